@@ -1,0 +1,2 @@
+// The voyage program.
+int main() { return 0; }

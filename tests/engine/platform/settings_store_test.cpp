@@ -1,0 +1,240 @@
+// Settings store: persistence through the file, damaged and half-written files, kept types,
+// and how often the file is written.
+#include "engine/platform/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "tests/engine/platform/platform_test_support.h"
+
+namespace {
+using platform_test::readFile;
+using platform_test::ScratchDir;
+using platform_test::TraceRecorder;
+using platform_test::writeFile;
+namespace fs = std::filesystem;
+
+TEST(SettingsStore, ValuesSurviveInANewStoreOnTheSameFile) {
+    ScratchDir dir;
+    const std::string file = dir / "settings.json";
+    const std::string withNul("a\0b", 3);
+    {
+        eng::SettingsStore store;
+        store.open(file);
+        store.setBool("KSound", true);
+        store.setBool("scaleY", false);
+        store.setInt("totalCoins", 20);
+        store.setInt("big", LLONG_MAX);
+        store.setInt("low", LLONG_MIN);
+        store.setString("rulesMetaResponce", "NULL");
+        store.setString("unicode", "Gr\xc3\xbc\xc3\x9f \"quoted\" \\ / \n");
+        store.setString("empty", "");
+        store.setString("nul", withNul);
+        ASSERT_TRUE(store.flush());
+    }
+    eng::SettingsStore again;
+    again.open(file);
+    EXPECT_TRUE(again.getBool("KSound", false));
+    EXPECT_FALSE(again.getBool("scaleY", true));
+    EXPECT_EQ(again.getInt("totalCoins", 0), 20);
+    EXPECT_EQ(again.getInt("big", 0), LLONG_MAX);
+    EXPECT_EQ(again.getInt("low", 0), LLONG_MIN);
+    EXPECT_EQ(again.getString("rulesMetaResponce", ""), "NULL");
+    EXPECT_EQ(again.getString("unicode", ""), "Gr\xc3\xbc\xc3\x9f \"quoted\" \\ / \n");
+    EXPECT_EQ(again.getString("empty", "default"), "");
+    EXPECT_EQ(again.getString("nul", ""), withNul);
+    EXPECT_EQ(again.getInt("absent", -3), -3);
+    EXPECT_FALSE(fs::exists(again.temporaryPath()));
+}
+
+TEST(SettingsStore, AValueKeepsTheTypeItWasWrittenWith) {
+    ScratchDir dir;
+    writeFile(dir / "settings.json",
+              R"({"b": true, "i": 1, "s": "true", "r": 1.5, "n": null, "a": [1]})");
+    TraceRecorder rec;
+    eng::SettingsStore store;
+    store.open(dir / "settings.json");
+    // Read under every type: only the written one gives the value.
+    EXPECT_TRUE(store.getBool("b", false));
+    EXPECT_EQ(store.getInt("b", 7), 7);
+    EXPECT_EQ(store.getString("b", "d"), "d");
+    EXPECT_EQ(store.getInt("i", 7), 1);
+    EXPECT_FALSE(store.getBool("i", false));
+    EXPECT_EQ(store.getString("i", "d"), "d");
+    EXPECT_EQ(store.getString("s", "d"), "true");
+    EXPECT_FALSE(store.getBool("s", false));
+    EXPECT_EQ(store.getInt("s", 7), 7);
+    // Kinds the store never writes are ignored, and said so.
+    EXPECT_EQ(store.getInt("r", 7), 7);
+    EXPECT_EQ(store.getString("n", "d"), "d");
+    EXPECT_NE(rec.logText().find("\"r\""), std::string::npos);
+
+    // Writing under another type replaces the value and its type.
+    store.setString("i", "one");
+    EXPECT_EQ(store.getInt("i", 7), 7);
+    EXPECT_EQ(store.getString("i", ""), "one");
+}
+
+TEST(SettingsStore, ADamagedOrUnreadableFileIsLoggedAndReadAsEmpty) {
+    struct Case {
+        const char* name;
+        const char* content;  // null: a folder stands where the file should be
+    };
+    const Case cases[] = {
+        {"empty file", ""},
+        {"cut short", R"({"totalCoins": 4)"},
+        {"not an object", "[1, 2]"},
+        {"a bare string", "\"text\""},
+        {"binary junk", "\xff\xfe\x01\x02"},
+        {"folder in the way", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string file = dir / "settings.json";
+        if (c.content)
+            writeFile(file, c.content);
+        else
+            fs::create_directory(file);
+
+        TraceRecorder rec;
+        eng::SettingsStore store;
+        store.open(file);
+        EXPECT_EQ(store.getInt("totalCoins", 20), 20);
+        EXPECT_NE(rec.logText().find(file), std::string::npos) << rec.logText();
+
+        // The next write replaces a damaged file with good values.
+        store.setInt("totalCoins", 30);
+        if (!c.content) continue;
+        ASSERT_TRUE(store.flush());
+        eng::SettingsStore again;
+        again.open(file);
+        EXPECT_EQ(again.getInt("totalCoins", 0), 30);
+    }
+}
+
+TEST(SettingsStore, AMissingFileIsAQuietEmptyStore) {
+    ScratchDir dir;
+    TraceRecorder rec;
+    eng::SettingsStore store;
+    store.open(dir / "settings.json");
+    EXPECT_TRUE(store.getBool("bannerAllowed", true));
+    EXPECT_EQ(rec.logText(), "");
+}
+
+TEST(SettingsStore, ALeftoverTemporaryFileLeavesTheLastGoodValues) {
+    ScratchDir dir;
+    const std::string file = dir / "settings.json";
+    std::string tmp;
+    {
+        eng::SettingsStore store;
+        store.open(file);
+        store.setInt("totalCoins", 30);
+        ASSERT_TRUE(store.flush());
+        tmp = store.temporaryPath();
+    }
+    // A write interrupted before its rename: a half-written temporary file beside the good one.
+    writeFile(tmp, R"({"totalCoins": 4)");
+
+    eng::SettingsStore store;
+    store.open(file);
+    EXPECT_EQ(store.getInt("totalCoins", 0), 30);
+
+    store.setInt("totalCoins", 40);
+    ASSERT_TRUE(store.flush());
+    EXPECT_FALSE(fs::exists(tmp));
+    eng::SettingsStore again;
+    again.open(file);
+    EXPECT_EQ(again.getInt("totalCoins", 0), 40);
+}
+
+TEST(SettingsStore, WritesAtMostOncePerFrameAndOnlyWhenChanged) {
+    ScratchDir dir;
+    const std::string file = dir / "settings.json";
+    eng::SettingsStore store;
+    store.open(file);
+
+    store.endFrame();
+    EXPECT_EQ(store.writeCount(), 0);
+    EXPECT_FALSE(fs::exists(file));
+
+    store.setInt("totalCoins", 10);
+    store.setInt("totalCoins", 20);
+    store.setBool("KSound", true);
+    EXPECT_EQ(store.writeCount(), 0);  // nothing is written before the frame ends
+    store.endFrame();
+    EXPECT_EQ(store.writeCount(), 1);
+    store.endFrame();
+    EXPECT_EQ(store.writeCount(), 1);
+
+    store.setInt("totalCoins", 20);  // same value: nothing to write
+    store.endFrame();
+    EXPECT_EQ(store.writeCount(), 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.writeCount(), 1);
+
+    store.setBool("KSound", false);
+    store.flush();
+    EXPECT_EQ(store.writeCount(), 2);
+    eng::SettingsStore again;
+    again.open(file);
+    EXPECT_EQ(again.getInt("totalCoins", 0), 20);
+    EXPECT_FALSE(again.getBool("KSound", true));
+}
+
+TEST(SettingsStore, PendingValuesAreWrittenAtDestructionAndKeptAcrossOpen) {
+    ScratchDir dir;
+    const std::string file = dir / "settings.json";
+    {
+        eng::SettingsStore store;
+        store.setInt("currentLevel", 3);  // before the file is known: in memory
+        store.endFrame();
+        EXPECT_EQ(store.writeCount(), 0);
+        store.open(file);
+        EXPECT_EQ(store.getInt("currentLevel", 0), 3);
+        EXPECT_TRUE(store.dirty());
+    }  // no endFrame: the destructor writes
+    eng::SettingsStore again;
+    again.open(file);
+    EXPECT_EQ(again.getInt("currentLevel", 0), 3);
+}
+
+TEST(SettingsStore, AFailedWriteKeepsTheValuesForTheNextFrame) {
+    ScratchDir dir;
+    const std::string folder = dir / "later";
+    TraceRecorder rec;
+    eng::SettingsStore store;
+    store.open(folder + "/settings.json");
+    store.setInt("totalCoins", 30);
+    EXPECT_FALSE(store.flush());
+    store.endFrame();
+    EXPECT_TRUE(store.dirty());
+    // One line for a failing file, not one per frame.
+    EXPECT_EQ(rec.ofKind("log").size(), 1u) << rec.logText();
+    EXPECT_NE(rec.logText().find(folder), std::string::npos);
+
+    fs::create_directory(folder);
+    store.endFrame();
+    EXPECT_EQ(store.writeCount(), 1);
+    EXPECT_NE(readFile(folder + "/settings.json").find("30"), std::string::npos);
+}
+
+TEST(SettingsStore, EverySetIsTracedWithItsValueInItsOwnType) {
+    TraceRecorder rec;
+    eng::SettingsStore store;
+    store.setBool("KSound", true);
+    store.setInt("totalCoins", 20);
+    store.setString("adImagePath", "NULL");
+    store.setInt("totalCoins", 20);
+
+    auto events = rec.ofKind("setting");
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(std::get<std::string>(*events[0].field("key")), "KSound");
+    EXPECT_EQ(std::get<bool>(*events[0].field("value")), true);
+    EXPECT_EQ(std::get<long long>(*events[1].field("value")), 20);
+    EXPECT_EQ(std::get<std::string>(*events[2].field("value")), "NULL");
+}
+
+}  // namespace

@@ -10,7 +10,7 @@
 namespace eng {
 
 class MainQueue {
-public:
+  public:
     void post(std::function<void()> task);
     // Runs every task posted before the call; tasks posted while draining wait
     // for the next drain (the next frame).
@@ -18,7 +18,7 @@ public:
     size_t pending() const;
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> tasks_;
 };

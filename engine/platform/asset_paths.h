@@ -11,7 +11,7 @@
 namespace eng {
 
 class AssetPaths {
-public:
+  public:
     void setRoot(std::string root);
     const std::string& root() const { return root_; }
     // Relative to the root unless absolute.
@@ -24,7 +24,7 @@ public:
     // Same, without the log line: for probing.
     std::optional<std::string> find(const std::string& path) const;
 
-private:
+  private:
     std::string root_ = ".";
     std::vector<std::string> searchPaths_;
     std::set<std::string> reportedMissing_;

@@ -23,7 +23,9 @@ std::string vformat(const char* fmt, va_list args) {
 }
 }  // namespace
 
-void setLogToStderr(bool on) { g_toStderr = on; }
+void setLogToStderr(bool on) {
+    g_toStderr = on;
+}
 
 void logLine(const std::string& text) {
     if (g_toStderr) std::fprintf(stderr, "%s\n", text.c_str());

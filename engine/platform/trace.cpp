@@ -9,8 +9,12 @@ TraceSink& sink() {
 }
 }  // namespace
 
-void setTraceSink(TraceSink s) { sink() = std::move(s); }
-bool traceEnabled() { return static_cast<bool>(sink()); }
+void setTraceSink(TraceSink s) {
+    sink() = std::move(s);
+}
+bool traceEnabled() {
+    return static_cast<bool>(sink());
+}
 
 void trace(std::string_view kind, std::initializer_list<TraceField> fields) {
     trace(kind, std::span<const TraceField>(fields.begin(), fields.size()));

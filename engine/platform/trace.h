@@ -21,8 +21,8 @@ struct TraceField {
 
     TraceField(std::string k, bool v) : key(std::move(k)), value(v) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    TraceField(std::string k, T v) : key(std::move(k)), value(static_cast<long long>(v)) {}
+    requires(!std::same_as<T, bool>) TraceField(std::string k, T v)
+        : key(std::move(k)), value(static_cast<long long>(v)) {}
     template <std::floating_point T>
     TraceField(std::string k, T v) : key(std::move(k)), value(static_cast<double>(v)) {}
     TraceField(std::string k, std::string v) : key(std::move(k)), value(std::move(v)) {}

@@ -1,0 +1,167 @@
+// Touch and key dispatch.
+#include "engine/event/event_dispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/draw_order.h"
+#include "engine/core/scene.h"
+#include "engine/director/director.h"
+
+namespace eng {
+
+EventDispatcher& eventDispatcher() {
+    static EventDispatcher d;
+    return d;
+}
+
+namespace {
+bool isTouch(const Listener& l) {
+    return dynamic_cast<const TouchListener*>(&l) != nullptr;
+}
+}  // namespace
+
+void EventDispatcher::addListener(const std::shared_ptr<Listener>& listener, Node* node) {
+    if (!listener || !node) return;
+    listener->node_ = node;
+    listener->fixedPriority_ = 0;
+    listener->order_ = ++nextOrder_;
+    listener->removed_ = false;
+    (isTouch(*listener) ? touchListeners_ : keyListeners_).push_back(listener);
+}
+
+void EventDispatcher::addListenerFixed(const std::shared_ptr<Listener>& listener, int priority) {
+    if (!listener) return;
+    listener->node_ = nullptr;
+    listener->fixedPriority_ = priority;
+    listener->order_ = ++nextOrder_;
+    listener->removed_ = false;
+    (isTouch(*listener) ? touchListeners_ : keyListeners_).push_back(listener);
+}
+
+void EventDispatcher::removeListener(const std::shared_ptr<Listener>& listener) {
+    if (!listener) return;
+    listener->removed_ = true;
+    std::erase(touchListeners_, listener);
+    std::erase(keyListeners_, listener);
+}
+
+void EventDispatcher::removeListenersForNode(Node* node) {
+    auto drop = [node](const std::shared_ptr<Listener>& l) {
+        if (l->node_ != node) return false;
+        l->removed_ = true;
+        return true;
+    };
+    std::erase_if(touchListeners_, drop);
+    std::erase_if(keyListeners_, drop);
+}
+
+void EventDispatcher::removeAllListeners() {
+    for (auto& l : touchListeners_) l->removed_ = true;
+    for (auto& l : keyListeners_) l->removed_ = true;
+    touchListeners_.clear();
+    keyListeners_.clear();
+    touches_.clear();
+}
+
+size_t EventDispatcher::listenerCount() const {
+    return touchListeners_.size() + keyListeners_.size();
+}
+
+bool EventDispatcher::reaches(const Listener& l) const {
+    if (l.removed_ || !l.enabled) return false;
+    return l.node_ == nullptr || l.node_->isRunning();
+}
+
+std::vector<std::shared_ptr<Listener>> EventDispatcher::ordered(bool touch) const {
+    const auto& all = touch ? touchListeners_ : keyListeners_;
+    std::vector<std::shared_ptr<Listener>> below, graph, above;
+    for (const auto& l : all) {
+        if (!reaches(*l)) continue;
+        if (l->node_) {
+            graph.push_back(l);
+        } else {
+            (l->fixedPriority_ < 0 ? below : above).push_back(l);
+        }
+    }
+    auto byPriority = [](const auto& a, const auto& b) {
+        if (a->fixedPriority_ != b->fixedPriority_) return a->fixedPriority_ < b->fixedPriority_;
+        return a->order_ < b->order_;
+    };
+    std::sort(below.begin(), below.end(), byPriority);
+    std::sort(above.begin(), above.end(), byPriority);
+    if (!graph.empty()) {
+        std::unordered_map<const Node*, size_t> rank;
+        if (Scene* scene = director().runningScene()) {
+            auto order = collectDrawOrder(*scene, false);
+            for (size_t i = 0; i < order.size(); ++i) rank[order[i].node] = i;
+        }
+        auto rankOf = [&rank](const Node* n) {
+            auto it = rank.find(n);
+            return it == rank.end() ? size_t{0} : it->second + 1;
+        };
+        std::stable_sort(graph.begin(), graph.end(), [&](const auto& a, const auto& b) {
+            size_t ra = rankOf(a->node_), rb = rankOf(b->node_);
+            if (ra != rb) return ra > rb;  // drawn later = on top = first
+            return a->order_ < b->order_;
+        });
+    }
+    below.insert(below.end(), graph.begin(), graph.end());
+    below.insert(below.end(), above.begin(), above.end());
+    return below;
+}
+
+bool EventDispatcher::touchActive(int id) const {
+    return std::any_of(touches_.begin(), touches_.end(),
+                       [id](const Touch& t) { return t.id == id; });
+}
+
+void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
+    // Touches are ignored while scenes cross-fade.
+    if (director().isInTransition()) return;
+    auto it =
+        std::find_if(touches_.begin(), touches_.end(), [id](const Touch& t) { return t.id == id; });
+    Touch touch;
+    if (phase == TouchPhase::Began) {
+        if (it != touches_.end()) touches_.erase(it);
+        touch = {id, location, location, location};
+        touches_.push_back(touch);
+    } else {
+        if (it == touches_.end()) return;
+        it->previousLocation = it->location;
+        it->location = location;
+        touch = *it;
+        if (phase != TouchPhase::Moved) touches_.erase(it);
+    }
+
+    for (const auto& base : ordered(true)) {
+        auto* l = static_cast<TouchListener*>(base.get());
+        if (!reaches(*l)) continue;  // removed by an earlier handler of this event
+        if (phase == TouchPhase::Began) {
+            bool claimed = l->onBegan ? l->onBegan(touch) : false;
+            if (claimed && !l->removed_) {
+                l->claimed_.insert(id);
+                if (l->swallowTouches) break;
+            }
+            continue;
+        }
+        if (!l->claimed_.count(id)) continue;
+        if (phase != TouchPhase::Moved) l->claimed_.erase(id);
+        const auto& handler = phase == TouchPhase::Moved   ? l->onMoved
+                              : phase == TouchPhase::Ended ? l->onEnded
+                                                           : l->onCancelled;
+        if (handler) handler(touch);
+        if (l->swallowTouches) break;
+    }
+}
+
+void EventDispatcher::dispatchKey(KeyCode code, bool released) {
+    for (const auto& base : ordered(false)) {
+        auto* l = static_cast<KeyListener*>(base.get());
+        if (!reaches(*l)) continue;
+        const auto& handler = released ? l->onReleased : l->onPressed;
+        if (handler) handler(code);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,74 @@
+// Shared set-up of our libcurl transfers.
+#include "engine/net/curl_transfer.h"
+
+#include <cctype>
+#include <mutex>
+
+namespace eng {
+namespace {
+constexpr long kMaxRedirects = 5;
+// A peer that stops sending for this long ends the transfer (bytes per second, seconds):
+// without it a server that accepts and then goes silent would hold a request forever.
+constexpr long kLowSpeedLimit = 1;
+constexpr long kLowSpeedTime = 30;
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
+void ensureCurlInitialised() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isHttpUrl(std::string_view url) {
+    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+}
+
+Transfer::Transfer(const std::string& url, double connectTimeout) {
+    ensureCurlInitialised();
+    easy_ = curl_easy_init();
+    if (!easy_) return;
+    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);  // worker threads must not get signals
+    // Outside input chooses these addresses (the promotion files name image URLs), so
+    // nothing but http and https is ever fetched, for redirects too.
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime);
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, "MarigoldTidewaterVoyage/1.0");
+    if (connectTimeout > 0) {
+        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(connectTimeout * 1000.0 + 0.5));
+    }
+}
+
+Transfer::~Transfer() {
+    if (easy_) curl_easy_cleanup(easy_);
+}
+
+std::string Transfer::describe(CURLcode result) const {
+    std::string text = curl_easy_strerror(result);
+    if (errorBuffer_[0] != '\0') {
+        text += ": ";
+        text += errorBuffer_;
+    }
+    return text;
+}
+
+long Transfer::responseCode() const {
+    long code = 0;
+    if (easy_) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+}  // namespace eng

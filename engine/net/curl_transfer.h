@@ -1,0 +1,49 @@
+// One libcurl transfer run by a TransferWorker, and the options every transfer of
+// ours shares (http/https only, redirect limit, connect time-out, no signals).
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+// Calls curl_global_init once per process; safe from any thread.
+void ensureCurlInitialised();
+
+// True when the address starts with "http://" or "https://" (any letter case).
+bool isHttpUrl(std::string_view url);
+
+// Base of a transfer: owns one easy handle. The worker thread calls exactly one of
+// finished() or abandoned(), then destroys the transfer on that thread, so nothing
+// a subclass holds may need the main thread to be released.
+class Transfer {
+  public:
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    virtual ~Transfer();
+
+    CURL* easy() const { return easy_; }
+    // Null when curl_easy_init failed; such a transfer is finished with an error at once.
+    bool valid() const { return easy_ != nullptr; }
+
+    // Worker thread: libcurl ended the transfer with this result.
+    virtual void finished(CURLcode result) = 0;
+    // Worker thread: the worker stops before the transfer ended; nothing is reported.
+    virtual void abandoned() {}
+
+  protected:
+    // connectTimeout in seconds; 0 keeps libcurl's own.
+    Transfer(const std::string& url, double connectTimeout);
+
+    // libcurl's text for the result, with the detail of the error buffer when present.
+    std::string describe(CURLcode result) const;
+    long responseCode() const;
+
+  private:
+    CURL* easy_ = nullptr;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace eng

@@ -1,0 +1,77 @@
+// HTTP GET over libcurl. Requests run on a worker thread; each completion is posted
+// to the main-thread queue and so runs at the start of a frame on the main thread.
+// Every call here is main-thread only.
+//
+// Failures are plain values, never exceptions: an address that is not http or https,
+// a refused connection, a time-out, a status other than 200 and a body over the cap all
+// arrive as a response with succeeded == false and a readable error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace eng {
+
+class TransferWorker;
+
+struct HttpResponse {
+    bool succeeded = false;  // transfer complete and status 200
+    long code = 0;           // HTTP status; 0 when no answer arrived
+    std::string body;        // what arrived, also for a non-200 answer
+    std::string error;       // empty on success
+    std::string tag;         // the request's tag, as given
+    std::string url;         // the request's address, as given
+};
+
+using HttpCompletion = std::function<void(const HttpResponse&)>;
+
+class HttpClient {
+  public:
+    static constexpr size_t kDefaultMaxBodyBytes = 1024 * 1024;
+    static constexpr double kDefaultConnectTimeout = 30.0;  // seconds
+
+    HttpClient();
+    // Abandons every pending request: their completions never run, even those already
+    // waiting in the main-thread queue.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts a GET. The completion runs exactly once, on the main thread, unless this
+    // client is destroyed first. The connect time-out and body cap in force now apply.
+    void get(const std::string& url, const std::string& tag, HttpCompletion completion);
+
+    // seconds; applies to requests made after the call
+    void setConnectTimeout(double seconds) { connectTimeout_ = seconds; }
+    double connectTimeout() const { return connectTimeout_; }
+    // bytes; a longer body fails the request
+    void setMaxBodyBytes(size_t bytes) { maxBodyBytes_ = bytes; }
+    size_t maxBodyBytes() const { return maxBodyBytes_; }
+
+    // Requests whose completion has not run yet.
+    size_t pendingCount() const { return completions_.size(); }
+
+    // Destroys the process instance (see httpClient()); the next httpClient() call
+    // makes a fresh one.
+    static void destroyInstance();
+
+  private:
+    friend HttpClient& httpClient();
+    void deliver(uint64_t id, HttpResponse response);
+
+    std::shared_ptr<bool> alive_;  // read and written on the main thread only
+    std::unique_ptr<TransferWorker> worker_;
+    std::unordered_map<uint64_t, HttpCompletion> completions_;  // kept on the main thread
+    uint64_t nextId_ = 1;
+    double connectTimeout_ = kDefaultConnectTimeout;
+    size_t maxBodyBytes_ = kDefaultMaxBodyBytes;
+};
+
+// The process instance, made on first use.
+HttpClient& httpClient();
+
+}  // namespace eng

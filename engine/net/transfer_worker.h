@@ -1,0 +1,37 @@
+// A worker thread that runs any number of libcurl transfers at once through one
+// multi handle. Destroying the worker stops it at once: transfers still running are
+// abandoned (never finished) and released on the worker thread before the join.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/net/curl_transfer.h"
+
+namespace eng {
+
+class TransferWorker {
+  public:
+    TransferWorker();
+    ~TransferWorker();
+    TransferWorker(const TransferWorker&) = delete;
+    TransferWorker& operator=(const TransferWorker&) = delete;
+
+    // Any thread. The worker owns the transfer from here on.
+    void add(std::unique_ptr<Transfer> transfer);
+
+  private:
+    void run();
+
+    CURLM* multi_ = nullptr;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Transfer>> incoming_;  // guarded by mutex_
+    bool stopping_ = false;                            // guarded by mutex_
+    std::thread thread_;
+};
+
+}  // namespace eng

@@ -1,0 +1,134 @@
+// Batch downloader against the in-process promotion server: report order, failures
+// that leave no partial file, and destruction that silences every report.
+#include "engine/net/downloader.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/log.h"
+#include "tests/engine/net/net_test_util.h"
+#include "tools/promo_server/promo_server_core.h"
+
+namespace {
+
+using nettest::drainFor;
+using nettest::drainUntil;
+
+class DownloaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng::setLogToStderr(false);
+        eng::mainQueue().drain();
+        served_.write("one.png", std::string(3000, '1'));
+        served_.write("two.png", std::string(200 * 1024, '2'));
+        downloader_ = std::make_unique<eng::Downloader>();
+        downloader_->setConnectTimeout(4);
+        downloader_->setOnFileSuccess(
+            [this](const std::string& source, const std::string& path, const std::string& id) {
+                reports_.push_back("ok " + id + " " + source + " " + path);
+            });
+        downloader_->setOnError(
+            [this](const eng::DownloadUnit& unit, const std::string& batch, const std::string& e) {
+                reports_.push_back("error " + unit.identifier + " " + batch);
+                lastError_ = e;
+            });
+    }
+    void TearDown() override { eng::setLogToStderr(true); }
+
+    std::string start(const promo::ServerOptions& options = {}) {
+        EXPECT_GT(server_.start(served_.path().string(), options), 0) << server_.error();
+        return server_.baseUrl();
+    }
+
+    nettest::ScratchDir served_;
+    nettest::ScratchDir stored_;
+    promo::PromoServer server_;
+    std::unique_ptr<eng::Downloader> downloader_;
+    std::vector<std::string> reports_;
+    std::string lastError_;
+};
+
+TEST_F(DownloaderTest, EachFileIsReportedThenTheBatch) {
+    std::string base = start();
+    std::string one = stored_.file("exitImage.png"), two = stored_.file("adImage.png");
+    downloader_->download(
+        {{base + "/one.png", one, base + "/one.png"}, {base + "/two.png", two, base + "/two.png"}},
+        "exitLoader");
+    ASSERT_TRUE(drainUntil([&] { return reports_.size() == 3; }));
+
+    // The two files may end in either order; the batch report is always last.
+    std::vector<std::string> files(reports_.begin(), reports_.begin() + 2);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files[0], "ok " + base + "/one.png " + base + "/one.png " + one);
+    EXPECT_EQ(files[1], "ok " + base + "/two.png " + base + "/two.png " + two);
+    EXPECT_EQ(reports_[2], "ok exitLoader  ");
+    EXPECT_EQ(nettest::readFile(one), std::string(3000, '1'));
+    EXPECT_EQ(nettest::readFile(two), std::string(200 * 1024, '2'));
+    auto names = stored_.names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"adImage.png", "exitImage.png"}));
+    EXPECT_EQ(downloader_->pendingBatches(), 0u);
+}
+
+struct FailCase {
+    const char* name;
+    promo::ServerOptions options;
+    const char* source;  // "{base}" is the server's address
+    const char* errorHas;
+};
+
+class DownloaderFailureTest : public DownloaderTest,
+                              public ::testing::WithParamInterface<FailCase> {};
+
+// Whatever ends a download early, the unit is reported as an error, the batch gets no
+// success report, and the storage path keeps what it held before.
+TEST_P(DownloaderFailureTest, LeavesNoPartialFile) {
+    const FailCase& c = GetParam();
+    std::string base = start(c.options);
+    std::string source = c.source;
+    if (source.rfind("{base}", 0) == 0) source = base + source.substr(6);
+    std::string path = stored_.file("newImage.png");
+    stored_.write("newImage.png", "older image");
+    downloader_->setMaxFileBytes(100 * 1024);
+
+    downloader_->download({{source, path, "unit-id"}}, "thumbLoader");
+    ASSERT_TRUE(drainUntil([&] { return !reports_.empty(); }));
+    drainFor(std::chrono::milliseconds(50));  // a batch report would come right after
+
+    EXPECT_EQ(reports_, (std::vector<std::string>{"error unit-id thumbLoader"}));
+    EXPECT_NE(lastError_.find(c.errorHas), std::string::npos) << lastError_;
+    EXPECT_EQ(nettest::readFile(path), "older image");
+    EXPECT_EQ(stored_.names(), (std::vector<std::string>{"newImage.png"}));
+}
+
+promo::ServerOptions cutBody() {
+    promo::ServerOptions o;
+    o.cutBody = true;
+    return o;
+}
+promo::ServerOptions chunkedBody() {
+    promo::ServerOptions o;
+    o.chunked = true;
+    return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloaderFailureTest,
+    ::testing::Values(FailCase{"interrupted", cutBody(), "{base}/one.png", "ransfer closed"},
+                      FailCase{"not_found", {}, "{base}/missing.png", "HTTP status 404"},
+                      FailCase{"over_cap_chunked", chunkedBody(), "{base}/two.png", "larger than"},
+                      FailCase{"not_http", {}, "file:///etc/hostname", "only http and https"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(DownloaderTest, DestroyingTheDownloaderSilencesItAndCleansUp) {
+    promo::ServerOptions slow;
+    slow.delaySeconds = 1;
+    std::string base = start(slow);
+    downloader_->download({{base + "/one.png", stored_.file("a.png"), "a"}}, "promotionLoader");
+    downloader_.reset();
+
+    drainFor(std::chrono::milliseconds(1500));  // past the server's answer
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_TRUE(stored_.names().empty()) << "no temporary file may stay behind";
+}
+
+}  // namespace

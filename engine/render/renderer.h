@@ -1,0 +1,110 @@
+// The renderer: draws the running scene (in draw order, with the black of a
+// running fade) and the host's overlays into one frame at the 640 x 960 design
+// size, with pixman. Headless, the frame stays in memory; with a window, it is
+// uploaded as one streaming texture that SDL stretches to the window. Captures
+// and screenshots stretch the design frame once to the window size (exact fit).
+//
+// Why one canvas at the design size: scaling each sprite to the window costs
+// several times more than drawing it 1:1, and SDL's own software triangle path
+// (rotated or tinted quads) is both slow and unsafe on large textures in the SDL
+// this runs on; pixman does rotated, scaled and faded blits on every path.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+class Texture;
+
+class Renderer {
+  public:
+    // An offscreen renderer for a window size in pixels (captures and screenshots
+    // come out at that size).
+    static std::unique_ptr<Renderer> createHeadless(int windowW, int windowH);
+    // Draws into the host's window (the host keeps owning it); null, logged, when no
+    // SDL renderer can be made for it.
+    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the running scene and the overlays, then serves pending captures. A
+    // headless renderer skips the drawing unless a capture is pending or
+    // always-draw is on; a window renderer always draws and presents.
+    void drawFrame();
+    void setAlwaysDraw(bool on) { alwaysDraw_ = on; }
+    bool alwaysDraw() const { return alwaysDraw_; }
+    // Frames actually drawn so far.
+    uint64_t framesDrawn() const { return framesDrawn_; }
+
+    // Host overlays run after the scene, in the order added, in design points.
+    void addOverlay(std::function<void(Renderer&)> overlay);
+    void clearOverlays();
+
+    // Writes a PNG of the current state at the window size, drawn now (not a stale
+    // frame), synchronously. False, logged, when the file cannot be written.
+    bool saveScreenshot(const std::string& path);
+
+    void setWindowSize(int w, int h);
+    int windowWidth() const { return windowW_; }
+    int windowHeight() const { return windowH_; }
+    bool isHeadless() const { return window_ == nullptr; }
+
+    // ---- Drawing primitives, in design points (origin bottom left, y up) ----
+    void fillRect(Rect design, Color4 color);
+    void drawTexture(const Texture& texture, Rect design, float alpha = 1.0f);
+    // One line of text in the label font, placed inside the box (centred), size in
+    // points. Fonts are cached.
+    void drawText(const std::string& text, Rect design, Color4 color, float size);
+    // The general quad: `source` (texture points, top-left origin) of the texture,
+    // drawn over `local` (node points, y up) through `world`, multiplied by the
+    // tint and faded by alpha (0..1).
+    void drawQuad(const Texture& texture, Rect source, const Affine& world, Rect local, float alpha,
+                  Color3 tint);
+    // A solid quad through a transform (progress bars without an image, tests).
+    void fillQuad(const Affine& world, Rect local, Color4 color);
+
+    // ---- The frame ----
+    // Design-size canvas: premultiplied ARGB words, top row first.
+    int canvasWidth() const { return canvasW_; }
+    int canvasHeight() const { return canvasH_; }
+    const uint32_t* canvasPixels() const { return canvas_.data(); }
+    // The canvas stretched to the window size (exact fit); for captures and tests.
+    // Pixels are opaque ARGB words, top row first.
+    const std::vector<uint32_t>& stretchToWindow();
+    // Writes the current canvas, stretched to the window size, as a PNG.
+    bool writePng(const std::string& path);
+
+    // Draws one frame of the scene into the canvas whatever the skipping rule says
+    // (benchmarks, screenshots).
+    void renderScene();
+
+  private:
+    struct Pixman;
+    struct Window;
+    Renderer(int windowW, int windowH);
+    void resizeCanvas();
+    void present();
+
+    int windowW_;
+    int windowH_;
+    int canvasW_ = 640;
+    int canvasH_ = 960;
+    std::vector<uint32_t> canvas_;
+    std::vector<uint32_t> stretched_;
+    std::unique_ptr<Pixman> pix_;
+    std::unique_ptr<Window> window_;
+    std::vector<std::function<void(Renderer&)>> overlays_;
+    bool alwaysDraw_ = false;
+    uint64_t framesDrawn_ = 0;
+};
+
+}  // namespace eng

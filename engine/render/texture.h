@@ -1,0 +1,83 @@
+// Textures (decoded pictures in memory) and the texture cache that loads each
+// image path once. One texture pixel is one design point at scale 1.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+struct SDL_Surface;
+union pixman_image;
+
+namespace eng {
+
+class Texture {
+  public:
+    // Pixels are premultiplied ARGB in native 32-bit words, row after row, top row
+    // first (pixman's a8r8g8b8).
+    static std::shared_ptr<Texture> createFromPremultiplied(int width, int height,
+                                                            std::vector<uint32_t> pixels);
+    // Straight (not premultiplied) RGBA, 4 bytes per pixel in r, g, b, a order.
+    static std::shared_ptr<Texture> createFromRgba(int width, int height, const uint8_t* rgba);
+    static std::shared_ptr<Texture> createSolid(int width, int height, Color4 color);
+    // Any SDL surface; null when it cannot be converted.
+    static std::shared_ptr<Texture> createFromSurface(SDL_Surface* surface);
+
+    Texture(int width, int height, std::vector<uint32_t> pixels);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // In points (= pixels).
+    Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    // The path it was loaded from (empty for made textures).
+    const std::string& path() const { return path_; }
+    void setPath(std::string p) { path_ = std::move(p); }
+
+    const uint32_t* pixels() const { return pixels_.data(); }
+    // Straight RGBA of one pixel (top-left origin); transparent outside.
+    Color4 pixelAt(int x, int y) const;
+    // Every pixel is white at its own alpha: drawing it tinted is the tint through
+    // the texture's alpha, which the renderer does in one pass (labels, sparks).
+    bool isWhite() const { return white_; }
+
+    // The renderer's view of the pixels.
+    pixman_image* image() const { return image_; }
+
+  private:
+    int width_;
+    int height_;
+    std::vector<uint32_t> pixels_;
+    std::string path_;
+    bool white_ = false;
+    pixman_image* image_ = nullptr;
+};
+
+class TextureCache {
+  public:
+    // The texture of an image file, decoded once per path through the asset lookup
+    // and SDL2_image; null for a missing or unreadable file (logged).
+    std::shared_ptr<Texture> load(const std::string& path);
+    // Drops the textures nobody else holds (no sprite, frame or label uses them).
+    void removeUnused();
+    void removeAll();
+    // Forgets one path (a file that was rewritten, such as a capture), by the name it
+    // was loaded with or its resolved full path.
+    void remove(const std::string& path);
+    size_t size() const { return textures_.size(); }
+    bool contains(const std::string& path) const { return textures_.count(path) != 0; }
+
+  private:
+    std::map<std::string, std::shared_ptr<Texture>> textures_;
+};
+
+// The process's texture cache. Main thread only.
+TextureCache& textureCache();
+
+}  // namespace eng

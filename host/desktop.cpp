@@ -1,0 +1,492 @@
+// The `voyage` program: option parsing, engine set-up, and the frame loop in a window or
+// headless, with the phone side's stand-in, scripts and the trace.
+#include "host/desktop.h"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/audio/audio.h"
+#include "engine/director/director.h"
+#include "engine/director/main_queue.h"
+#include "engine/event/event_dispatcher.h"
+#include "engine/net/http_client.h"
+#include "engine/platform/app_delegate.h"
+#include "engine/platform/application.h"
+#include "engine/platform/asset_paths.h"
+#include "engine/platform/launch_options.h"
+#include "engine/platform/log.h"
+#include "engine/platform/settings_store.h"
+#include "engine/platform/trace.h"
+#include "engine/render/capture.h"
+#include "engine/render/renderer.h"
+#include "host/phone_side.h"
+#include "host/script.h"
+#include "host/trace_writer.h"
+
+#ifndef VOYAGE_DEFAULT_ASSET_DIR
+#define VOYAGE_DEFAULT_ASSET_DIR "assets"
+#endif
+
+namespace host {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kWindowTitle = "Marigold Tidewater Voyage";
+constexpr int kMaxWindowSide = 8192;    // pixels
+constexpr int kMaxBannerHeight = 4096;  // pixels
+constexpr double kTimeEpsilon = 1e-6;   // seconds
+constexpr double kMaxLag = 0.25;        // seconds behind real time before pacing gives up
+constexpr int kTouchId = 0;             // the mouse is finger 0, as are scripted touches
+// Headless loop turns in a row without a frame (the game stopped its frame loop and no
+// window event can restart it) before the run is ended.
+constexpr int kMaxIdleTurns = 100000;
+
+bool parseInt(const char* text, long& out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(text, &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+bool parseSeconds(const char* text, double& out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return *end == '\0' && std::isfinite(out) && out >= 0;
+}
+
+bool parseWindow(const std::string& text, int& w, int& h) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    long lw = 0, lh = 0;
+    if (!parseInt(text.substr(0, x).c_str(), lw) || !parseInt(text.substr(x + 1).c_str(), lh))
+        return false;
+    if (lw < 1 || lh < 1 || lw > kMaxWindowSide || lh > kMaxWindowSide) return false;
+    w = static_cast<int>(lw);
+    h = static_cast<int>(lh);
+    return true;
+}
+
+// "scheme://host:port" with an http or https scheme, a host and a port; trailing "/" dropped.
+// Nothing else: the address is put in front of fixed paths, so a path or query would change
+// what the game fetches.
+bool parsePromoServer(std::string url, std::string& out) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    std::string rest;
+    if (url.rfind("http://", 0) == 0) {
+        rest = url.substr(7);
+    } else if (url.rfind("https://", 0) == 0) {
+        rest = url.substr(8);
+    } else {
+        return false;
+    }
+    auto colon = rest.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string hostPart = rest.substr(0, colon);
+    long port = 0;
+    if (!parseInt(rest.substr(colon + 1).c_str(), port) || port < 1 || port > 65535) return false;
+    for (unsigned char c : hostPart) {
+        if (!(std::isalnum(c) || c == '.' || c == '-' || c == '[' || c == ']' || c == ':'))
+            return false;
+    }
+    out = url;
+    return true;
+}
+
+const char* phaseName(eng::TouchPhase p) {
+    switch (p) {
+        case eng::TouchPhase::Began:
+            return "began";
+        case eng::TouchPhase::Moved:
+            return "moved";
+        case eng::TouchPhase::Ended:
+            return "ended";
+        case eng::TouchPhase::Cancelled:
+            return "cancelled";
+    }
+    return "?";
+}
+
+// Everything one run holds; the loop's input paths share it.
+struct Run {
+    const DesktopOptions& options;
+    PhoneSide phone;
+    std::unique_ptr<eng::AppDelegate> app;
+    std::unique_ptr<eng::Renderer> renderer;
+    SDL_Window* window = nullptr;
+    bool stop = false;
+    int status = 0;
+    bool touchDown = false;  // finger 0 is down as far as the game knows
+    eng::Vec2 lastTouch;     // design points
+    bool inBackground = false;
+
+    explicit Run(const DesktopOptions& o)
+        : options(o), phone(PhoneSideOptions{o.bannerHeight, o.noBanner, o.interstitialSeconds}) {}
+
+    // One touch at a window pixel, as the window system reports it: converted to design
+    // points and dispatched, unless the interstitial takes it.
+    void touch(eng::TouchPhase phase, eng::Vec2 px) {
+        eng::Vec2 design = eng::director().viewToDesign(px);
+        bool blocked = phone.takesTouches();
+        eng::trace("touch", {{"phase", phaseName(phase)},
+                             {"id", kTouchId},
+                             {"x", design.x},
+                             {"y", design.y},
+                             {"px", px.x},
+                             {"py", px.y},
+                             {"blocked", blocked}});
+        if (blocked) return;
+        if (phase == eng::TouchPhase::Began) touchDown = true;
+        if (phase == eng::TouchPhase::Ended || phase == eng::TouchPhase::Cancelled)
+            touchDown = false;
+        lastTouch = design;
+        eng::eventDispatcher().dispatchTouch(phase, kTouchId, design);
+    }
+
+    void key(eng::KeyCode code, bool released) {
+        bool blocked = phone.takesTouches();
+        eng::trace("key", {{"key", "back"}, {"released", released}, {"blocked", blocked}});
+        if (blocked) return;
+        eng::eventDispatcher().dispatchKey(code, released);
+    }
+
+    // An interstitial that comes up over a touch in progress takes it from the game.
+    void cancelTouchUnderInterstitial() {
+        if (!touchDown || !phone.takesTouches()) return;
+        touchDown = false;
+        eng::trace("touch", {{"phase", "cancelled"},
+                             {"id", kTouchId},
+                             {"x", lastTouch.x},
+                             {"y", lastTouch.y},
+                             {"by", "interstitial"}});
+        eng::eventDispatcher().dispatchTouch(eng::TouchPhase::Cancelled, kTouchId, lastTouch);
+    }
+
+    void background(bool toBackground) {
+        if (toBackground == inBackground || !app) return;
+        inBackground = toBackground;
+        eng::trace("app", {{"state", toBackground ? "background" : "foreground"}});
+        if (toBackground) {
+            app->applicationDidEnterBackground();
+        } else {
+            app->applicationWillEnterForeground();
+        }
+    }
+
+    void pollWindowEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    eng::director().end(0);
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT)
+                        touch(eng::TouchPhase::Began,
+                              {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    break;
+                case SDL_MOUSEMOTION:
+                    if ((e.motion.state & SDL_BUTTON_LMASK) && touchDown)
+                        touch(eng::TouchPhase::Moved,
+                              {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && touchDown)
+                        touch(eng::TouchPhase::Ended,
+                              {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP: {
+                    SDL_Keycode k = e.key.keysym.sym;
+                    if (e.key.repeat) break;
+                    if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)
+                        key(eng::KeyCode::Back, e.type == SDL_KEYUP);
+                    break;
+                }
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) background(true);
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED) background(false);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    ScriptHost scriptHost() {
+        ScriptHost h;
+        h.touch = [this](eng::TouchPhase p, eng::Vec2 px) { touch(p, px); };
+        h.key = [this](eng::KeyCode k, bool released) { key(k, released); };
+        h.shot = [](const std::string& path, std::function<void(bool)> done) {
+            // Relative to the current folder, as a person typing the script expects (the
+            // engine's capture would put a relative name into the writable folder).
+            std::error_code ec;
+            fs::path full = fs::absolute(path, ec);
+            eng::captureScreen(ec ? path : full.string(),
+                               [done](bool ok, const std::string&) { done(ok); });
+        };
+        h.platform = [this](const std::string& text) { phone.deliver(text); };
+        h.quit = [] { eng::director().end(0); };
+        return h;
+    }
+};
+
+// The engine services the application expects before its launch hook.
+bool setUpServices(const DesktopOptions& o, std::string& error) {
+    std::string assets = o.assets.empty() ? VOYAGE_DEFAULT_ASSET_DIR : o.assets;
+    std::error_code ec;
+    if (!fs::is_directory(assets, ec)) {
+        error = "no asset folder " + assets +
+                (o.assets.empty() ? " (build the assets target first)" : "");
+        return false;
+    }
+    eng::assetPaths().setRoot(assets);
+    if (!o.data.empty() && !eng::application().setWritableDirectory(o.data)) {
+        error = "cannot create the data folder " + o.data;
+        return false;
+    }
+    eng::application().setLaunchUrls(o.openUrls);
+    eng::settings().open(eng::application().writableDirectory() + "settings.json");
+
+    eng::LaunchOptions& launch = eng::launchOptions();
+    launch.promoServer = o.promoServer;
+    launch.bannerHeight = o.bannerHeight;
+    launch.noBanner = o.noBanner;
+    launch.interstitialSeconds = o.interstitialSeconds;
+    launch.headless = o.headless;
+    return true;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: voyage [options]\n"
+           "\n"
+           "Runs Marigold Tidewater Voyage in a window, or headless, with a desktop stand-in\n"
+           "for the phone's side (banner, interstitials, photo gallery).\n"
+           "\n"
+           "options:\n"
+           "  --headless                no window; frames run as fast as they can. Ends after\n"
+           "                            --seconds, else when the script has finished, else\n"
+           "                            after 10 s of game time\n"
+           "  --window WxH              window size in pixels (default 720x1280); headless\n"
+           "                            too, for the touch conversion and screenshots\n"
+           "  --assets DIR              asset folder (default: the built placeholder pack)\n"
+           "  --data DIR                writable folder: settings.json, captures, gallery/\n"
+           "                            (default: the per-user data folder)\n"
+           "  --promo-server URL        promotion server, http://HOST:PORT or https://HOST:PORT;\n"
+           "                            without it every promotion request fails at once\n"
+           "  --seconds N               stop after N seconds of game time\n"
+           "  --script FILE             JSON lines of input to play (tap, drag, rub, touch,\n"
+           "                            key, shot, platform, quit; timed by \"at\" or \"after\")\n"
+           "  --trace FILE              write JSON lines of what the game did\n"
+           "  --banner-height N         banner height in window pixels (default 100)\n"
+           "  --no-banner               the banner never loads or shows\n"
+           "  --interstitial-seconds S  how long an interstitial stays up (default 3)\n"
+           "  --open-urls               really open store and web links (xdg-open); by\n"
+           "                            default they are only logged and traced\n"
+           "  --help                    this text\n"
+           "\n"
+           "In a window the mouse is the finger and Escape or Backspace the back key.\n"
+           "Exit status: 0 after a normal end, 2 for a bad option or an unreadable script.\n";
+}
+
+ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
+                          std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = nullptr;
+        auto need = [&](const char* what) {
+            if (i + 1 >= argc) {
+                error = arg + " needs " + what;
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto bad = [&](const char* what) {
+            error = arg + " needs " + what + ", not \"" + value + "\"";
+            return ParseOutcome::BadUsage;
+        };
+        if (arg == "--help" || arg == "-h") return ParseOutcome::Help;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--no-banner") {
+            o.noBanner = true;
+        } else if (arg == "--open-urls") {
+            o.openUrls = true;
+        } else if (arg == "--window") {
+            if (!need("a size WxH")) return ParseOutcome::BadUsage;
+            if (!parseWindow(value, o.windowW, o.windowH)) return bad("a size WxH (1 to 8192)");
+        } else if (arg == "--assets" || arg == "--data" || arg == "--script" || arg == "--trace") {
+            if (!need("a path")) return ParseOutcome::BadUsage;
+            if (!*value) return bad("a path");
+            (arg == "--assets"   ? o.assets
+             : arg == "--data"   ? o.data
+             : arg == "--script" ? o.script
+                                 : o.trace) = value;
+        } else if (arg == "--promo-server") {
+            if (!need("a URL")) return ParseOutcome::BadUsage;
+            if (!parsePromoServer(value, o.promoServer))
+                return bad("http://HOST:PORT or https://HOST:PORT");
+        } else if (arg == "--seconds") {
+            double s = 0;
+            if (!need("a number of seconds")) return ParseOutcome::BadUsage;
+            if (!parseSeconds(value, s) || s <= 0) return bad("a number of seconds above 0");
+            o.seconds = s;
+        } else if (arg == "--banner-height") {
+            long h = 0;
+            if (!need("a height in pixels")) return ParseOutcome::BadUsage;
+            if (!parseInt(value, h) || h < 0 || h > kMaxBannerHeight)
+                return bad("a height in pixels (0 to 4096)");
+            o.bannerHeight = static_cast<int>(h);
+        } else if (arg == "--interstitial-seconds") {
+            if (!need("a number of seconds")) return ParseOutcome::BadUsage;
+            if (!parseSeconds(value, o.interstitialSeconds)) return bad("seconds, 0 or more");
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return ParseOutcome::BadUsage;
+        }
+    }
+    return ParseOutcome::Run;
+}
+
+int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
+    auto usageError = [](const std::string& what) {
+        std::fprintf(stderr, "voyage: %s\n", what.c_str());
+        return kExitBadUsage;
+    };
+
+    Script script;
+    bool haveScript = !options.script.empty();
+    std::string error;
+    if (haveScript && !script.load(options.script, error)) return usageError(error);
+
+    TraceWriter traceWriter;
+    if (!options.trace.empty() && !traceWriter.open(options.trace, error)) {
+        return usageError(error);
+    }
+    traceSceneSwitches();
+    if (!setUpServices(options, error)) return usageError(error);
+
+    Run run(options);
+    eng::director().reset();
+    eng::clearCaptures();
+    eng::director().setWindowSize(options.windowW, options.windowH);
+    eng::director().setEndHandler([&run](int status) {
+        eng::trace("exit", {{"status", status}});
+        run.status = status;
+        run.stop = true;
+    });
+    run.phone.install();
+
+    if (options.headless) {
+        run.renderer = eng::Renderer::createHeadless(options.windowW, options.windowH);
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "voyage: cannot start the video system: %s (try --headless)\n",
+                         SDL_GetError());
+            return kExitFailure;
+        }
+        run.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.windowW, options.windowH, SDL_WINDOW_SHOWN);
+        if (!run.window) {
+            std::fprintf(stderr, "voyage: cannot open a %dx%d window: %s (try --headless)\n",
+                         options.windowW, options.windowH, SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return kExitFailure;
+        }
+        run.renderer = eng::Renderer::createForWindow(run.window);
+    }
+    if (!run.renderer) {
+        std::fprintf(stderr, "voyage: cannot make a renderer\n");
+        if (run.window) SDL_DestroyWindow(run.window);
+        return kExitFailure;
+    }
+    run.renderer->addOverlay([&run](eng::Renderer& r) { run.phone.draw(r); });
+    eng::audio().init(!options.headless);
+
+    run.app = makeApp();
+    if (!run.app) {
+        eng::log("voyage: no application object");
+        eng::director().end(kExitFailure);
+    } else {
+        run.app->initGLContextAttrs();
+        if (!run.app->applicationDidFinishLaunching()) {
+            eng::log("voyage: the application's launch failed");
+            eng::director().end(kExitFailure);
+        }
+    }
+
+    std::optional<double> endAt = options.seconds;
+    if (options.headless && !endAt && !haveScript) endAt = kDefaultHeadlessSeconds;
+    ScriptHost scriptHost = run.scriptHost();
+    const uint64_t ticksPerSecond = SDL_GetPerformanceFrequency();
+    uint64_t deadline = SDL_GetPerformanceCounter();
+    int idleTurns = 0;
+
+    while (!run.stop) {
+        if (run.window) run.pollWindowEvents();
+        if (run.stop) break;
+        if (haveScript) script.beforeFrame(scriptHost);
+        if (run.stop) break;
+        uint64_t before = eng::director().frame();
+        eng::director().step();  // the stand-in's answers run at its end
+        run.cancelTouchUnderInterstitial();
+        run.renderer->drawFrame();
+        if (run.stop) break;
+
+        const double now = eng::director().time();
+        if (endAt && now + kTimeEpsilon >= *endAt) {
+            eng::director().end(0);
+        } else if (options.headless && !options.seconds && haveScript && script.finished()) {
+            eng::director().end(0);
+        }
+        if (options.headless) {
+            idleTurns = eng::director().frame() == before ? idleTurns + 1 : 0;
+            if (idleTurns > kMaxIdleTurns) {
+                eng::log(
+                    "voyage: the frame loop is stopped and nothing can restart it headless; "
+                    "ending");
+                eng::director().end(kExitFailure);
+            }
+        } else {
+            // Real-time pacing at the frame interval; after a long stall start afresh rather
+            // than racing to catch up.
+            double interval = eng::director().frameInterval();
+            deadline += static_cast<uint64_t>(interval * static_cast<double>(ticksPerSecond));
+            uint64_t t = SDL_GetPerformanceCounter();
+            if (t < deadline) {
+                SDL_Delay(static_cast<Uint32>((deadline - t) * 1000 / ticksPerSecond));
+            } else if (t - deadline > static_cast<uint64_t>(kMaxLag * ticksPerSecond)) {
+                deadline = t;
+            }
+        }
+    }
+
+    // Teardown: the game's objects go while the engine still stands.
+    eng::settings().flush();
+    eng::HttpClient::destroyInstance();
+    eng::director().reset();
+    eng::mainQueue().clear();
+    eng::clearCaptures();
+    run.app.reset();
+    eng::audio().shutdown();
+    run.renderer.reset();
+    if (run.window) {
+        SDL_DestroyWindow(run.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    traceWriter.close();
+    return run.status;
+}
+
+}  // namespace host

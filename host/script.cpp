@@ -1,0 +1,478 @@
+// The script runner: parses the JSON lines up front, then feeds the due commands in as
+// input, one touch event per frame.
+#include "host/script.h"
+
+#include <jansson.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/director/director.h"
+#include "engine/platform/log.h"
+#include "engine/platform/trace.h"
+
+namespace host {
+namespace {
+
+constexpr int kDefaultSteps = 10;      // moved events of a drag or a rub
+constexpr double kTimeEpsilon = 1e-6;  // seconds; a command due "now" is not a frame late
+// A rub over a bare point goes to and fro inside a box this wide and high (design points).
+constexpr float kPointRubBox = 40;
+
+struct JsonDeleter {
+    void operator()(json_t* j) const { json_decref(j); }
+};
+using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
+
+bool isNumeric(const std::string& s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(path);
+    while (std::getline(in, part, '/')) parts.push_back(part);
+    return parts;
+}
+
+eng::Node* findDepthFirst(eng::Node& node, const std::string& name, bool byTag, int tag) {
+    for (const auto& child : node.children()) {
+        if (!child) continue;
+        if (byTag ? child->tag() == tag : child->name() == name) return child.get();
+        if (eng::Node* found = findDepthFirst(*child, name, byTag, tag)) return found;
+    }
+    return nullptr;
+}
+
+// One segment below `node`: a child of that name, else (numeric) of that tag.
+eng::Node* childFor(const eng::Node& node, const std::string& segment) {
+    if (eng::Node* byName = node.getChildByName(segment)) return byName;
+    if (isNumeric(segment)) return node.getChildByTag(std::atoi(segment.c_str()));
+    return nullptr;
+}
+
+std::string dumpCompact(const json_t* value) {
+    char* text = json_dumps(value, JSON_COMPACT | JSON_ENSURE_ASCII | JSON_ENCODE_ANY);
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
+
+}  // namespace
+
+// ---- targets ----
+
+eng::Node* findNode(eng::Node& root, const std::string& path) {
+    std::vector<std::string> parts = splitPath(path);
+    if (parts.empty() ||
+        std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); })) {
+        return nullptr;
+    }
+    eng::Node* node = findDepthFirst(root, parts[0], false, 0);
+    if (!node && isNumeric(parts[0])) {
+        node = findDepthFirst(root, parts[0], true, std::atoi(parts[0].c_str()));
+    }
+    for (size_t i = 1; node && i < parts.size(); ++i) node = childFor(*node, parts[i]);
+    return node;
+}
+
+eng::Rect nodeWorldBox(const eng::Node& node) {
+    eng::Rect box = node.boundingBox();
+    if (const eng::Node* parent = node.parent()) {
+        box = parent->nodeToWorldTransform().applyToRect(box);
+    }
+    return box;
+}
+
+eng::Vec2 nodeCentre(const eng::Node& node) {
+    eng::Rect box = nodeWorldBox(node);
+    return {box.midX(), box.midY()};
+}
+
+// ---- commands ----
+
+enum class Kind { Tap, Drag, Rub, Touch, Key, Shot, Platform, Quit };
+
+struct Script::Command {
+    int line = 0;
+    Kind kind = Kind::Tap;
+    std::string name;  // the command's key, for messages
+    std::optional<double> at;
+    double after = 0;
+    ScriptTarget target;  // tap, drag, rub
+    ScriptTarget second;  // drag "to", rub "over"
+    int count = kDefaultSteps;
+    eng::TouchPhase phase = eng::TouchPhase::Began;
+    eng::Vec2 point;   // touch
+    std::string text;  // shot path, platform text
+};
+
+namespace {
+
+bool parseTarget(const json_t* v, ScriptTarget& out, std::string& error) {
+    if (json_is_array(v) && json_array_size(v) == 2 && json_is_number(json_array_get(v, 0)) &&
+        json_is_number(json_array_get(v, 1))) {
+        out.point = eng::Vec2(static_cast<float>(json_number_value(json_array_get(v, 0))),
+                              static_cast<float>(json_number_value(json_array_get(v, 1))));
+        return true;
+    }
+    if (json_is_string(v) && json_string_length(v) > 0) {
+        out.path = json_string_value(v);
+        return true;
+    }
+    error = "a target is [x, y] in design points or a node name or path";
+    return false;
+}
+
+bool parseCount(const json_t* cmd, const char* key, int& out, std::string& error) {
+    const json_t* v = json_object_get(cmd, key);
+    if (!v) return true;
+    if (!json_is_integer(v) || json_integer_value(v) < 1 || json_integer_value(v) > 10000) {
+        error = std::string("\"") + key + "\" is a whole number from 1 to 10000";
+        return false;
+    }
+    out = static_cast<int>(json_integer_value(v));
+    return true;
+}
+
+// Checks one line's object and fills the command; false with `error` set.
+bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
+    static const std::set<std::string> kCommands = {"tap", "drag", "rub",      "touch",
+                                                    "key", "shot", "platform", "quit"};
+    static const std::set<std::string> kAllowed = {"at",    "after", "to", "over",   "steps",
+                                                   "moves", "x",     "y",  "comment"};
+    if (!json_is_object(obj)) {
+        error = "each line is one JSON object";
+        return false;
+    }
+    const char* key;
+    json_t* value;
+    json_object_foreach(const_cast<json_t*>(obj), key, value) {
+        if (kCommands.count(key)) {
+            if (!c.name.empty()) {
+                error = "two commands on one line (\"" + c.name + "\" and \"" + key + "\")";
+                return false;
+            }
+            c.name = key;
+        } else if (!kAllowed.count(key)) {
+            error = std::string("unknown key \"") + key + "\"";
+            return false;
+        }
+    }
+    if (c.name.empty()) {
+        error = "no command (tap, drag, rub, touch, key, shot, platform, quit)";
+        return false;
+    }
+    const json_t* at = json_object_get(obj, "at");
+    const json_t* after = json_object_get(obj, "after");
+    if (at && after) {
+        error = "\"at\" and \"after\" together";
+        return false;
+    }
+    if ((at && (!json_is_number(at) || json_number_value(at) < 0)) ||
+        (after && (!json_is_number(after) || json_number_value(after) < 0))) {
+        error = "\"at\" and \"after\" are seconds, 0 or more";
+        return false;
+    }
+    if (at) c.at = json_number_value(at);
+    if (after) c.after = json_number_value(after);
+
+    const json_t* v = json_object_get(obj, c.name.c_str());
+    auto needSecond = [&](const char* k) {
+        const json_t* s = json_object_get(obj, k);
+        if (!s) {
+            error = "\"" + c.name + "\" needs \"" + k + "\"";
+            return false;
+        }
+        return parseTarget(s, c.second, error);
+    };
+    if (c.name == "tap") {
+        c.kind = Kind::Tap;
+        return parseTarget(v, c.target, error);
+    }
+    if (c.name == "drag") {
+        c.kind = Kind::Drag;
+        return parseTarget(v, c.target, error) && needSecond("to") &&
+               parseCount(obj, "steps", c.count, error);
+    }
+    if (c.name == "rub") {
+        c.kind = Kind::Rub;
+        return parseTarget(v, c.target, error) && needSecond("over") &&
+               parseCount(obj, "moves", c.count, error);
+    }
+    if (c.name == "touch") {
+        c.kind = Kind::Touch;
+        std::string phase = json_is_string(v) ? json_string_value(v) : "";
+        if (phase == "began") {
+            c.phase = eng::TouchPhase::Began;
+        } else if (phase == "moved") {
+            c.phase = eng::TouchPhase::Moved;
+        } else if (phase == "ended") {
+            c.phase = eng::TouchPhase::Ended;
+        } else {
+            error = "\"touch\" is \"began\", \"moved\" or \"ended\"";
+            return false;
+        }
+        const json_t* x = json_object_get(obj, "x");
+        const json_t* y = json_object_get(obj, "y");
+        if (!json_is_number(x) || !json_is_number(y)) {
+            error = "\"touch\" needs numbers \"x\" and \"y\" (design points)";
+            return false;
+        }
+        c.point = {static_cast<float>(json_number_value(x)),
+                   static_cast<float>(json_number_value(y))};
+        return true;
+    }
+    if (c.name == "key") {
+        c.kind = Kind::Key;
+        if (!json_is_string(v) || std::string(json_string_value(v)) != "back") {
+            error = "\"key\" is \"back\"";
+            return false;
+        }
+        return true;
+    }
+    if (c.name == "shot") {
+        c.kind = Kind::Shot;
+        if (!json_is_string(v) || json_string_length(v) == 0) {
+            error = "\"shot\" is a file name";
+            return false;
+        }
+        c.text = json_string_value(v);
+        return true;
+    }
+    if (c.name == "platform") {
+        c.kind = Kind::Platform;
+        c.text = json_is_string(v) ? std::string(json_string_value(v), json_string_length(v))
+                                   : dumpCompact(v);
+        return true;
+    }
+    c.kind = Kind::Quit;
+    if (!json_is_true(v)) {
+        error = "\"quit\" is true";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- the script ----
+
+Script::Script() : shot_(std::make_shared<ShotState>()) {}
+Script::~Script() = default;
+Script::Script(Script&&) noexcept = default;
+Script& Script::operator=(Script&&) noexcept = default;
+
+bool Script::load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    return parse(text.str(), path, error);
+}
+
+bool Script::parse(const std::string& text, const std::string& name, std::string& error) {
+    std::vector<Command> commands;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        json_error_t jerr;
+        JsonPtr obj(json_loadb(line.data(), line.size(), 0, &jerr));
+        Command c;
+        c.line = number;
+        std::string what;
+        if (!obj) {
+            what = std::string("not JSON: ") + jerr.text;
+        } else {
+            parseCommand(obj.get(), c, what);
+        }
+        if (!what.empty()) {
+            error = name + ":" + std::to_string(number) + ": " + what;
+            return false;
+        }
+        commands.push_back(std::move(c));
+    }
+    commands_ = std::move(commands);
+    next_ = 0;
+    events_.clear();
+    lastFinish_ = 0;
+    shot_ = std::make_shared<ShotState>();
+    return true;
+}
+
+size_t Script::commandCount() const {
+    return commands_.size();
+}
+
+bool Script::finished() const {
+    return next_ >= commands_.size() && events_.empty() && !shot_->pending;
+}
+
+void Script::fail(const Command& cmd, const std::string& what) {
+    eng::trace("script_error", {{"line", cmd.line}, {"command", cmd.name}, {"error", what}});
+    eng::log("script line %d (%s): %s", cmd.line, cmd.name.c_str(), what.c_str());
+}
+
+void Script::beforeFrame(ScriptHost& host) {
+    const double now = eng::director().time();
+    if (shot_->pending) return;
+    if (shot_->completed) {
+        shot_->completed = false;
+        lastFinish_ = shot_->finishedAt;
+    }
+    if (!events_.empty()) {
+        Event e = std::move(events_.front());
+        events_.pop_front();
+        e(host);
+        if (events_.empty()) lastFinish_ = now;
+        return;
+    }
+    // Commands that queue no input (platform, quit, errors) finish at once, so several may
+    // run in one frame; the first that injects input ends this frame's turn.
+    while (next_ < commands_.size()) {
+        const Command& cmd = commands_[next_];
+        const double due = cmd.at ? *cmd.at : lastFinish_ + cmd.after;
+        if (now + kTimeEpsilon < due) return;
+        ++next_;
+        eng::trace("script", {{"line", cmd.line}, {"command", cmd.name}});
+        bool queued = start(cmd, host);
+        if (shot_->pending) return;
+        shot_->completed = false;  // a capture that failed at once finishes now
+        if (queued) {
+            Event e = std::move(events_.front());
+            events_.pop_front();
+            e(host);
+            if (events_.empty()) lastFinish_ = now;
+            return;
+        }
+        lastFinish_ = now;
+    }
+}
+
+bool Script::start(const Command& cmd, ScriptHost& host) {
+    // Design point of a target, or nothing (reported) when it cannot be found.
+    auto resolve = [&](const ScriptTarget& t, eng::Rect* box) -> std::optional<eng::Vec2> {
+        if (t.point) {
+            if (box) {
+                *box = {t.point->x - kPointRubBox / 2, t.point->y - kPointRubBox / 2, kPointRubBox,
+                        kPointRubBox};
+            }
+            return t.point;
+        }
+        eng::Scene* scene = eng::director().runningScene();
+        eng::Node* node = scene ? findNode(*scene, t.path) : nullptr;
+        if (!node) {
+            fail(cmd, "no node \"" + t.path + "\" in the running scene" +
+                          (scene ? "" : " (there is no running scene)"));
+            return std::nullopt;
+        }
+        if (box) *box = nodeWorldBox(*node);
+        return nodeCentre(*node);
+    };
+    auto touchAt = [](eng::TouchPhase phase, eng::Vec2 design) -> Event {
+        return [phase, design](ScriptHost& h) {
+            if (h.touch) h.touch(phase, eng::director().designToView(design));
+        };
+    };
+
+    switch (cmd.kind) {
+        case Kind::Tap: {
+            auto p = resolve(cmd.target, nullptr);
+            if (!p) return false;
+            events_.push_back(touchAt(eng::TouchPhase::Began, *p));
+            events_.push_back(touchAt(eng::TouchPhase::Ended, *p));
+            return true;
+        }
+        case Kind::Drag: {
+            auto from = resolve(cmd.target, nullptr);
+            if (!from) return false;
+            auto to = resolve(cmd.second, nullptr);
+            if (!to) return false;
+            events_.push_back(touchAt(eng::TouchPhase::Began, *from));
+            for (int i = 1; i <= cmd.count; ++i) {
+                float k = static_cast<float>(i) / static_cast<float>(cmd.count);
+                events_.push_back(touchAt(eng::TouchPhase::Moved, *from + (*to - *from) * k));
+            }
+            events_.push_back(touchAt(eng::TouchPhase::Ended, *to));
+            return true;
+        }
+        case Kind::Rub: {
+            auto from = resolve(cmd.target, nullptr);
+            if (!from) return false;
+            eng::Rect box;
+            if (!resolve(cmd.second, &box)) return false;
+            // To and fro between the box's left and right quarters, a little up and down,
+            // so every move changes the point and stays inside the box.
+            eng::Vec2 last = *from;
+            events_.push_back(touchAt(eng::TouchPhase::Began, *from));
+            for (int i = 0; i < cmd.count; ++i) {
+                float fx = i % 2 == 0 ? 0.25f : 0.75f;
+                float fy = (i / 2) % 2 == 0 ? 0.4f : 0.6f;
+                last = {box.minX() + box.size.width * fx, box.minY() + box.size.height * fy};
+                events_.push_back(touchAt(eng::TouchPhase::Moved, last));
+            }
+            events_.push_back(touchAt(eng::TouchPhase::Ended, last));
+            return true;
+        }
+        case Kind::Touch:
+            events_.push_back(touchAt(cmd.phase, cmd.point));
+            return true;
+        case Kind::Key:
+            events_.push_back([](ScriptHost& h) {
+                if (h.key) h.key(eng::KeyCode::Back, false);
+            });
+            events_.push_back([](ScriptHost& h) {
+                if (h.key) h.key(eng::KeyCode::Back, true);
+            });
+            return true;
+        case Kind::Shot: {
+            if (!host.shot) {
+                fail(cmd, "screenshots are not available");
+                return false;
+            }
+            shot_->pending = true;
+            std::weak_ptr<ShotState> state = shot_;
+            std::string path = cmd.text;
+            host.shot(path, [state, path](bool ok) {
+                eng::trace("shot", {{"path", path}, {"ok", ok}});
+                if (!ok) eng::log("script: screenshot %s failed", path.c_str());
+                if (auto s = state.lock()) {
+                    s->pending = false;
+                    s->completed = true;
+                    s->finishedAt = eng::director().time();
+                }
+            });
+            return false;
+        }
+        case Kind::Platform:
+            if (host.platform) host.platform(cmd.text);
+            return false;
+        case Kind::Quit:
+            if (host.quit) host.quit();
+            return false;
+    }
+    return false;
+}
+
+}  // namespace host

@@ -61,9 +61,10 @@ class Renderer {
     // ---- Drawing primitives, in design points (origin bottom left, y up) ----
     void fillRect(Rect design, Color4 color);
     void drawTexture(const Texture& texture, Rect design, float alpha = 1.0f);
-    // One line of text in the label font, placed inside the box (centred), size in
-    // points. Fonts are cached.
+    // One line of text, centred in the box, size in points. Fonts are cached; the
+    // font is DejaVu Sans Bold unless set (an asset path or an absolute one).
     void drawText(const std::string& text, Rect design, Color4 color, float size);
+    void setOverlayFont(const std::string& path);
     // The general quad: `source` (texture points, top-left origin) of the texture,
     // drawn over `local` (node points, y up) through `world`, multiplied by the
     // tint and faded by alpha (0..1).
@@ -87,6 +88,9 @@ class Renderer {
     // (benchmarks, screenshots).
     void renderScene();
 
+    // Renderers alive in the process (captures fall back to a private one at none).
+    static int instances();
+
   private:
     struct Pixman;
     struct Window;
@@ -104,6 +108,8 @@ class Renderer {
     std::unique_ptr<Window> window_;
     std::vector<std::function<void(Renderer&)>> overlays_;
     bool alwaysDraw_ = false;
+    bool stretchedFresh_ = false;
+    std::string overlayFont_;
     uint64_t framesDrawn_ = 0;
 };
 

@@ -1,0 +1,234 @@
+// Particle systems: loading our JSON particle files, the per-frame simulation and
+// drawing each particle as its texture scaled to its size and tinted by its colour.
+#include "engine/core/particle_system.h"
+
+#include <jansson.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/platform/asset_paths.h"
+#include "engine/platform/log.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+namespace {
+
+constexpr const char* kScheduleKey = "particles";
+// Lifetimes end when the age is this close to them, so a life of k frames ends on
+// frame k whatever float rounding says.
+constexpr float kLifeEpsilon = 1e-4f;
+
+// Each system gets its own seed: two systems made in a row do not mirror each other.
+uint64_t nextSeed() {
+    static uint64_t counter = 0;
+    return 0x9E3779B97F4A7C15ull * ++counter + 0x2545F4914F6CDD1Dull;
+}
+
+void readFloat(json_t* root, const char* key, float& out) {
+    json_t* v = json_object_get(root, key);
+    if (json_is_number(v)) out = static_cast<float>(json_number_value(v));
+}
+
+void readVec(json_t* root, const char* key, Vec2& out) {
+    json_t* v = json_object_get(root, key);
+    if (json_is_array(v) && json_array_size(v) == 2 && json_is_number(json_array_get(v, 0)) &&
+        json_is_number(json_array_get(v, 1))) {
+        out = {static_cast<float>(json_number_value(json_array_get(v, 0))),
+               static_cast<float>(json_number_value(json_array_get(v, 1)))};
+    }
+}
+
+void readColor(json_t* root, const char* key, float (&out)[4]) {
+    json_t* v = json_object_get(root, key);
+    if (!json_is_array(v) || json_array_size(v) != 4) return;
+    for (size_t i = 0; i < 4; ++i) {
+        if (!json_is_number(json_array_get(v, i))) return;
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        out[i] = static_cast<float>(json_number_value(json_array_get(v, i)));
+    }
+}
+
+bool loadConfig(const std::string& full, ParticleConfig& c) {
+    json_error_t err;
+    json_t* root = json_load_file(full.c_str(), 0, &err);
+    if (!root || !json_is_object(root)) {
+        log("particles: %s: not a JSON object (line %d: %s)", full.c_str(), err.line, err.text);
+        if (root) json_decref(root);
+        return false;
+    }
+    if (json_t* t = json_object_get(root, "texture"); json_is_string(t)) {
+        c.texturePath = json_string_value(t);
+    }
+    float maxParticles = static_cast<float>(c.maxParticles);
+    readFloat(root, "maxParticles", maxParticles);
+    c.maxParticles = std::max(0, static_cast<int>(maxParticles));
+    readFloat(root, "duration", c.duration);
+    readFloat(root, "emissionRate", c.emissionRate);
+    readFloat(root, "life", c.life);
+    readFloat(root, "lifeVar", c.lifeVar);
+    readFloat(root, "speed", c.speed);
+    readFloat(root, "speedVar", c.speedVar);
+    readFloat(root, "angle", c.angle);
+    readFloat(root, "angleVar", c.angleVar);
+    readVec(root, "gravity", c.gravity);
+    readFloat(root, "startSize", c.startSize);
+    readFloat(root, "startSizeVar", c.startSizeVar);
+    readFloat(root, "endSize", c.endSize);
+    readFloat(root, "endSizeVar", c.endSizeVar);
+    readColor(root, "startColor", c.startColor);
+    readColor(root, "startColorVar", c.startColorVar);
+    readColor(root, "endColor", c.endColor);
+    readColor(root, "endColorVar", c.endColorVar);
+    readVec(root, "sourcePosVar", c.sourcePosVar);
+    json_decref(root);
+    return true;
+}
+
+}  // namespace
+
+uint64_t ParticleRandom::next() {
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return state_ * 0x2545F4914F6CDD1Dull;
+}
+
+float ParticleRandom::signedUnit() {
+    // 24 random bits: exact in a float.
+    return static_cast<float>(next() >> 40) / static_cast<float>(1 << 23) - 1.0f;
+}
+
+ParticleSystem::ParticleSystem() : random_(nextSeed()) {
+    setAnchorPoint({0.5f, 0.5f});
+}
+
+std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& particleFile) {
+    auto system = std::make_shared<ParticleSystem>();
+    auto full = assetPaths().resolve(particleFile);
+    ParticleConfig config;
+    if (full && loadConfig(*full, config)) {
+        system->setConfig(config);
+        system->loaded_ = true;
+        system->resetSystem();
+    }
+    system->startSchedule();
+    return system;
+}
+
+std::shared_ptr<ParticleSystem> ParticleSystem::createWithConfig(const ParticleConfig& config) {
+    auto system = std::make_shared<ParticleSystem>();
+    system->setConfig(config);
+    system->loaded_ = true;
+    system->resetSystem();
+    system->startSchedule();
+    return system;
+}
+
+void ParticleSystem::setConfig(const ParticleConfig& config) {
+    config_ = config;
+    texture_ = config_.texturePath.empty() ? nullptr : textureCache().load(config_.texturePath);
+}
+
+void ParticleSystem::startSchedule() {
+    // Dropped and made anew: after a cleanup (or a director reset) the old entry no
+    // longer runs.
+    unschedule(kScheduleKey);
+    schedule(kScheduleKey, 0, [this](double dt) { update(static_cast<float>(dt)); });
+}
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    startSchedule();
+}
+
+void ParticleSystem::resetSystem() {
+    particles_.clear();
+    elapsed_ = 0;
+    emitCarry_ = 0;
+    active_ = loaded_;
+}
+
+void ParticleSystem::stopSystem() {
+    active_ = false;
+    emitCarry_ = 0;
+}
+
+void ParticleSystem::emitOne() {
+    const ParticleConfig& c = config_;
+    Particle p;
+    p.life = c.life + c.lifeVar * random_.signedUnit();
+    p.age = 0;
+    p.pos = {c.sourcePosVar.x * random_.signedUnit(), c.sourcePosVar.y * random_.signedUnit()};
+    float speed = c.speed + c.speedVar * random_.signedUnit();
+    float angle = (c.angle + c.angleVar * random_.signedUnit()) * std::numbers::pi_v<float> / 180;
+    p.vel = {std::cos(angle) * speed, std::sin(angle) * speed};
+    float start = std::max(0.0f, c.startSize + c.startSizeVar * random_.signedUnit());
+    float end =
+        c.endSize == -1 ? start : std::max(0.0f, c.endSize + c.endSizeVar * random_.signedUnit());
+    float sc[4], ec[4];
+    for (int i = 0; i < 4; ++i) {
+        sc[i] = std::clamp(c.startColor[i] + c.startColorVar[i] * random_.signedUnit(), 0.0f, 1.0f);
+    }
+    for (int i = 0; i < 4; ++i) {
+        ec[i] = std::clamp(c.endColor[i] + c.endColorVar[i] * random_.signedUnit(), 0.0f, 1.0f);
+    }
+    if (p.life <= 0) return;  // drawn all the same, so the sequence does not shift
+    p.size = start;
+    p.sizeDelta = (end - start) / p.life;
+    for (int i = 0; i < 4; ++i) {
+        p.color[i] = sc[i];
+        p.colorDelta[i] = (ec[i] - sc[i]) / p.life;
+    }
+    particles_.push_back(p);
+}
+
+void ParticleSystem::update(float dt) {
+    // Age and move the live ones; the dead leave (order is not kept).
+    for (size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age + kLifeEpsilon >= p.life) {
+            p = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.vel = p.vel + config_.gravity * dt;
+        p.pos = p.pos + p.vel * dt;
+        p.size = std::max(0.0f, p.size + p.sizeDelta * dt);
+        for (int k = 0; k < 4; ++k)
+            p.color[k] = std::clamp(p.color[k] + p.colorDelta[k] * dt, 0.0f, 1.0f);
+        ++i;
+    }
+    if (active_) {
+        emitCarry_ += config_.emissionRate * dt;
+        auto due = static_cast<int>(emitCarry_);
+        emitCarry_ -= static_cast<float>(due);
+        for (int k = 0; k < due && static_cast<int>(particles_.size()) < config_.maxParticles;
+             ++k) {
+            emitOne();
+        }
+        elapsed_ += dt;
+        if (config_.duration >= 0 && elapsed_ + kLifeEpsilon >= config_.duration) stopSystem();
+    }
+    if (autoRemove_ && !active_ && particles_.empty() && parent()) removeFromParent(true);
+}
+
+void ParticleSystem::draw(Renderer& renderer, const Affine& world, float alpha, Color3 tint) const {
+    if (!texture_ || particles_.empty()) return;
+    const Texture& tex = *texture_;
+    const Rect src(0, 0, tex.size().width, tex.size().height);
+    for (const Particle& p : particles_) {
+        if (p.size <= 0 || p.color[3] <= 0) continue;
+        float half = p.size / 2;
+        Color3 c{static_cast<uint8_t>(std::lround(p.color[0] * tint.r)),
+                 static_cast<uint8_t>(std::lround(p.color[1] * tint.g)),
+                 static_cast<uint8_t>(std::lround(p.color[2] * tint.b))};
+        renderer.drawQuad(tex, src, world, Rect(p.pos.x - half, p.pos.y - half, p.size, p.size),
+                          alpha * p.color[3], c);
+    }
+}
+
+}  // namespace eng

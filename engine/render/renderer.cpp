@@ -1,0 +1,459 @@
+// The renderer: pixman compositing into a design-size canvas, stretched once to
+// the window size for the window, captures and screenshots.
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "engine/core/draw_order.h"
+#include "engine/core/label.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/director/director.h"
+#include "engine/platform/log.h"
+#include "engine/render/capture.h"
+#include "engine/render/font_cache.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0xff000000u;
+// Overlay text uses this font unless the host names another.
+constexpr const char* kOverlayFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Below this opacity a quad is not drawn at all (less than half a step of 8 bits).
+constexpr float kInvisibleAlpha = 0.5f / 255.0f;
+// Transform entries closer than this to 0 or 1 count as exact.
+constexpr float kExact = 1e-4f;
+
+int liveRenderers = 0;
+
+pixman_color_t premultipliedColor(float r, float g, float b, float a) {
+    auto ch = [](float v) { return static_cast<uint16_t>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
+    return {ch(r * a), ch(g * a), ch(b * a), ch(a)};
+}
+
+pixman_transform_t toPixman(const Affine& m) {
+    pixman_transform_t t;
+    t.matrix[0][0] = pixman_double_to_fixed(m.a);
+    t.matrix[0][1] = pixman_double_to_fixed(m.c);
+    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
+    t.matrix[1][0] = pixman_double_to_fixed(m.b);
+    t.matrix[1][1] = pixman_double_to_fixed(m.d);
+    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[2][0] = 0;
+    t.matrix[2][1] = 0;
+    t.matrix[2][2] = pixman_fixed_1;
+    return t;
+}
+
+bool near(float v, float target) {
+    return std::fabs(v - target) < kExact;
+}
+bool nearInteger(float v) {
+    return std::fabs(v - std::round(v)) < kExact;
+}
+
+// A pixman image that unrefs itself.
+struct ImageRef {
+    pixman_image_t* image = nullptr;
+    explicit ImageRef(pixman_image_t* i) : image(i) {}
+    ~ImageRef() {
+        if (image) pixman_image_unref(image);
+    }
+    ImageRef(const ImageRef&) = delete;
+    ImageRef& operator=(const ImageRef&) = delete;
+};
+
+}  // namespace
+
+struct Renderer::Pixman {
+    pixman_image_t* canvas = nullptr;
+    ~Pixman() {
+        if (canvas) pixman_image_unref(canvas);
+    }
+};
+
+struct Renderer::Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureW = 0;
+    int textureH = 0;
+    ~Window() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+    }
+};
+
+// Rasterised overlay texts, by size and text; dropped wholesale when it grows.
+struct OverlayTexts {
+    std::map<std::pair<int, std::string>, std::shared_ptr<Texture>> byKey;
+};
+static OverlayTexts& overlayTexts() {
+    static OverlayTexts t;
+    return t;
+}
+
+Renderer::Renderer(int windowW, int windowH)
+    : windowW_(std::max(1, windowW)), windowH_(std::max(1, windowH)), pix_(new Pixman) {
+    ++liveRenderers;
+    resizeCanvas();
+}
+
+Renderer::~Renderer() {
+    --liveRenderers;
+}
+
+int Renderer::instances() {
+    return liveRenderers;
+}
+
+std::unique_ptr<Renderer> Renderer::createHeadless(int windowW, int windowH) {
+    return std::unique_ptr<Renderer>(new Renderer(windowW, windowH));
+}
+
+std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
+    if (!window) return nullptr;
+    auto win = std::make_unique<Window>();
+    win->window = window;
+    win->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!win->renderer) win->renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!win->renderer) {
+        log("renderer: no SDL renderer for the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(win->renderer, &w, &h);
+    auto r = std::unique_ptr<Renderer>(new Renderer(w, h));
+    r->window_ = std::move(win);
+    return r;
+}
+
+void Renderer::resizeCanvas() {
+    Size design = director().designSize();
+    int w = std::max(1, static_cast<int>(std::lround(design.width)));
+    int h = std::max(1, static_cast<int>(std::lround(design.height)));
+    if (pix_->canvas && w == canvasW_ && h == canvasH_) return;
+    canvasW_ = w;
+    canvasH_ = h;
+    canvas_.assign(static_cast<size_t>(w) * h, kOpaqueBlack);
+    if (pix_->canvas) pixman_image_unref(pix_->canvas);
+    pix_->canvas = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, canvas_.data(), w * 4);
+    stretchedFresh_ = false;
+}
+
+void Renderer::setWindowSize(int w, int h) {
+    windowW_ = std::max(1, w);
+    windowH_ = std::max(1, h);
+    stretchedFresh_ = false;
+}
+
+void Renderer::addOverlay(std::function<void(Renderer&)> overlay) {
+    if (overlay) overlays_.push_back(std::move(overlay));
+}
+
+void Renderer::clearOverlays() {
+    overlays_.clear();
+}
+
+// ---- the frame ----
+
+void Renderer::renderScene() {
+    resizeCanvas();
+    std::fill(canvas_.begin(), canvas_.end(), kOpaqueBlack);
+    if (Scene* scene = director().runningScene()) {
+        for (const DrawEntry& e : collectDrawOrder(*scene, true)) {
+            e.node->draw(*this, e.world, e.alpha, e.tint);
+        }
+    }
+    float black = director().fadeBlackness();
+    if (black > 0) {
+        fillRect(Rect(0, 0, static_cast<float>(canvasW_), static_cast<float>(canvasH_)),
+                 Color4{0, 0, 0, static_cast<uint8_t>(std::lround(black * 255))});
+    }
+    for (auto& overlay : overlays_) overlay(*this);
+    ++framesDrawn_;
+    stretchedFresh_ = false;
+}
+
+void Renderer::drawFrame() {
+    bool capture = capturePending();
+    if (isHeadless() && !alwaysDraw_ && !capture) return;
+    renderScene();
+    if (window_) present();
+    if (capture) serveCaptures(*this);
+}
+
+const std::vector<uint32_t>& Renderer::stretchToWindow() {
+    if (stretchedFresh_) return stretched_;
+    stretched_.resize(static_cast<size_t>(windowW_) * windowH_);
+    if (windowW_ == canvasW_ && windowH_ == canvasH_) {
+        std::copy(canvas_.begin(), canvas_.end(), stretched_.begin());
+    } else {
+        ImageRef dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, windowW_, windowH_,
+                                              stretched_.data(), windowW_ * 4));
+        // Exact fit: each axis on its own, window pixel centres to canvas points.
+        Affine scale{static_cast<float>(canvasW_) / windowW_, 0, 0,
+                     static_cast<float>(canvasH_) / windowH_, 0, 0};
+        pixman_transform_t t = toPixman(scale);
+        pixman_image_set_transform(pix_->canvas, &t);
+        pixman_image_set_filter(pix_->canvas, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(pix_->canvas, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, pix_->canvas, nullptr, dst.image, 0, 0, 0, 0, 0, 0,
+                                 windowW_, windowH_);
+        pixman_image_set_transform(pix_->canvas, nullptr);
+        pixman_image_set_repeat(pix_->canvas, PIXMAN_REPEAT_NONE);
+        pixman_image_set_filter(pix_->canvas, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    stretchedFresh_ = true;
+    return stretched_;
+}
+
+bool Renderer::writePng(const std::string& path) {
+    const std::vector<uint32_t>& px = stretchToWindow();
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), windowW_, windowH_, 32,
+                                           windowW_ * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        log("renderer: cannot wrap the frame for %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    // Written beside the target and renamed, so a reader never sees half a picture.
+    std::string part = path + ".part";
+    bool ok = IMG_SavePNG(surface, part.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    if (!ok) {
+        log("renderer: cannot write %s: %s", path.c_str(), IMG_GetError());
+        std::remove(part.c_str());
+        return false;
+    }
+    if (std::rename(part.c_str(), path.c_str()) != 0) {
+        log("renderer: cannot rename %s to %s", part.c_str(), path.c_str());
+        std::remove(part.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::saveScreenshot(const std::string& path) {
+    renderScene();
+    return writePng(path);
+}
+
+void Renderer::present() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(window_->renderer, &w, &h);
+    if (w > 0 && h > 0 && (w != windowW_ || h != windowH_)) setWindowSize(w, h);
+    // Stretched here with pixman and shown 1:1: SDL's software renderer (under
+    // Xvfb) is slow at scaling, and one 1:1 copy is safe on every SDL renderer.
+    const std::vector<uint32_t>& px = stretchToWindow();
+    if (!window_->texture || window_->textureW != windowW_ || window_->textureH != windowH_) {
+        if (window_->texture) SDL_DestroyTexture(window_->texture);
+        window_->texture = SDL_CreateTexture(window_->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, windowW_, windowH_);
+        window_->textureW = windowW_;
+        window_->textureH = windowH_;
+        if (!window_->texture) {
+            log("renderer: no window texture %dx%d: %s", windowW_, windowH_, SDL_GetError());
+            return;
+        }
+    }
+    SDL_UpdateTexture(window_->texture, nullptr, px.data(), windowW_ * 4);
+    SDL_RenderCopy(window_->renderer, window_->texture, nullptr, nullptr);
+    SDL_RenderPresent(window_->renderer);
+}
+
+// ---- primitives ----
+
+void Renderer::fillRect(Rect design, Color4 color) {
+    if (color.a == 0) return;
+    // Canvas pixels: y down from the top.
+    int x0 = static_cast<int>(std::lround(design.minX()));
+    int x1 = static_cast<int>(std::lround(design.maxX()));
+    int y0 = static_cast<int>(std::lround(canvasH_ - design.maxY()));
+    int y1 = static_cast<int>(std::lround(canvasH_ - design.minY()));
+    x0 = std::clamp(x0, 0, canvasW_);
+    x1 = std::clamp(x1, 0, canvasW_);
+    y0 = std::clamp(y0, 0, canvasH_);
+    y1 = std::clamp(y1, 0, canvasH_);
+    if (x1 <= x0 || y1 <= y0) return;
+    pixman_color_t c =
+        premultipliedColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    ImageRef solid(pixman_image_create_solid_fill(&c));
+    pixman_image_composite32(color.a == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, solid.image, nullptr,
+                             pix_->canvas, 0, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+}
+
+void Renderer::fillQuad(const Affine& world, Rect local, Color4 color) {
+    if (color.a == 0) return;
+    Affine flip{1, 0, 0, -1, 0, static_cast<float>(canvasH_)};
+    Affine m = flip * world;
+    if (near(m.b, 0) && near(m.c, 0)) {
+        fillRect(world.applyToRect(local), color);
+        return;
+    }
+    Vec2 p[4] = {m.apply({local.minX(), local.minY()}), m.apply({local.maxX(), local.minY()}),
+                 m.apply({local.maxX(), local.maxY()}), m.apply({local.minX(), local.maxY()})};
+    auto fx = [](Vec2 v) {
+        return pixman_point_fixed_t{pixman_double_to_fixed(v.x), pixman_double_to_fixed(v.y)};
+    };
+    pixman_triangle_t tris[2] = {{fx(p[0]), fx(p[1]), fx(p[2])}, {fx(p[0]), fx(p[2]), fx(p[3])}};
+    pixman_color_t c =
+        premultipliedColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    ImageRef solid(pixman_image_create_solid_fill(&c));
+    pixman_composite_triangles(PIXMAN_OP_OVER, solid.image, pix_->canvas, PIXMAN_a8, 0, 0, 0, 0, 2,
+                               tris);
+}
+
+void Renderer::drawTexture(const Texture& texture, Rect design, float alpha) {
+    drawQuad(texture, Rect(0, 0, texture.size().width, texture.size().height), Affine{}, design,
+             alpha, Color3{});
+}
+
+void Renderer::drawText(const std::string& text, Rect design, Color4 color, float size) {
+    TTF_Font* font = openFont(overlayFont_.empty() ? kOverlayFont : overlayFont_, size);
+    if (!font || text.empty()) return;
+    auto& cache = overlayTexts().byKey;
+    auto key = std::make_pair(static_cast<int>(std::lround(size)), text);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 64) cache.clear();
+        it = cache.emplace(key, rasteriseText(font, text, 0, TextHAlign::Center)).first;
+    }
+    if (!it->second) return;
+    Size ts = it->second->size();
+    Rect box(design.midX() - ts.width / 2, design.midY() - ts.height / 2, ts.width, ts.height);
+    drawQuad(*it->second, Rect(0, 0, ts.width, ts.height), Affine{}, box, color.a / 255.0f,
+             Color3{color.r, color.g, color.b});
+}
+
+void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world, Rect local,
+                        float alpha, Color3 tint) {
+    if (!texture.image() || alpha < kInvisibleAlpha) return;
+    if (local.size.width == 0 || local.size.height == 0) return;
+    if (source.size.width == 0 || source.size.height == 0) return;
+
+    // The texels the quad may read, whole and inside the texture.
+    float sx0 = std::min(source.minX(), source.maxX()),
+          sx1 = std::max(source.minX(), source.maxX());
+    float sy0 = std::min(source.minY(), source.maxY()),
+          sy1 = std::max(source.minY(), source.maxY());
+    int ix0 = std::clamp(static_cast<int>(std::floor(sx0 + kExact)), 0, texture.width());
+    int iy0 = std::clamp(static_cast<int>(std::floor(sy0 + kExact)), 0, texture.height());
+    int ix1 = std::clamp(static_cast<int>(std::ceil(sx1 - kExact)), 0, texture.width());
+    int iy1 = std::clamp(static_cast<int>(std::ceil(sy1 - kExact)), 0, texture.height());
+    if (ix1 <= ix0 || iy1 <= iy0) return;
+
+    // Texel (of the sub-image) -> node point: x scales straight, y flips (texture
+    // rows go down, node y goes up). Then node -> world -> canvas pixel (y down).
+    float kx = local.size.width / source.size.width;
+    float ky = -local.size.height / source.size.height;
+    Affine texToLocal{kx,
+                      0,
+                      0,
+                      ky,
+                      local.minX() - source.minX() * kx + kx * ix0,
+                      local.minY() + local.size.height - source.minY() * ky + ky * iy0};
+    Affine flip{1, 0, 0, -1, 0, static_cast<float>(canvasH_)};
+    Affine toCanvas = flip * world * texToLocal;
+
+    // Where the quad lands on the canvas.
+    Affine localToCanvas = flip * world;
+    Rect box = localToCanvas.applyToRect(local);
+    const bool upright = near(toCanvas.b, 0) && near(toCanvas.c, 0);
+    int x0, y0, x1, y1;
+    if (upright) {
+        // Upright quads cover whole pixels whose centres they contain; their edges
+        // stay sharp (the source is padded, not faded, at its border).
+        x0 = static_cast<int>(std::lround(box.minX()));
+        y0 = static_cast<int>(std::lround(box.minY()));
+        x1 = static_cast<int>(std::lround(box.maxX()));
+        y1 = static_cast<int>(std::lround(box.maxY()));
+    } else {
+        x0 = static_cast<int>(std::floor(box.minX()));
+        y0 = static_cast<int>(std::floor(box.minY()));
+        x1 = static_cast<int>(std::ceil(box.maxX()));
+        y1 = static_cast<int>(std::ceil(box.maxY()));
+    }
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, canvasW_);
+    y1 = std::min(y1, canvasH_);
+    if (x1 <= x0 || y1 <= y0) return;
+    const int w = x1 - x0, h = y1 - y0;
+
+    const int subW = ix1 - ix0, subH = iy1 - iy0;
+    const bool whole = subW == texture.width() && subH == texture.height();
+    pixman_image_t* src =
+        whole ? pixman_image_ref(texture.image())
+              : pixman_image_create_bits(PIXMAN_a8r8g8b8, subW, subH,
+                                         const_cast<uint32_t*>(texture.pixels()) +
+                                             static_cast<size_t>(iy0) * texture.width() + ix0,
+                                         texture.width() * 4);
+    ImageRef srcRef(src);
+
+    // 1:1 at whole pixels: a plain blit, no transform, no filtering.
+    const bool identity = upright && near(toCanvas.a, 1) && near(toCanvas.d, 1) &&
+                          nearInteger(toCanvas.tx) && nearInteger(toCanvas.ty);
+    int srcX = x0, srcY = y0;
+    if (identity) {
+        pixman_image_set_transform(src, nullptr);
+        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+        srcX = x0 - static_cast<int>(std::lround(toCanvas.tx));
+        srcY = y0 - static_cast<int>(std::lround(toCanvas.ty));
+    } else {
+        pixman_transform_t t = toPixman(toCanvas.inverse());
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src, upright ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    }
+
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f;
+    if (!tinted) {
+        // Picture over the canvas, faded by a solid mask.
+        if (alpha >= 1.0f - kInvisibleAlpha) {
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, pix_->canvas, srcX, srcY, 0, 0,
+                                     x0, y0, w, h);
+        } else {
+            pixman_color_t c = premultipliedColor(1, 1, 1, alpha);
+            ImageRef mask(pixman_image_create_solid_fill(&c));
+            pixman_image_composite32(PIXMAN_OP_OVER, src, mask.image, pix_->canvas, srcX, srcY, 0,
+                                     0, x0, y0, w, h);
+        }
+    } else if (texture.isWhite()) {
+        // White picture: the tint through the picture's alpha, in one pass.
+        pixman_color_t c = premultipliedColor(tr, tg, tb, alpha);
+        ImageRef solid(pixman_image_create_solid_fill(&c));
+        pixman_image_composite32(PIXMAN_OP_OVER, solid.image, src, pix_->canvas, 0, 0, srcX, srcY,
+                                 x0, y0, w, h);
+    } else {
+        // Coloured picture: multiply it by the tint into a scratch image (a per-channel
+        // mask), then lay that over the canvas.
+        ImageRef scratch(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0));
+        pixman_color_t c = premultipliedColor(tr, tg, tb, alpha);
+        ImageRef mask(pixman_image_create_solid_fill(&c));
+        pixman_image_set_component_alpha(mask.image, 1);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, mask.image, scratch.image, srcX, srcY, 0, 0, 0,
+                                 0, w, h);
+        pixman_image_composite32(PIXMAN_OP_OVER, scratch.image, nullptr, pix_->canvas, 0, 0, 0, 0,
+                                 x0, y0, w, h);
+    }
+    if (whole) {
+        // The texture's own image is shared: leave it as other draws expect it.
+        pixman_image_set_transform(src, nullptr);
+    }
+}
+
+void Renderer::setOverlayFont(const std::string& path) {
+    overlayFont_ = path;
+}
+
+}  // namespace eng

@@ -1,0 +1,100 @@
+// Sprite frames and the sheet loader (JSON: an image and named rectangles).
+#include "engine/render/sprite_frame.h"
+
+#include <jansson.h>
+
+#include "engine/platform/asset_paths.h"
+#include "engine/platform/log.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+std::shared_ptr<SpriteFrame> SpriteFrame::create(std::shared_ptr<Texture> texture, Rect rect,
+                                                 std::string name) {
+    return std::make_shared<SpriteFrame>(std::move(texture), rect, std::move(name));
+}
+
+namespace {
+
+bool number(json_t* obj, const char* key, double& out) {
+    json_t* v = json_object_get(obj, key);
+    if (!json_is_number(v)) return false;
+    out = json_number_value(v);
+    return true;
+}
+
+}  // namespace
+
+bool SpriteFrameCache::addSheet(const std::string& sheetPath) {
+    auto full = assetPaths().resolve(sheetPath);
+    if (!full) return false;
+    json_error_t err;
+    json_t* root = json_load_file(full->c_str(), 0, &err);
+    if (!root || !json_is_object(root)) {
+        log("sheet: %s: not a JSON object (line %d: %s)", full->c_str(), err.line, err.text);
+        if (root) json_decref(root);
+        return false;
+    }
+    json_t* image = json_object_get(root, "image");
+    json_t* frames = json_object_get(root, "frames");
+    if (!json_is_string(image) || !json_is_object(frames)) {
+        log("sheet: %s: needs a string \"image\" and an object \"frames\"", full->c_str());
+        json_decref(root);
+        return false;
+    }
+    auto texture = textureCache().load(json_string_value(image));
+    if (!texture) {
+        log("sheet: %s: its image %s is missing", full->c_str(), json_string_value(image));
+        json_decref(root);
+        return false;
+    }
+    const char* name;
+    json_t* f;
+    json_object_foreach(frames, name, f) {
+        double x, y, w, h;
+        if (!json_is_object(f) || !number(f, "x", x) || !number(f, "y", y) || !number(f, "w", w) ||
+            !number(f, "h", h) || w <= 0 || h <= 0) {
+            log("sheet: %s: frame \"%s\" needs numbers x, y and positive w, h; skipped",
+                full->c_str(), name);
+            continue;
+        }
+        if (x < 0 || y < 0 || x + w > texture->width() || y + h > texture->height()) {
+            log("sheet: %s: frame \"%s\" reaches outside the %dx%d image; skipped", full->c_str(),
+                name, texture->width(), texture->height());
+            continue;
+        }
+        Rect rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                  static_cast<float>(h));
+        frames_[name] = SpriteFrame::create(texture, rect, name);
+        reportedMissing_.erase(name);
+    }
+    json_decref(root);
+    sheets_[sheetPath] = true;
+    return true;
+}
+
+std::shared_ptr<SpriteFrame> SpriteFrameCache::find(const std::string& name) {
+    auto it = frames_.find(name);
+    if (it != frames_.end()) return it->second;
+    if (!reportedMissing_[name]) {
+        reportedMissing_[name] = true;
+        log("sheet: no loaded sheet has the frame \"%s\"", name.c_str());
+    }
+    return nullptr;
+}
+
+void SpriteFrameCache::add(std::shared_ptr<SpriteFrame> frame) {
+    if (frame) frames_[frame->name()] = std::move(frame);
+}
+
+void SpriteFrameCache::removeAll() {
+    frames_.clear();
+    sheets_.clear();
+}
+
+SpriteFrameCache& spriteFrameCache() {
+    static SpriteFrameCache cache;
+    return cache;
+}
+
+}  // namespace eng

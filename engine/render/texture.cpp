@@ -1,0 +1,139 @@
+// Textures in premultiplied ARGB, decoded through SDL2_image, and their cache.
+#include "engine/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <pixman.h>
+
+#include "engine/platform/asset_paths.h"
+#include "engine/platform/log.h"
+
+namespace eng {
+namespace {
+
+uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    auto mul = [a](uint8_t c) { return static_cast<uint32_t>((c * a + 127) / 255); };
+    return (static_cast<uint32_t>(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
+}
+
+}  // namespace
+
+Texture::Texture(int width, int height, std::vector<uint32_t> pixels)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), pixels_(std::move(pixels)) {
+    pixels_.resize(static_cast<size_t>(width_) * height_);
+    white_ = true;
+    for (uint32_t p : pixels_) {
+        uint32_t a = p >> 24;
+        if (((p >> 16) & 0xff) != a || ((p >> 8) & 0xff) != a || (p & 0xff) != a) {
+            white_ = false;
+            break;
+        }
+    }
+    if (width_ > 0 && height_ > 0) {
+        image_ =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, pixels_.data(), width_ * 4);
+    }
+}
+
+Texture::~Texture() {
+    if (image_) pixman_image_unref(image_);
+}
+
+std::shared_ptr<Texture> Texture::createFromPremultiplied(int width, int height,
+                                                          std::vector<uint32_t> pixels) {
+    return std::make_shared<Texture>(width, height, std::move(pixels));
+}
+
+std::shared_ptr<Texture> Texture::createFromRgba(int width, int height, const uint8_t* rgba) {
+    std::vector<uint32_t> px(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0));
+    for (size_t i = 0; i < px.size(); ++i) {
+        const uint8_t* p = rgba + i * 4;
+        px[i] = premultiply(p[0], p[1], p[2], p[3]);
+    }
+    return createFromPremultiplied(width, height, std::move(px));
+}
+
+std::shared_ptr<Texture> Texture::createSolid(int width, int height, Color4 c) {
+    std::vector<uint32_t> px(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0),
+                             premultiply(c.r, c.g, c.b, c.a));
+    return createFromPremultiplied(width, height, std::move(px));
+}
+
+std::shared_ptr<Texture> Texture::createFromSurface(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    // ARGB8888 is one native 32-bit word per pixel with alpha in the top byte: the
+    // layout pixman calls a8r8g8b8.
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return nullptr;
+    const int w = argb->w, h = argb->h;
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = row[x];
+            px[static_cast<size_t>(y) * w + x] =
+                premultiply((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24);
+        }
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return createFromPremultiplied(w, h, std::move(px));
+}
+
+Color4 Texture::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    uint32_t p = pixels_[static_cast<size_t>(y) * width_ + x];
+    uint32_t a = p >> 24;
+    if (a == 0) return {0, 0, 0, 0};
+    auto un = [a](uint32_t c) {
+        return static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
+    };
+    return {un((p >> 16) & 0xff), un((p >> 8) & 0xff), un(p & 0xff), static_cast<uint8_t>(a)};
+}
+
+// ---- cache ----
+
+std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto it = textures_.find(path);
+    if (it != textures_.end()) return it->second;
+    auto full = assetPaths().resolve(path);
+    if (!full) return nullptr;  // resolve logged it
+    SDL_Surface* surface = IMG_Load(full->c_str());
+    if (!surface) {
+        log("texture: cannot decode %s: %s", full->c_str(), IMG_GetError());
+        return nullptr;
+    }
+    auto texture = Texture::createFromSurface(surface);
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        log("texture: cannot convert %s: %s", full->c_str(), SDL_GetError());
+        return nullptr;
+    }
+    texture->setPath(*full);
+    textures_[path] = texture;
+    return texture;
+}
+
+void TextureCache::removeUnused() {
+    std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+void TextureCache::removeAll() {
+    textures_.clear();
+}
+
+void TextureCache::remove(const std::string& path) {
+    std::erase_if(textures_, [&](const auto& entry) {
+        return entry.first == path || entry.second->path() == path;
+    });
+}
+
+TextureCache& textureCache() {
+    static TextureCache cache;
+    return cache;
+}
+
+}  // namespace eng

@@ -26,6 +26,7 @@
 #include "engine/platform/trace.h"
 #include "engine/render/capture.h"
 #include "engine/render/renderer.h"
+#include "host/demo_app.h"
 #include "host/phone_side.h"
 #include "host/script.h"
 #include "host/trace_writer.h"
@@ -293,6 +294,7 @@ std::string usageText() {
            "  --interstitial-seconds S  how long an interstitial stays up (default 3)\n"
            "  --open-urls               really open store and web links (xdg-open); by\n"
            "                            default they are only logged and traced\n"
+           "  --demo                    run the built-in demo scene instead of the game\n"
            "  --help                    this text\n"
            "\n"
            "In a window the mouse is the finger and Escape or Backspace the back key.\n"
@@ -323,6 +325,8 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
             o.noBanner = true;
         } else if (arg == "--open-urls") {
             o.openUrls = true;
+        } else if (arg == "--demo") {
+            o.demo = true;
         } else if (arg == "--window") {
             if (!need("a size WxH")) return ParseOutcome::BadUsage;
             if (!parseWindow(value, o.windowW, o.windowH)) return bad("a size WxH (1 to 8192)");
@@ -414,7 +418,11 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
     run.renderer->addOverlay([&run](eng::Renderer& r) { run.phone.draw(r); });
     eng::audio().init(!options.headless);
 
-    run.app = makeApp();
+    if (options.demo) {
+        run.app = std::make_unique<DemoApp>();
+    } else {
+        run.app = makeApp();
+    }
     if (!run.app) {
         eng::log("voyage: no application object");
         eng::director().end(kExitFailure);

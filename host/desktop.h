@@ -36,6 +36,7 @@ struct DesktopOptions {
     bool noBanner = false;
     double interstitialSeconds = 3;
     bool openUrls = false;
+    bool demo = false;  // the built-in demo scene instead of the game
 };
 
 enum class ParseOutcome { Run, Help, BadUsage };

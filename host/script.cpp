@@ -119,6 +119,11 @@ struct Script::Command {
 
 namespace {
 
+bool injectsInput(Kind k) {
+    return k == Kind::Tap || k == Kind::Drag || k == Kind::Rub || k == Kind::Touch ||
+           k == Kind::Key;
+}
+
 bool parseTarget(const json_t* v, ScriptTarget& out, std::string& error) {
     if (json_is_array(v) && json_array_size(v) == 2 && json_is_number(json_array_get(v, 0)) &&
         json_is_number(json_array_get(v, 1))) {
@@ -341,32 +346,37 @@ void Script::beforeFrame(ScriptHost& host) {
         shot_->completed = false;
         lastFinish_ = shot_->finishedAt;
     }
-    if (!events_.empty()) {
+    bool injected = false;
+    auto injectNext = [&] {
         Event e = std::move(events_.front());
         events_.pop_front();
         e(host);
+        injected = true;
         if (events_.empty()) lastFinish_ = now;
-        return;
+    };
+    if (!events_.empty()) {
+        injectNext();
+        if (!events_.empty()) return;
     }
-    // Commands that queue no input (platform, quit, errors) finish at once, so several may
-    // run in one frame; the first that injects input ends this frame's turn.
+    // Commands whose time has come start now, several in one frame when they can: at most
+    // one input event goes in per frame, everything else (platform, shot, quit, a missing
+    // target) does not wait.
     while (next_ < commands_.size()) {
         const Command& cmd = commands_[next_];
         const double due = cmd.at ? *cmd.at : lastFinish_ + cmd.after;
         if (now + kTimeEpsilon < due) return;
+        if (injected && injectsInput(cmd.kind)) return;
         ++next_;
         eng::trace("script", {{"line", cmd.line}, {"command", cmd.name}});
         bool queued = start(cmd, host);
         if (shot_->pending) return;
         shot_->completed = false;  // a capture that failed at once finishes now
         if (queued) {
-            Event e = std::move(events_.front());
-            events_.pop_front();
-            e(host);
-            if (events_.empty()) lastFinish_ = now;
-            return;
+            injectNext();
+            if (!events_.empty()) return;
+        } else {
+            lastFinish_ = now;
         }
-        lastFinish_ = now;
     }
 }
 

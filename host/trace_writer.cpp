@@ -17,6 +17,10 @@
 namespace host {
 namespace {
 
+// Significant digits of numbers with a fraction: frame times (n / 30) stay readable and
+// exact enough to tell frames apart in a run of days.
+constexpr int kRealDigits = 10;
+
 json_t* toJson(const eng::TraceValue& v) {
     struct Visit {
         json_t* operator()(std::nullptr_t) const { return json_null(); }
@@ -80,7 +84,8 @@ void TraceWriter::write(std::string_view kind, std::span<const eng::TraceField> 
         std::string key = reserved(f.key) ? "_" + f.key : f.key;
         json_object_set_new(line.get(), key.c_str(), toJson(f.value));
     }
-    char* text = json_dumps(line.get(), JSON_COMPACT | JSON_PRESERVE_ORDER);
+    char* text = json_dumps(line.get(),
+                            JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(kRealDigits));
     if (!text) return;
     std::fputs(text, file_);
     std::fputc('\n', file_);

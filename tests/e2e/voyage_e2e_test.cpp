@@ -1,0 +1,206 @@
+// The built `voyage` program end to end: headless with a script and a trace, and its
+// answers to bad command lines.
+#include <gtest/gtest.h>
+#include <jansson.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/platform/platform_test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+using platform_test::ScratchDir;
+using platform_test::writeFile;
+
+const std::string kVoyage = VOYAGE_BINARY_DIR "/host/voyage";
+
+struct Result {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+// Runs voyage with the arguments (each a safe word: our own scratch paths and options).
+Result runVoyage(const std::string& args) {
+    Result r;
+    std::string cmd = "'" + kVoyage + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+struct Line {
+    json_t* obj;
+    std::string ev() const { return json_string_value(json_object_get(obj, "ev")); }
+    std::string str(const char* key) const {
+        const json_t* v = json_object_get(obj, key);
+        return json_is_string(v) ? json_string_value(v) : "";
+    }
+    double num(const char* key) const { return json_number_value(json_object_get(obj, key)); }
+    bool flag(const char* key) const { return json_is_true(json_object_get(obj, key)); }
+};
+
+class Trace {
+  public:
+    explicit Trace(const std::string& path) {
+        std::ifstream in(path);
+        std::string text;
+        int number = 0;
+        while (std::getline(in, text)) {
+            ++number;
+            json_error_t err;
+            json_t* obj = json_loads(text.c_str(), 0, &err);
+            EXPECT_TRUE(json_is_object(obj)) << "trace line " << number << ": " << text;
+            if (!obj) continue;
+            EXPECT_TRUE(json_is_number(json_object_get(obj, "t"))) << text;
+            EXPECT_TRUE(json_is_integer(json_object_get(obj, "frame"))) << text;
+            EXPECT_TRUE(json_is_string(json_object_get(obj, "ev"))) << text;
+            lines_.push_back({obj});
+        }
+    }
+    ~Trace() {
+        for (auto& l : lines_) json_decref(l.obj);
+    }
+    const std::vector<Line>& lines() const { return lines_; }
+    // Index of the first line of that kind matching `pred` at or after `from`; -1 if none.
+    template <typename Pred>
+    int find(const std::string& ev, Pred pred, int from = 0) const {
+        for (int i = from; i < static_cast<int>(lines_.size()); ++i) {
+            if (lines_[i].ev() == ev && pred(lines_[i])) return i;
+        }
+        return -1;
+    }
+    int find(const std::string& ev, int from = 0) const {
+        return find(
+            ev, [](const Line&) { return true; }, from);
+    }
+
+  private:
+    std::vector<Line> lines_;
+};
+
+// Width and height from a PNG's header; {0, 0} when the file is not a PNG.
+std::pair<int, int> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!in || !std::equal(sig, sig + 8, h)) return {0, 0};
+    auto be = [&](int at) {
+        return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+    };
+    return {be(16), be(20)};
+}
+
+TEST(VoyageEndToEnd, ScriptTapsTheDemoButtonAndTakesAShot) {
+    ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
+    ScratchDir dir;
+    const std::string shot = dir / "shot.png";
+    writeFile(dir / "play.script",
+              "# tap the demo's button by name, wait for its move, take a picture\n"
+              "{\"tap\": \"home\", \"at\": 0.5}\n"
+              "{\"shot\": \"" +
+                  shot +
+                  "\", \"after\": 0.5}\n"
+                  "{\"tap\": \"no-such-node\"}\n"
+                  "{\"quit\": true}\n");
+    Result r = runVoyage("--headless --demo --window 360x640 --data " + dir.path() + "/data" +
+                         " --script " + dir.path() + "/play.script --trace " + dir.path() +
+                         "/trace.jsonl");
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    Trace trace(dir / "trace.jsonl");
+    ASSERT_FALSE(trace.lines().empty());
+    int scene = trace.find("scene", [](const Line& l) { return l.str("name") == "DemoLayer"; });
+    EXPECT_GE(scene, 0) << "the demo scene's layer class";
+
+    // The tap went in through window pixels (360 x 640 window, 640 x 960 design).
+    int began = trace.find("touch", [](const Line& l) { return l.str("phase") == "began"; });
+    ASSERT_GE(began, 0);
+    const Line& b = trace.lines()[began];
+    EXPECT_NEAR(b.num("x"), 320, 2);
+    EXPECT_NEAR(b.num("y"), 600, 2);
+    EXPECT_NEAR(b.num("px"), 180, 1);
+    EXPECT_NEAR(b.num("py"), 640 - 600 * 640.0 / 960, 1);
+    EXPECT_NEAR(b.num("t"), 0.5, 1e-6);
+    int ended = trace.find(
+        "touch", [](const Line& l) { return l.str("phase") == "ended"; }, began);
+    ASSERT_GT(ended, began);
+
+    // The button's callback ran on the ended touch.
+    int pressed = trace.find("log", [](const Line& l) { return l.str("text") == "demo: pressed"; });
+    EXPECT_GT(pressed, began);
+    EXPECT_EQ(trace.lines()[pressed].num("frame"), trace.lines()[ended].num("frame"));
+
+    int shotLine = trace.find("shot", [&](const Line& l) { return l.str("path") == shot; });
+    ASSERT_GE(shotLine, 0);
+    EXPECT_TRUE(trace.lines()[shotLine].flag("ok"));
+    EXPECT_GE(trace.find("capture"), 0);
+    EXPECT_EQ(pngSize(shot), std::make_pair(360, 640));
+
+    int error = trace.find("script_error");
+    ASSERT_GT(error, shotLine);
+    EXPECT_NE(trace.lines()[error].str("error").find("no-such-node"), std::string::npos);
+
+    int exitLine = trace.find("exit");
+    ASSERT_EQ(exitLine, static_cast<int>(trace.lines().size()) - 1);
+    EXPECT_EQ(trace.lines()[exitLine].num("status"), 0);
+}
+
+TEST(VoyageEndToEnd, HeadlessSecondsEndsOnGameTime) {
+    ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
+    ScratchDir dir;
+    Result r = runVoyage("--headless --demo --seconds 2 --data " + dir.path() + " --trace " +
+                         dir.path() + "/trace.jsonl");
+    ASSERT_EQ(r.status, 0) << r.output;
+    Trace trace(dir / "trace.jsonl");
+    int exitLine = trace.find("exit");
+    ASSERT_GE(exitLine, 0);
+    EXPECT_NEAR(trace.lines()[exitLine].num("t"), 2.0, 1e-6);
+    EXPECT_EQ(trace.lines()[exitLine].num("frame"), 60);
+}
+
+TEST(VoyageEndToEnd, BadCommandLinesEndWithOneLineAndStatusTwo) {
+    ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
+    ScratchDir dir;
+    writeFile(dir / "broken.script", "{\"tap\": [1, 2]}\n{\"tap\": \n");
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--bogus", "unknown option \"--bogus\""},
+        {"--window 0x5", "--window needs a size"},
+        {"--window", "--window needs a size"},
+        {"--seconds soon", "--seconds needs a number"},
+        {"--banner-height -3", "--banner-height needs"},
+        {"--promo-server ftp://127.0.0.1:21", "--promo-server needs"},
+        {"--promo-server http://127.0.0.1:8080/path", "--promo-server needs"},
+        {"--headless --script " + dir.path() + "/missing.script",
+         "cannot read the script " + dir.path() + "/missing.script"},
+        {"--headless --script " + dir.path() + "/broken.script", "broken.script:2: not JSON"},
+    };
+    for (const auto& c : cases) {
+        Result r = runVoyage(c.args + " --data " + dir.path());
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.rfind("voyage: ", 0), 0u) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << "\n"
+                                                                         << r.output;
+    }
+    Result help = runVoyage("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--headless"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// Scene-file loading: the parsed-file cache and building fresh node trees from it.
+#include "engine/scenefile/scene_file.h"
+
+#include <map>
+#include <vector>
+
+#include "engine/core/button_widget.h"
+#include "engine/core/label.h"
+#include "engine/core/particle_system.h"
+#include "engine/core/sprite.h"
+#include "engine/platform/asset_paths.h"
+#include "engine/platform/log.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/scenefile/nested_scene_node.h"
+#include "engine/scenefile/scene_description.h"
+#include "engine/scenefile/timeline.h"
+
+namespace eng {
+namespace {
+
+// Deep enough for any real layout, shallow enough to stop a runaway chain.
+constexpr size_t kMaxNesting = 16;
+
+// Parsed files by resolved path; a malformed file is remembered as null so it is
+// reported once.
+std::map<std::string, std::shared_ptr<const SceneDescription>>& cache() {
+    static std::map<std::string, std::shared_ptr<const SceneDescription>> files;
+    return files;
+}
+
+std::shared_ptr<const SceneDescription> describe(const std::string& path) {
+    auto full = assetPaths().resolve(path);  // logs a missing file once per path
+    if (!full) return nullptr;
+    auto& files = cache();
+    auto it = files.find(*full);
+    if (it != files.end()) return it->second;
+    auto parsed = parseSceneFile(*full, path);
+    files.emplace(*full, parsed);
+    return parsed;
+}
+
+void ensureSheet(const std::string& sheet) {
+    if (!sheet.empty() && !spriteFrameCache().hasSheet(sheet)) spriteFrameCache().addSheet(sheet);
+}
+
+// A sprite from a frame name or an image path; null when the node names neither.
+std::shared_ptr<Sprite> face(const std::string& image, const std::string& frame,
+                             const std::string& sheet) {
+    if (!frame.empty()) {
+        ensureSheet(sheet);
+        return Sprite::createWithSpriteFrameName(frame);
+    }
+    if (!image.empty()) return Sprite::create(image);
+    return nullptr;
+}
+
+TextHAlign hAlignOf(const std::string& s) {
+    if (s == "center") return TextHAlign::Center;
+    if (s == "right") return TextHAlign::Right;
+    return TextHAlign::Left;
+}
+
+TextVAlign vAlignOf(const std::string& s) {
+    if (s == "center") return TextVAlign::Center;
+    if (s == "bottom") return TextVAlign::Bottom;
+    return TextVAlign::Top;
+}
+
+class Builder {
+  public:
+    std::shared_ptr<Node> build(const NodeDescription& d) {
+        std::shared_ptr<Node> node = make(d);
+        apply(d, *node);
+        for (const auto& child : d.children) node->addChild(build(child), child.z);
+        return node;
+    }
+
+    // Files being built, outermost first: a file that embeds itself is cut off.
+    std::vector<std::string> files;
+
+  private:
+    std::shared_ptr<Node> make(const NodeDescription& d) {
+        switch (d.type) {
+            case SceneNodeType::Node:
+                return Node::create();
+            case SceneNodeType::Sprite: {
+                auto sprite = face(d.image, d.frame, d.sheet);
+                if (!sprite) sprite = Sprite::create();
+                sprite->setFlippedX(d.flipX);
+                sprite->setFlippedY(d.flipY);
+                return sprite;
+            }
+            case SceneNodeType::Button: {
+                auto button = ButtonWidget::create();
+                if (auto f = face(d.image, d.frame, d.sheet)) button->setNormalFace(f);
+                if (auto f = face(d.pressedImage, d.pressedFrame, d.sheet))
+                    button->setPressedFace(f);
+                if (auto f = face(d.disabledImage, d.disabledFrame, d.sheet)) {
+                    button->setDisabledFace(f);
+                }
+                button->setEnabled(d.enabled);
+                button->setTouchEnabled(d.touchEnabled);
+                return button;
+            }
+            case SceneNodeType::Particle:
+                return ParticleSystem::create(d.file);
+            case SceneNodeType::Text: {
+                auto label = Label::create(d.text, d.font, d.fontSize);
+                if (d.textColor) label->setTextColor(*d.textColor);
+                label->setHorizontalAlignment(hAlignOf(d.hAlign));
+                label->setVerticalAlignment(vAlignOf(d.vAlign));
+                return label;
+            }
+            case SceneNodeType::Scene:
+                return nested(d);
+        }
+        return Node::create();
+    }
+
+    std::shared_ptr<Node> nested(const NodeDescription& d) {
+        auto node = NestedSceneNode::create(d.file);
+        if (files.size() >= kMaxNesting) {
+            log("scene file \"%s\": scene files nested more than %zu deep at \"%s\"; left empty",
+                files.front().c_str(), kMaxNesting, d.file.c_str());
+            return node;
+        }
+        auto inner = describe(d.file);
+        if (!inner) return node;  // already logged; an empty node stands in
+        for (const auto& f : files) {
+            if (f == d.file) {
+                log("scene file \"%s\": embeds itself through \"%s\"; left empty",
+                    files.front().c_str(), d.file.c_str());
+                return node;
+            }
+        }
+        files.push_back(d.file);
+        // The embedding node takes the nested root's size and children; the nested
+        // root's own place, look and tags are the embedding node's.
+        if (inner->root.size) node->setContentSize(*inner->root.size);
+        for (const auto& child : inner->root.children) node->addChild(build(child), child.z);
+        files.pop_back();
+        return node;
+    }
+
+    static void apply(const NodeDescription& d, Node& node) {
+        node.setName(d.name);
+        node.setTag(d.tag);
+        node.setActionTag(d.actionTag);
+        bool centred = d.type != SceneNodeType::Node && d.type != SceneNodeType::Scene;
+        node.setAnchorPoint(d.anchor.value_or(centred ? Vec2{0.5f, 0.5f} : Vec2{0, 0}));
+        if (d.position) node.setPosition(*d.position);
+        if (d.size) {
+            if (auto* label = dynamic_cast<Label*>(&node)) {
+                label->setDimensions(*d.size);
+            } else {
+                node.setContentSize(*d.size);
+            }
+        }
+        if (d.scale) node.setScale(d.scale->x, d.scale->y);
+        if (d.rotation) node.setRotation(*d.rotation);
+        if (d.opacity) node.setOpacity(*d.opacity);
+        if (d.visible) node.setVisible(*d.visible);
+        if (d.globalZ) node.setGlobalZOrder(*d.globalZ);
+        if (d.color) node.setColor(*d.color);
+        node.setLocalZOrder(d.z);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Node> loadSceneFile(const std::string& path) {
+    auto scene = describe(path);
+    if (!scene) return nullptr;
+    Builder builder;
+    builder.files.push_back(path);
+    return builder.build(scene->root);
+}
+
+std::shared_ptr<Timeline> loadTimeline(const std::string& path) {
+    auto scene = describe(path);
+    if (!scene) return nullptr;
+    return Timeline::create(scene->timeline);
+}
+
+void clearSceneFileCache() {
+    cache().clear();
+}
+
+}  // namespace eng

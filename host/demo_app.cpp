@@ -8,6 +8,8 @@
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
+#include "engine/platform/native_registry.h"
+#include "host/phone_side.h"
 
 namespace host {
 namespace {
@@ -18,8 +20,31 @@ constexpr const char* kFont = "coins/fonts/ARLRDBD_0.TTF";
 constexpr eng::Vec2 kButtonAt{320, 600};  // design points
 constexpr eng::Vec2 kMarkerAt{200, 360};
 constexpr eng::Vec2 kTitleAt{320, 860};
+constexpr eng::Vec2 kBannerButtonAt{160, 160};
+constexpr eng::Vec2 kAdvertButtonAt{480, 160};
+constexpr float kButtonTextPoints = 36;
 constexpr eng::Color3 kPressedTint{150, 150, 150};
 constexpr double kMoveSeconds = 0.3;
+
+// A message to the phone side, as the game's bridge sends it.
+void sendToPhone(const char* json) {
+    if (!eng::nativeRegistry().callStaticMethod(PhoneSide::kClassName, PhoneSide::kMethodName,
+                                                PhoneSide::kSignature, json)) {
+        eng::log("demo: no phone side to send %s to", json);
+    }
+}
+
+std::shared_ptr<eng::MenuItem> textButton(const std::string& text, eng::Vec2 at,
+                                          const std::string& name,
+                                          eng::MenuItem::Callback callback) {
+    auto normal = eng::Label::create(text, kFont, kButtonTextPoints);
+    auto pressed = eng::Label::create(text, kFont, kButtonTextPoints);
+    pressed->setColor(kPressedTint);
+    auto item = eng::MenuItem::create(normal, pressed, std::move(callback));
+    item->setPosition(at);
+    item->setName(name);
+    return item;
+}
 
 }  // namespace
 
@@ -49,7 +74,17 @@ bool DemoLayer::init() {
     auto item = eng::MenuItem::create(normal, pressed, [this](eng::MenuItem*) { onPressed(); });
     item->setPosition(kButtonAt);
     item->setName("home");
-    auto menu = eng::Menu::create({item});
+    // Two buttons that talk to the phone side: the banner band on and off, an interstitial.
+    auto banner = textButton("Banner", kBannerButtonAt, "banner", [this](eng::MenuItem*) {
+        bannerOn_ = !bannerOn_;
+        sendToPhone(bannerOn_ ? R"({"calling_method_name":"showAd"})"
+                              : R"({"calling_method_name":"hideAd"})");
+    });
+    auto advert = textButton("Advert", kAdvertButtonAt, "advert", [](eng::MenuItem*) {
+        sendToPhone(
+            R"({"calling_method_name":"loadAdMobInterstitial","calling_method_params":{"bundleid":"loadADMob"}})");
+    });
+    auto menu = eng::Menu::create({item, banner, advert});
     menu->setPosition(0, 0);
     addChild(menu, 1, "menu");
     return true;

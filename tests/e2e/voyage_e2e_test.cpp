@@ -158,6 +158,50 @@ TEST(VoyageEndToEnd, ScriptTapsTheDemoButtonAndTakesAShot) {
     EXPECT_EQ(trace.lines()[exitLine].num("status"), 0);
 }
 
+TEST(VoyageEndToEnd, ThePhoneSideAnswersTheProgramsMessages) {
+    ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
+    ScratchDir dir;
+    // The demo's "banner" button sends showAd, its "advert" button loadAdMobInterstitial.
+    writeFile(dir / "ads.script",
+              "{\"tap\": \"banner\", \"at\": 0.2}\n"
+              "{\"tap\": \"advert\"}\n"
+              "{\"tap\": \"home\"}\n"
+              "{\"tap\": \"home\", \"at\": 2}\n");
+    Result r = runVoyage("--headless --demo --interstitial-seconds 1 --banner-height 80 --data " +
+                         dir.path() + " --script " + dir.path() + "/ads.script --trace " +
+                         dir.path() + "/trace.jsonl");
+    ASSERT_EQ(r.status, 0) << r.output;
+    Trace trace(dir / "trace.jsonl");
+    auto name = [](const char* n) {
+        return [n](const Line& l) { return l.str("json").find(n) != std::string::npos; };
+    };
+    int showAd = trace.find("send", name("\"showAd\""));
+    ASSERT_GE(showAd, 0);
+    int band = trace.find("banner", showAd);
+    ASSERT_GT(band, showAd);
+    EXPECT_TRUE(trace.lines()[band].flag("visible"));
+    EXPECT_EQ(trace.lines()[band].num("height"), 80);
+
+    int shown = trace.find("interstitial", [](const Line& l) { return l.str("state") == "shown"; });
+    ASSERT_GT(shown, band);
+    // The tap on "home" while the interstitial is up never reaches the game.
+    int blocked = trace.find(
+        "touch", [](const Line& l) { return l.flag("blocked"); }, shown);
+    ASSERT_GT(blocked, shown);
+    int closed =
+        trace.find("interstitial", [](const Line& l) { return l.str("state") == "closed"; });
+    ASSERT_GT(closed, blocked);
+    EXPECT_NEAR(trace.lines()[closed].num("t") - trace.lines()[shown].num("t"), 1.0, 1e-6);
+    int answer = trace.find("recv", name("onCloseReturn"), closed);
+    EXPECT_EQ(answer, closed + 1);
+    int pressed = trace.find("log", [](const Line& l) { return l.str("text") == "demo: pressed"; });
+    ASSERT_GT(pressed, closed) << "only the tap after the interstitial presses the button";
+    EXPECT_EQ(
+        trace.find(
+            "log", [](const Line& l) { return l.str("text") == "demo: pressed"; }, pressed + 1),
+        -1);
+}
+
 TEST(VoyageEndToEnd, HeadlessSecondsEndsOnGameTime) {
     ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
     ScratchDir dir;

@@ -236,6 +236,7 @@ struct Run {
         };
         h.platform = [this](const std::string& text) { phone.deliver(text); };
         h.quit = [] { eng::director().end(0); };
+        h.app = [this](bool toBackground) { background(toBackground); };
         return h;
     }
 };
@@ -287,7 +288,8 @@ std::string usageText() {
            "                            without it every promotion request fails at once\n"
            "  --seconds N               stop after N seconds of game time\n"
            "  --script FILE             JSON lines of input to play (tap, drag, rub, touch,\n"
-           "                            key, shot, platform, quit; timed by \"at\" or \"after\")\n"
+           "                            key, shot, platform, app, quit; timed by \"at\" or\n"
+           "                            \"after\"; see host/script.h)\n"
            "  --trace FILE              write JSON lines of what the game did\n"
            "  --banner-height N         banner height in window pixels (default 100)\n"
            "  --no-banner               the banner never loads or shows\n"
@@ -491,7 +493,8 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
     run.renderer.reset();
     if (run.window) {
         SDL_DestroyWindow(run.window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // All of SDL: its desktop helpers (D-Bus and the like) go only with SDL_Quit.
+        SDL_Quit();
     }
     traceWriter.close();
     return run.status;

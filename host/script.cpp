@@ -101,7 +101,7 @@ eng::Vec2 nodeCentre(const eng::Node& node) {
 
 // ---- commands ----
 
-enum class Kind { Tap, Drag, Rub, Touch, Key, Shot, Platform, Quit };
+enum class Kind { Tap, Drag, Rub, Touch, Key, Shot, Platform, App, Quit };
 
 struct Script::Command {
     int line = 0;
@@ -113,8 +113,9 @@ struct Script::Command {
     ScriptTarget second;  // drag "to", rub "over"
     int count = kDefaultSteps;
     eng::TouchPhase phase = eng::TouchPhase::Began;
-    eng::Vec2 point;   // touch
-    std::string text;  // shot path, platform text
+    eng::Vec2 point;          // touch
+    std::string text;         // shot path, platform text
+    bool background = false;  // app
 };
 
 namespace {
@@ -152,8 +153,8 @@ bool parseCount(const json_t* cmd, const char* key, int& out, std::string& error
 
 // Checks one line's object and fills the command; false with `error` set.
 bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
-    static const std::set<std::string> kCommands = {"tap", "drag", "rub",      "touch",
-                                                    "key", "shot", "platform", "quit"};
+    static const std::set<std::string> kCommands = {"tap",  "drag",     "rub", "touch", "key",
+                                                    "shot", "platform", "app", "quit"};
     static const std::set<std::string> kAllowed = {"at",    "after", "to", "over",   "steps",
                                                    "moves", "x",     "y",  "comment"};
     if (!json_is_object(obj)) {
@@ -175,7 +176,7 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
         }
     }
     if (c.name.empty()) {
-        error = "no command (tap, drag, rub, touch, key, shot, platform, quit)";
+        error = "no command (tap, drag, rub, touch, key, shot, platform, app, quit)";
         return false;
     }
     const json_t* at = json_object_get(obj, "at");
@@ -259,6 +260,16 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
         c.kind = Kind::Platform;
         c.text = json_is_string(v) ? std::string(json_string_value(v), json_string_length(v))
                                    : dumpCompact(v);
+        return true;
+    }
+    if (c.name == "app") {
+        c.kind = Kind::App;
+        std::string state = json_is_string(v) ? json_string_value(v) : "";
+        if (state != "background" && state != "foreground") {
+            error = "\"app\" is \"background\" or \"foreground\"";
+            return false;
+        }
+        c.background = state == "background";
         return true;
     }
     c.kind = Kind::Quit;
@@ -477,6 +488,9 @@ bool Script::start(const Command& cmd, ScriptHost& host) {
         }
         case Kind::Platform:
             if (host.platform) host.platform(cmd.text);
+            return false;
+        case Kind::App:
+            if (host.app) host.app(cmd.background);
             return false;
         case Kind::Quit:
             if (host.quit) host.quit();

@@ -11,6 +11,8 @@
 //                                       current folder, or absolute)
 //   {"platform": V}                     V handed to the game as if the phone side sent it:
 //                                       a string as it stands, anything else serialised
+//   {"app": "background"|"foreground"}  the application goes to the background or comes
+//                                       back (its hooks run, as when a window is minimised)
 //   {"quit": true}                      ends the program with status 0
 //
 // Timing: "at": game seconds since the start, or "after": seconds after the previous
@@ -49,6 +51,8 @@ struct ScriptHost {
     // A text for the game's exported entry point.
     std::function<void(const std::string& text)> platform;
     std::function<void()> quit;
+    // true: to the background; false: back to the foreground.
+    std::function<void(bool background)> app;
 };
 
 // A target: a design point or a node path.

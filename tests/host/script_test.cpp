@@ -38,6 +38,10 @@ class ScriptTest : public test::EngineTest {
             inputs.push_back({eng::director().frame(), "platform " + text, {}});
         };
         host.quit = [this] { inputs.push_back({eng::director().frame(), "quit", {}}); };
+        host.app = [this](bool background) {
+            inputs.push_back(
+                {eng::director().frame(), background ? "background" : "foreground", {}});
+        };
     }
 
     void load(const std::string& text) {
@@ -89,6 +93,7 @@ TEST_F(ScriptTest, BadLinesAreRejectedWithTheirLineNumber) {
         {"{\"touch\": \"wiggle\", \"x\": 1, \"y\": 2}", "\"touch\" is"},
         {"{\"touch\": \"began\", \"x\": 1}", "needs numbers"},
         {"{\"key\": \"home\"}", "\"key\" is \"back\""},
+        {"{\"app\": \"asleep\"}", "\"app\" is \"background\" or \"foreground\""},
         {"{\"shot\": \"\"}", "\"shot\" is a file name"},
         {"{\"tap\": \"a\", \"shot\": \"x.png\"}", "two commands on one line"},
         {"[1, 2]", "one JSON object"},
@@ -138,6 +143,7 @@ TEST_F(ScriptTest, OneTouchEventPerFrameAtTheDueTimes) {
 {"key": "back"}
 {"platform": {"calling_method_name": "onCloseReturn"}}
 {"platform": "raw {text"}
+{"app": "background", "after": 0}
 {"quit": true})");
     run(40);
     ASSERT_TRUE(script.finished());
@@ -154,6 +160,7 @@ TEST_F(ScriptTest, OneTouchEventPerFrameAtTheDueTimes) {
         {24, "key up"},
         {24, "platform {\"calling_method_name\":\"onCloseReturn\"}"},
         {24, "platform raw {text"},
+        {24, "background"},
         {24, "quit"},
     };
     ASSERT_EQ(inputs.size(), expected.size());

@@ -1,8 +1,7 @@
-// The application the `voyage` program runs: the demo until the game's own exists.
+// The application the `voyage` program runs: the game's own application object,
+// made by its native initialisation hook.
 #include "host/app_factory.h"
 
-#include "host/demo_app.h"
+#include "shell/app_delegate.h"
 
-std::unique_ptr<eng::AppDelegate> makeApplication() {
-    return std::make_unique<host::DemoApp>();
-}
+std::unique_ptr<eng::AppDelegate> makeApplication() { return nativeApplicationInit(); }

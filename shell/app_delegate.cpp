@@ -1,0 +1,47 @@
+// Start-up: view, frame interval, design resolution, search paths, first scene.
+#include "shell/app_delegate.h"
+
+#include "engine/director/director.h"
+#include "engine/platform/asset_paths.h"
+#include "engine/platform/log.h"
+#include "shell/policy.h"
+
+namespace {
+constexpr double kFrameInterval = 1.0 / 30.0;  // seconds: 30 frames per second
+constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds"};
+GLContextAttrs g_glAttrs;
+}  // namespace
+
+std::unique_ptr<eng::AppDelegate> nativeApplicationInit() {
+    eng::logTagged("main", "nativeApplicationInit");
+    return std::make_unique<AppDelegate>();
+}
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+const GLContextAttrs& AppDelegate::glContextAttrs() {
+    return g_glAttrs;
+}
+
+void AppDelegate::initGLContextAttrs() {
+    g_glAttrs = GLContextAttrs{8, 8, 8, 8, 24, 8};
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    // The desktop host owns the one view ("thisGame"); nothing to create here.
+    auto& director = eng::director();
+    director.setFrameInterval(kFrameInterval);
+    director.setDesignResolution({DesignSize::width, DesignSize::height});
+    for (const char* path : kSearchPaths) eng::assetPaths().addSearchPath(path);
+    director.runWithScene(Policy::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    eng::director().stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    eng::director().startAnimation();
+}

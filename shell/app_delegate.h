@@ -1,0 +1,35 @@
+// The application object: the engine's hooks at launch, background and foreground.
+#pragma once
+
+#include <memory>
+
+#include "engine/platform/app_delegate.h"
+
+// The size of the design area, in points.
+struct DesignSize {
+    static constexpr float width = 640;
+    static constexpr float height = 960;
+};
+
+// Colour and depth bits the view asks for.
+struct GLContextAttrs {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+class AppDelegate : public eng::AppDelegate {
+  public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // The attributes set by initGLContextAttrs, kept for the view.
+    static const GLContextAttrs& glContextAttrs();
+};
+
+// The native initialisation hook: logs its name under "main" and makes the
+// application object.
+std::unique_ptr<eng::AppDelegate> nativeApplicationInit();

@@ -4,4 +4,6 @@
 
 #include "shell/app_delegate.h"
 
-std::unique_ptr<eng::AppDelegate> makeApplication() { return nativeApplicationInit(); }
+std::unique_ptr<eng::AppDelegate> makeApplication() {
+    return nativeApplicationInit();
+}

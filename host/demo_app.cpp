@@ -74,8 +74,16 @@ bool DemoLayer::init() {
     auto item = eng::MenuItem::create(normal, pressed, [this](eng::MenuItem*) { onPressed(); });
     item->setPosition(kButtonAt);
     item->setName("home");
-    // Two buttons that talk to the phone side: the banner band on and off, an interstitial.
+    // Two buttons that talk to the phone side: the banner (loaded by the first press, then
+    // hidden and shown in turn) and an interstitial.
     auto banner = textButton("Banner", kBannerButtonAt, "banner", [this](eng::MenuItem*) {
+        if (!bannerLoaded_) {
+            bannerLoaded_ = true;
+            bannerOn_ = true;
+            sendToPhone(
+                R"({"calling_method_name":"loadAdMobBanner","calling_method_params":{"bundleid":"loadADMob"}})");
+            return;
+        }
         bannerOn_ = !bannerOn_;
         sendToPhone(bannerOn_ ? R"({"calling_method_name":"showAd"})"
                               : R"({"calling_method_name":"hideAd"})");

@@ -1,7 +1,7 @@
 // A small demo application, run until the game's own application object exists (and by
 // `voyage --demo`): one scene with a button ("home") whose press moves a marker and logs
-// "demo: pressed", and two that talk to the phone side ("banner": the banner band on and
-// off; "advert": an interstitial).
+// "demo: pressed", and two that talk to the phone side ("banner": loads the banner, then
+// hides and shows it; "advert": an interstitial).
 #pragma once
 
 #include <memory>
@@ -25,6 +25,7 @@ class DemoLayer : public eng::Layer {
   private:
     void onPressed();
     eng::Sprite* marker_ = nullptr;
+    bool bannerLoaded_ = false;
     bool bannerOn_ = false;
 };
 

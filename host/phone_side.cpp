@@ -157,9 +157,19 @@ void PhoneSide::receive(const std::string& text) {
             return;
         }
         std::string height = std::to_string(options_.bannerHeight);
-        after(kBannerAnswerFrames, [this, height] { answer("returnFromBanner", height.c_str()); });
+        after(kBannerAnswerFrames, [this, height] {
+            // A loaded banner comes up at once, as on the phone; the game's answer handling
+            // hides it until a scene has made room for it.
+            bannerLoaded_ = true;
+            setBanner(true);
+            answer("returnFromBanner", height.c_str());
+        });
     } else if (name == "showAd") {
-        setBanner(true);
+        if (bannerLoaded_) {
+            setBanner(true);
+        } else {
+            eng::log("phone side: showAd before a banner has loaded: nothing to show");
+        }
     } else if (name == "hideAd") {
         setBanner(false);
     } else if (name == "requestAdMobInterstitial") {
@@ -174,7 +184,6 @@ void PhoneSide::receive(const std::string& text) {
 }
 
 void PhoneSide::setBanner(bool visible) {
-    if (visible && options_.noBanner) return;
     if (visible == bannerVisible_) return;
     bannerVisible_ = visible;
     eng::trace("banner", {{"visible", visible}, {"height", options_.bannerHeight}});

@@ -3,9 +3,10 @@
 // on the main thread, a few frames later, as the phone's own side would.
 //
 //   message                   what the stand-in does
-//   loadAdMobBanner           after kBannerAnswerFrames: "returnFromBanner" {"bundleid": "<h>"}
-//                             (never with --no-banner)
-//   showAd / hideAd           shows / hides the banner band (h window pixels, at the top)
+//   loadAdMobBanner           after kBannerAnswerFrames the banner band (h window pixels, at
+//                             the top) is loaded and shows, and the answer is
+//                             "returnFromBanner" {"bundleid": "<h>"} (never with --no-banner)
+//   showAd / hideAd           shows / hides the loaded band (nothing before it has loaded)
 //   requestAdMobInterstitial  after kAdReadyFrames: "returnFromAD"
 //   loadAdMobInterstitial     full-screen placeholder that takes every touch for the
 //                             interstitial time, then "onCloseReturn"
@@ -94,6 +95,7 @@ class PhoneSide {
     PhoneSideOptions options_;
     AnswerSink sink_;
     std::vector<Timer> timers_;
+    bool bannerLoaded_ = false;
     bool bannerVisible_ = false;
     bool interstitialShowing_ = false;
 };

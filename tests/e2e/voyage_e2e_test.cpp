@@ -161,10 +161,11 @@ TEST(VoyageEndToEnd, ScriptTapsTheDemoButtonAndTakesAShot) {
 TEST(VoyageEndToEnd, ThePhoneSideAnswersTheProgramsMessages) {
     ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
     ScratchDir dir;
-    // The demo's "banner" button sends showAd, its "advert" button loadAdMobInterstitial.
+    // The demo's "banner" button sends loadAdMobBanner, its "advert" button
+    // loadAdMobInterstitial.
     writeFile(dir / "ads.script",
               "{\"tap\": \"banner\", \"at\": 0.2}\n"
-              "{\"tap\": \"advert\"}\n"
+              "{\"tap\": \"advert\", \"after\": 0.5}\n"
               "{\"tap\": \"home\"}\n"
               "{\"tap\": \"home\", \"at\": 2}\n");
     Result r = runVoyage("--headless --demo --interstitial-seconds 1 --banner-height 80 --data " +
@@ -175,12 +176,17 @@ TEST(VoyageEndToEnd, ThePhoneSideAnswersTheProgramsMessages) {
     auto name = [](const char* n) {
         return [n](const Line& l) { return l.str("json").find(n) != std::string::npos; };
     };
-    int showAd = trace.find("send", name("\"showAd\""));
-    ASSERT_GE(showAd, 0);
-    int band = trace.find("banner", showAd);
-    ASSERT_GT(band, showAd);
+    int load = trace.find("send", name("\"loadAdMobBanner\""));
+    ASSERT_GE(load, 0);
+    int band = trace.find("banner", load);
+    ASSERT_GT(band, load);
     EXPECT_TRUE(trace.lines()[band].flag("visible"));
     EXPECT_EQ(trace.lines()[band].num("height"), 80);
+    int bannerAnswer = trace.find("recv", name("returnFromBanner"), load);
+    ASSERT_GT(bannerAnswer, band);
+    EXPECT_EQ(
+        trace.lines()[bannerAnswer].str("json"),
+        R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"80"}})");
 
     int shown = trace.find("interstitial", [](const Line& l) { return l.str("state") == "shown"; });
     ASSERT_GT(shown, band);

@@ -77,6 +77,8 @@ TEST_F(PhoneSideTest, BannerAnswerCarriesTheHeightAsTextAfterItsDelay) {
     EXPECT_EQ(
         answers[0],
         R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"90"}})");
+    // The loaded banner shows until the game hides it.
+    EXPECT_TRUE(phone->bannerVisible());
     frames(30);
     EXPECT_EQ(answers.size(), 1u);
     // What the game sent and what it got are both in the trace, text for text.
@@ -99,19 +101,28 @@ TEST_F(PhoneSideTest, NoBannerNeverAnswersNorShows) {
     EXPECT_FALSE(phone->bannerVisible());
 }
 
-TEST_F(PhoneSideTest, ShowAndHideSwitchTheBand) {
+TEST_F(PhoneSideTest, ShowAndHideSwitchTheLoadedBand) {
     install();
     struct Case {
         const char* message;
+        int frames;  // stepped after the message
         bool visible;
-    } cases[] = {{"showAd", true}, {"showAd", true}, {"hideAd", false}, {"showAd", true}};
+    } cases[] = {
+        {"showAd", 0, false},  // nothing loaded yet
+        {"loadAdMobBanner", host::PhoneSide::kBannerAnswerFrames, true},
+        {"hideAd", 0, false},
+        {"hideAd", 0, false},
+        {"showAd", 0, true},
+        {"showAd", 0, true},
+    };
     for (const auto& c : cases) {
         send(std::string(R"({"calling_method_name":")") + c.message + "\"}");
+        frames(c.frames);
         EXPECT_EQ(phone->bannerVisible(), c.visible) << c.message;
     }
     // One "banner" event per change, not per message.
     EXPECT_EQ(rec.ofKind("banner").size(), 3u);
-    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(answers.size(), 1u);
 }
 
 TEST_F(PhoneSideTest, InterstitialTakesTouchesForItsTimeThenCloses) {

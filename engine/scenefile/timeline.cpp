@@ -152,6 +152,11 @@ std::optional<AnimationInfo> Timeline::animationInfo(const std::string& name) co
     return std::nullopt;
 }
 
+int Timeline::animationFrames(const std::string& name) const {
+    auto info = animationInfo(name);
+    return info ? info->length() : 0;
+}
+
 int Timeline::currentFrame() const {
     return static_cast<int>(std::floor(frame_ + kFrameEpsilon));
 }

@@ -67,6 +67,9 @@ class Timeline : public std::enable_shared_from_this<Timeline> {
     bool hasAnimation(const std::string& name) const { return data_->find(name) != nullptr; }
     // Start and end frame of a named animation; nothing (and a log line) when unknown.
     std::optional<AnimationInfo> animationInfo(const std::string& name) const;
+    // end - start of a named animation, in timeline frames; 0 (and a log line) when
+    // unknown.
+    int animationFrames(const std::string& name) const;
     const std::string& source() const { return data_->source; }
 
     // Playback. An unknown name logs one line and changes nothing (returns false).

@@ -225,7 +225,8 @@ TEST_F(TimelineTest, UnknownAnimationLogsOnceAndChangesNothing) {
     ASSERT_TRUE(blink);
     EXPECT_EQ(blink->start, 70);
     EXPECT_EQ(blink->end, 130);
-    EXPECT_EQ(blink->length(), 60);
+    EXPECT_EQ(timeline->animationFrames("blink"), 60);
+    EXPECT_EQ(timeline->animationFrames("doesNotExist"), 0);
     EXPECT_EQ(timeline->frameCount(), 130);
 }
 

@@ -7,6 +7,7 @@
 #include "shell/policy.h"
 
 namespace {
+constexpr const char* kViewName = "thisGame";
 constexpr double kFrameInterval = 1.0 / 30.0;  // seconds: 30 frames per second
 constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds"};
 GLContextAttrs g_glAttrs;
@@ -29,8 +30,8 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    // The desktop host owns the one view ("thisGame"); nothing to create here.
     auto& director = eng::director();
+    if (!director.hasView()) director.createView(kViewName);
     director.setFrameInterval(kFrameInterval);
     director.setDesignResolution({DesignSize::width, DesignSize::height});
     for (const char* path : kSearchPaths) eng::assetPaths().addSearchPath(path);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/geometry.h"
@@ -61,6 +62,11 @@ class Director {
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
 
+    // The view the game draws into, by name; the host shows it (a window title).
+    bool hasView() const { return !viewName_.empty(); }
+    void createView(std::string name) { viewName_ = std::move(name); }
+    const std::string& viewName() const { return viewName_; }
+
     // View: the design area is stretched to the window in both directions.
     void setDesignResolution(Size design) { design_ = design; }
     Size designSize() const { return design_; }
@@ -108,6 +114,7 @@ class Director {
     bool animating_ = true;
     bool inStep_ = false;
 
+    std::string viewName_;
     Size design_{640, 960};
     int windowW_ = 640;
     int windowH_ = 960;

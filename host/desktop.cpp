@@ -434,6 +434,10 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
             eng::log("voyage: the application's launch failed");
             eng::director().end(kExitFailure);
         }
+        // The window shows the view the game made at launch.
+        if (run.window && eng::director().hasView()) {
+            SDL_SetWindowTitle(run.window, eng::director().viewName().c_str());
+        }
     }
 
     std::optional<double> endAt = options.seconds;

@@ -52,7 +52,10 @@ const char* kUsage =
     "  --help            this text\n"
     "\n"
     "A file is rewritten only when it is older than its manifest or than asset_gen.\n"
-    "Manifest format: assets/FORMATS.md, section \"Asset manifests\".\n"
+    "Manifest format: assets/FORMATS.md, section \"Asset manifests\". An image entry may\n"
+    "also hold \"tiles\": {\"columns\": C, \"rows\": R, \"cells\": [...]}: a grid of\n"
+    "cells over the background, in reading order, each with its own \"color\", \"shape\",\n"
+    "\"label\", \"labelColor\", \"outline\" and \"soft\"; C and R divide the size evenly.\n"
     "Exit status: 0 all written or up to date, 1 an entry or manifest failed, 2 bad usage.\n";
 
 struct Rgba {
@@ -71,6 +74,10 @@ struct ImageEntry {
     std::optional<Rgba> labelColor;
     bool outline = true;
     bool soft = false;
+    // "tiles": a grid of cells drawn over the background, in reading order (left to
+    // right, then top to bottom); each cell is a small image of its own.
+    int columns = 0, rows = 0;
+    std::vector<ImageEntry> cells;
 };
 
 struct SoundEntry {
@@ -287,6 +294,32 @@ bool drawLabel(SDL_Surface* s, const ImageEntry& e, LabelFont& fonts, std::strin
     return true;
 }
 
+// The cells of a tiled image, each drawn as an image of the cell's size and laid over
+// the background at its place in the grid.
+bool drawCells(SDL_Surface* s, const ImageEntry& e, LabelFont& fonts, std::string& err) {
+    for (size_t i = 0; i < e.cells.size(); ++i) {
+        const ImageEntry& cell = e.cells[i];
+        SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, cell.width, cell.height, 32,
+                                                        SDL_PIXELFORMAT_RGBA32);
+        if (!c) {
+            err = std::string("cannot create surface: ") + SDL_GetError();
+            return false;
+        }
+        fillShape(c, cell);
+        bool ok = drawLabel(c, cell, fonts, err);
+        int col = static_cast<int>(i) % e.columns, row = static_cast<int>(i) / e.columns;
+        SDL_Rect dst = {col * cell.width, row * cell.height, cell.width, cell.height};
+        SDL_SetSurfaceBlendMode(c, SDL_BLENDMODE_BLEND);
+        if (ok && SDL_BlitSurface(c, nullptr, s, &dst) != 0) {
+            err = std::string("cannot draw tile: ") + SDL_GetError();
+            ok = false;
+        }
+        SDL_FreeSurface(c);
+        if (!ok) return false;
+    }
+    return true;
+}
+
 // Writes through a temporary file and a rename, so an interrupted run never leaves
 // a half-written file that looks up to date.
 std::string tempPathFor(const fs::path& target) {
@@ -314,7 +347,7 @@ bool writeImage(const ImageEntry& e, const fs::path& target, LabelFont& fonts, s
         return false;
     }
     fillShape(s, e);
-    bool ok = drawLabel(s, e, fonts, err);
+    bool ok = e.cells.empty() ? drawLabel(s, e, fonts, err) : drawCells(s, e, fonts, err);
     std::string tmp = tempPathFor(target);
     if (ok && IMG_SavePNG(s, tmp.c_str()) != 0) {
         err = std::string("cannot write PNG: ") + IMG_GetError();
@@ -399,6 +432,9 @@ bool readSize(json_t* j, ImageEntry& e, std::string& err) {
     return true;
 }
 
+bool readLook(json_t* j, ImageEntry& e, std::string& err);
+bool readTiles(json_t* j, ImageEntry& e, std::string& err);
+
 bool readImage(json_t* j, const std::string& defaultOut, ImageEntry& e, std::string& err) {
     if (!json_is_object(j)) {
         err = "an image entry must be an object";
@@ -411,6 +447,13 @@ bool readImage(json_t* j, const std::string& defaultOut, ImageEntry& e, std::str
         return false;
     }
     if (!readSize(json_object_get(j, "size"), e, err)) return false;
+    if (!readLook(j, e, err)) return false;
+    if (json_t* tiles = json_object_get(j, "tiles")) return readTiles(tiles, e, err);
+    return true;
+}
+
+// Colour, shape, label and edges of an image or of one tile.
+bool readLook(json_t* j, ImageEntry& e, std::string& err) {
     json_t* color = json_object_get(j, "color");
     if (!color) {
         err = "\"color\" is missing";
@@ -436,6 +479,45 @@ bool readImage(json_t* j, const std::string& defaultOut, ImageEntry& e, std::str
     }
     if (json_t* o = json_object_get(j, "outline")) e.outline = json_is_true(o);
     if (json_t* s = json_object_get(j, "soft")) e.soft = json_is_true(s);
+    return true;
+}
+
+// "tiles": {"columns": C, "rows": R, "cells": [{look}, ...]}; the image divides evenly.
+bool readTiles(json_t* j, ImageEntry& e, std::string& err) {
+    json_t* cols = json_object_get(j, "columns");
+    json_t* rows = json_object_get(j, "rows");
+    json_t* cells = json_object_get(j, "cells");
+    if (!json_is_object(j) || !json_is_integer(cols) || !json_is_integer(rows) ||
+        !json_is_array(cells)) {
+        err = "\"tiles\" must be {\"columns\": C, \"rows\": R, \"cells\": [...]}";
+        return false;
+    }
+    e.columns = static_cast<int>(json_integer_value(cols));
+    e.rows = static_cast<int>(json_integer_value(rows));
+    if (e.columns < 1 || e.rows < 1 || e.width % e.columns != 0 || e.height % e.rows != 0) {
+        err = "\"tiles\": columns and rows must be at least 1 and divide the size evenly";
+        return false;
+    }
+    if (json_array_size(cells) > static_cast<size_t>(e.columns * e.rows)) {
+        err = "\"tiles\": more cells than columns times rows";
+        return false;
+    }
+    size_t i;
+    json_t* item;
+    json_array_foreach(cells, i, item) {
+        if (!json_is_object(item)) {
+            err = "\"tiles\": cell " + std::to_string(i) + " must be an object";
+            return false;
+        }
+        ImageEntry cell;
+        cell.width = e.width / e.columns;
+        cell.height = e.height / e.rows;
+        if (!readLook(item, cell, err)) {
+            err = "\"tiles\": cell " + std::to_string(i) + ": " + err;
+            return false;
+        }
+        e.cells.push_back(std::move(cell));
+    }
     return true;
 }
 

@@ -1,0 +1,121 @@
+// Reading the exit text and the promotion text; see promotion_text.h for the formats.
+#include "promotion/promotion_text.h"
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kIdsOpen = "<ids>";
+constexpr std::string_view kIdsClose = "</ids>";
+constexpr std::string_view kImgOpen = "<img>";
+constexpr std::string_view kImgClose = "</img>";
+constexpr int kMaxMarkersPerField = 3;
+
+std::vector<std::string> split(const std::string& text, std::string_view separator) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (;;) {
+        size_t at = text.find(separator, from);
+        if (at == std::string::npos) break;
+        out.push_back(text.substr(from, at - from));
+        from = at + separator.size();
+    }
+    out.push_back(text.substr(from));
+    return out;
+}
+
+// What follows the last `marker`; the whole text when there is none (the last piece of
+// a split at the marker).
+std::string afterLast(const std::string& text, std::string_view marker) {
+    size_t at = text.rfind(marker);
+    return at == std::string::npos ? text : text.substr(at + marker.size());
+}
+
+int count(const std::string& text, std::string_view marker) {
+    int n = 0;
+    for (size_t at = text.find(marker); at != std::string::npos;
+         at = text.find(marker, at + marker.size())) {
+        ++n;
+    }
+    return n;
+}
+
+bool wholeNumber(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+void refuse(std::string* why, std::string reason) {
+    if (why) *why = std::move(reason);
+}
+
+}  // namespace
+
+std::optional<ExitLinks> parseExitText(const std::string& text, std::string* why) {
+    std::vector<std::string> fields = split(text, ",");
+    if (fields.size() > ExitLinks::kMaxFields) {
+        refuse(why, "exit text has " + std::to_string(fields.size()) + " comma fields, at most " +
+                        std::to_string(ExitLinks::kMaxFields) + " are allowed");
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        for (std::string_view marker : {kIdsOpen, kIdsClose, kImgOpen, kImgClose}) {
+            int n = count(fields[i], marker);
+            if (n > kMaxMarkersPerField) {
+                refuse(why, "exit text field " + std::to_string(i) + " holds " + std::to_string(n) +
+                                " \"" + std::string(marker) + "\" markers, at most " +
+                                std::to_string(kMaxMarkersPerField) + " are allowed");
+                return std::nullopt;
+            }
+        }
+    }
+
+    ExitLinks links;
+    for (size_t i = 0; i < fields.size(); ++i) links.fields[i] = fields[i];
+    const std::array<std::string, 9>& f = links.fields;
+
+    links.appIds[0] = afterLast(f[0], kIdsOpen);
+    links.appIds[1] = f[1];
+    links.appIds[2] = f[2];
+    size_t close = f[3].find(kIdsClose);
+    links.appIds[3] = close == std::string::npos ? std::string() : f[3].substr(0, close);
+
+    // The address: after the last "</ids>", after the last "<img>", the piece just before
+    // the last "</img>".
+    std::string tail = afterLast(afterLast(f[3], kIdsClose), kImgOpen);
+    std::vector<std::string> pieces = split(tail, kImgClose);
+    if (pieces.size() >= 2) links.imageAddress = pieces[pieces.size() - 2];
+    return links;
+}
+
+std::optional<PromotionValues> parsePromotionText(const std::string& text, std::string* why) {
+    std::vector<std::string> fields = split(text, "|");
+    if (fields.size() > PromotionValues::kMaxFields) {
+        refuse(why, "promotion text has " + std::to_string(fields.size()) +
+                        " \"|\" fields, at most " + std::to_string(PromotionValues::kMaxFields) +
+                        " are allowed");
+        return std::nullopt;
+    }
+
+    PromotionValues out;
+    for (size_t i = 0; i < fields.size(); ++i) out.values[i] = afterLast(fields[i], "=");
+
+    int* numbers[] = {&out.useCase, &out.load, &out.show};
+    for (size_t i = 2; i <= 4; ++i) {
+        if (!wholeNumber(out.values[i], *numbers[i - 2])) {
+            refuse(why, "promotion text field " + std::to_string(i) + " value \"" + out.values[i] +
+                            "\" is not a whole number");
+            return std::nullopt;
+        }
+    }
+    out.switch1 = out.values[0] == "on";
+    out.switch2 = out.values[1] == "on";
+    std::vector<std::string> strip = split(out.values[5], ",");
+    for (size_t i = 0; i < strip.size() && i < out.stripAppIds.size(); ++i) {
+        out.stripAppIds[i] = strip[i];
+    }
+    return out;
+}

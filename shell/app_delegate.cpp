@@ -10,7 +10,6 @@ namespace {
 constexpr const char* kViewName = "thisGame";
 constexpr double kFrameInterval = 1.0 / 30.0;  // seconds: 30 frames per second
 constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds"};
-GLContextAttrs g_glAttrs;
 }  // namespace
 
 std::unique_ptr<eng::AppDelegate> nativeApplicationInit() {

@@ -11,11 +11,6 @@ struct DesignSize {
     static constexpr float height = 960;
 };
 
-// Colour and depth bits the view asks for.
-struct GLContextAttrs {
-    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
-};
-
 class AppDelegate : public eng::AppDelegate {
   public:
     AppDelegate();
@@ -25,9 +20,6 @@ class AppDelegate : public eng::AppDelegate {
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
-
-    // The attributes set by initGLContextAttrs, kept for the view.
-    static const GLContextAttrs& glContextAttrs();
 };
 
 // The native initialisation hook: logs its name under "main" and makes the

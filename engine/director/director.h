@@ -62,6 +62,9 @@ class Director {
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
 
+    void setGLContextAttrs(const GLContextAttrs& attrs) { glAttrs_ = attrs; }
+    const GLContextAttrs& glContextAttrs() const { return glAttrs_; }
+
     // The view the game draws into, by name; the host shows it (a window title).
     bool hasView() const { return !viewName_.empty(); }
     void createView(std::string name) { viewName_ = std::move(name); }
@@ -115,6 +118,7 @@ class Director {
     bool inStep_ = false;
 
     std::string viewName_;
+    GLContextAttrs glAttrs_;
     Size design_{640, 960};
     int windowW_ = 640;
     int windowH_ = 960;

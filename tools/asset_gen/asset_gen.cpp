@@ -299,8 +299,8 @@ bool drawLabel(SDL_Surface* s, const ImageEntry& e, LabelFont& fonts, std::strin
 bool drawCells(SDL_Surface* s, const ImageEntry& e, LabelFont& fonts, std::string& err) {
     for (size_t i = 0; i < e.cells.size(); ++i) {
         const ImageEntry& cell = e.cells[i];
-        SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, cell.width, cell.height, 32,
-                                                        SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* c =
+            SDL_CreateRGBSurfaceWithFormat(0, cell.width, cell.height, 32, SDL_PIXELFORMAT_RGBA32);
         if (!c) {
             err = std::string("cannot create surface: ") + SDL_GetError();
             return false;

@@ -20,12 +20,9 @@ std::unique_ptr<eng::AppDelegate> nativeApplicationInit() {
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
-const GLContextAttrs& AppDelegate::glContextAttrs() {
-    return g_glAttrs;
-}
-
 void AppDelegate::initGLContextAttrs() {
-    g_glAttrs = GLContextAttrs{8, 8, 8, 8, 24, 8};
+    // red, green, blue, alpha, depth, stencil bits
+    eng::director().setGLContextAttrs(eng::GLContextAttrs{8, 8, 8, 8, 24, 8});
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

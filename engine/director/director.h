@@ -21,6 +21,11 @@ namespace eng {
 class Node;
 class Scene;
 
+// Colour, depth and stencil bits the game asks of its view.
+struct GLContextAttrs {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
 class Director {
   public:
     Director();

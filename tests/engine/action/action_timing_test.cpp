@@ -3,6 +3,9 @@
 
 #include "engine/action/action.h"
 #include "engine/action/easing.h"
+#include "engine/core/sprite.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -214,6 +217,27 @@ TEST_F(ActionTiming, EasedSequenceScalesThroughItsSteps) {
     EXPECT_NEAR(n->scaleX(), 2, 1e-5);
     frames(6);
     EXPECT_FLOAT_EQ(n->scaleX(), 1);
+}
+
+TEST_F(ActionTiming, FrameAnimationShowsEachFrameForItsTime) {
+    auto texture = eng::Texture::createSolid(40, 10, {255, 0, 0, 255});
+    std::vector<std::shared_ptr<eng::SpriteFrame>> pictures;
+    for (int i = 0; i < 4; ++i) {
+        pictures.push_back(std::make_shared<eng::SpriteFrame>(
+            texture, eng::Rect(i * 10.f, 0, 10, 10), "f" + std::to_string(i)));
+    }
+    auto sprite = eng::Sprite::createWithSpriteFrame(pictures[3]);
+    scene->addChild(sprite);
+    sprite->runAction(eng::animate(pictures, 0.1, true));
+    frames(1);
+    EXPECT_EQ(sprite->spriteFrame(), pictures[0]);
+    frames(3);  // 0.133 s
+    EXPECT_EQ(sprite->spriteFrame(), pictures[1]);
+    frames(5);  // 0.3 s
+    EXPECT_EQ(sprite->spriteFrame(), pictures[3]);
+    frames(3);  // 0.4 s: over, the original frame is back
+    EXPECT_EQ(sprite->spriteFrame(), pictures[3]);
+    EXPECT_EQ(sprite->numberOfRunningActions(), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "activities/game_play_scene_packing.h"
 #include "engine/platform/log.h"
 
 namespace {
@@ -11,7 +12,9 @@ using Factory = std::shared_ptr<eng::Scene> (*)();
 
 // Scenes join this table as they are built.
 const std::map<std::string, Factory>& factories() {
-    static const std::map<std::string, Factory> table = {};
+    static const std::map<std::string, Factory> table = {
+        {"GamePlayScenePacking", &GamePlayScenePacking::createScene},
+    };
     return table;
 }
 

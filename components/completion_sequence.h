@@ -1,0 +1,42 @@
+// The end of every activity: the completion sound, the activity's own panel
+// ("complete<N>.csb", animation "showCompletion"), the level-up badge
+// ("levelUp.csb", animation "starAnimation") growing in over it with the big
+// burst, then 10 coins paid into the basket and the Next button set shaking.
+//
+// Timing from the call (d = the activity's frame divisor, F = the panel's
+// "showCompletion" length in timeline frames):
+//   wait w = F / d (integer division) + 0.5 s
+//   w          the burst restarts, the badge grows in 0.3 s
+//   w + 0.3    the badge plays "starAnimation"
+//   w + 2.3    updateCoins(10), Next starts shaking (10 points right and back, 0.5 s each)
+//   w + 2.6    the badge has shrunk back to nothing
+#pragma once
+
+#include <string>
+
+namespace eng {
+class Node;
+}
+class Animations;
+class Coins;
+
+// The panel number and frame divisor of one activity.
+struct CompletionPanel {
+    const char* scene;  // scene class name
+    int panel;          // "complete" + panel + ".csb"
+    int divisor;        // 30 or 60
+};
+
+// The entry of a scene class ("GamePlayScenePacking" -> 11, 60); null when the
+// class is no activity.
+const CompletionPanel* completionPanelFor(const std::string& scene);
+
+// Names of the two pop-ups under the scene layer.
+inline constexpr const char* kCompletionPanelName = "completionPanel";
+inline constexpr const char* kLevelUpBadgeName = "levelUpBadge";
+
+// Starts the sequence on `layer` and returns at once; the rest runs as actions of
+// the badge, so leaving the scene drops it. `coins` and `nextButton` may be null
+// (then that step is skipped). The caller runs it once per visit.
+void runCompletionSequence(Animations& layer, Coins* coins, eng::Node* nextButton, int panelNumber,
+                           int frameDivisor);

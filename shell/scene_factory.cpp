@@ -5,6 +5,9 @@
 
 #include "activities/game_play_scene_packing.h"
 #include "engine/platform/log.h"
+#include "menus/game_play_scene_selection.h"
+#include "menus/game_play_scene_story.h"
+#include "menus/main_menu.h"
 
 namespace {
 
@@ -13,6 +16,9 @@ using Factory = std::shared_ptr<eng::Scene> (*)();
 // Scenes join this table as they are built.
 const std::map<std::string, Factory>& factories() {
     static const std::map<std::string, Factory> table = {
+        {"MainMenu", &MainMenu::createScene},
+        {"GamePlaySceneStory", &GamePlaySceneStory::createScene},
+        {"GamePlaySceneSelection", &GamePlaySceneSelection::createScene},
         {"GamePlayScenePacking", &GamePlayScenePacking::createScene},
     };
     return table;

@@ -1,0 +1,257 @@
+// The activity selection scene.
+#include "menus/game_play_scene_selection.h"
+
+#include <cassert>
+#include <string>
+
+#include "engine/action/action.h"
+#include "engine/core/particle_system.h"
+#include "engine/platform/log.h"
+#include "engine/render/texture.h"
+#include "engine/scenefile/scene_file.h"
+#include "engine/scenefile/timeline.h"
+#include "menus/run_timeline.h"
+#if __has_include("promotion/exit_menu.h")
+#include "promotion/exit_menu.h"
+#define VOYAGE_HAS_EXIT_MENU 1
+#endif
+#include "shell/scene_create.h"
+#include "shell/scene_factory.h"
+
+namespace {
+
+constexpr const char* kSceneName = "GamePlaySceneSelection";  // its row of the frame table
+
+// Activity button number -> the scene class it opens. Classes that are not in this
+// build yet are named all the same: the scene factory logs them and nothing opens.
+constexpr const char* kActivities[] = {
+    nullptr,                     // buttons count from 1
+    "GamePlayScenePacking",      // 1
+    "GamePlaySceneHairspa",      // 2
+    "GamePlaySceneCleaning",     // 3
+    "GamePlaySceneAirport",      // 4
+    "GamePlaySceneMakeup",       // 5
+    "GamePlaySceneDressupBoy",   // 6
+    "GamePlaySceneBoySpa",       // 7
+    "GamePlaySceneDressupGirl",  // 8
+    "GamePlaySceneEating",       // 9
+    "GamePlaySceneFacespa",      // 10
+};
+constexpr int kActivityCount = 10;
+constexpr const char* kButtonPrefix = "Button_";
+
+// Scene files, animations and node chains of the map.
+constexpr const char* kRootFile = "selection.csb";
+constexpr const char* kWater = "water";
+constexpr const char* kAll = "all";
+constexpr const char* kWaterObjectPrefix = "waterObject";
+constexpr int kWaterObjects = 13;  // "waterObject0" .. "waterObject12"
+constexpr const char* kSmokeFile = "smoke.csb";
+constexpr const char* kSmokeAnimation = "smoker";
+constexpr int kSmokeChains[][2] = {{51, 1612}, {51, 1731}, {50, 1902}, {54, 1749}};
+constexpr const char* kFishFile = "fish.csb";
+constexpr const char* kFishAnimation = "move";
+constexpr int kFishGroupTag = 692;
+constexpr int kFishSchools[] = {559, 1171, 1204};
+constexpr const char* kFishPrefix = "fish_";
+constexpr int kFishPerSchool = 10;  // "fish_1" .. "fish_10"
+
+// Start times after set-up, seconds. Each start is the one before plus the step.
+constexpr double kStartStep = 0.05;
+constexpr double kFirstWaterObject = 0.04;  // then 0.09 .. 0.64; the fish count from 0.69
+
+constexpr int kRootZ = 1;
+constexpr int kEffectsZ = 13;
+constexpr int kMarkerZ = 5;
+constexpr float kExitDialogGlobalZ = 10.0f;
+constexpr int kExitDialogZ = 100;
+constexpr const char* kMarkerFile = "particles/selected1.plist";
+constexpr const char* kTouchSound = "sounds/sel_0.mp3";
+constexpr const char* kChoiceSound = "selection.mp3";
+constexpr double kHandOver = 0.7;  // seconds from the choice to the activity
+
+const SceneFrameValues& frame() {
+    static const SceneFrameValues* values = frameValues(kSceneName);
+    assert(values && "GamePlaySceneSelection has no row in the frame table");
+    return *values;
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Scene> GamePlaySceneSelection::createScene() {
+    return createSceneWith<GamePlaySceneSelection>();
+}
+std::shared_ptr<GamePlaySceneSelection> GamePlaySceneSelection::create() {
+    return createLayer<GamePlaySceneSelection>();
+}
+
+const char* GamePlaySceneSelection::activityForButton(int n) {
+    if (n < 1 || n > kActivityCount) return nullptr;
+    return kActivities[n];
+}
+
+bool GamePlaySceneSelection::init() {
+    if (!loadAd::init()) return false;
+    eng::textureCache().removeAll();
+
+    registerSceneTouch(this, {[this](const eng::Touch& t) { return onTouchBegan(t); },
+                              [this](const eng::Touch& t) { onTouchMoved(t); },
+                              [this](const eng::Touch& t) { onTouchEnded(t); },
+                              [this](const eng::Touch& t) { onTouchCancelled(t); }});
+    buttons_ =
+        buildFrameButtons(*this, frame(), [this](eng::MenuItem* sender) { buttonHandler(sender); });
+    // The map is the way on; its Next button exists but never shows.
+    if (buttons_.next) {
+        buttons_.next->setVisible(false);
+        buttons_.next->setEnabled(false);
+    }
+    bigBurst = renderExplosion(this, kEffectsZ);
+    touchSparkle = renderLittleExplosion(this, kEffectsZ);
+    loadContent();
+    attachExitDialog();
+    addBlackBand(this);
+    return true;
+}
+
+void GamePlaySceneSelection::loadContent() {
+    auto root = eng::loadSceneFile(kRootFile);
+    if (!root) root = eng::Node::create();
+    root_ = root.get();
+    addChild(root, kRootZ);
+    // Plays "all" later; a second timeline of the file keeps the water moving.
+    fullTimeline_ = runTimeline(root_, kRootFile);
+    loops_.push_back(runTimeline(root_, kRootFile, kWater));
+    startAmbience();
+    bindActivityButtons();
+}
+
+void GamePlaySceneSelection::startLoopLater(double delay, eng::Node* node, const char* file,
+                                            const char* animation) {
+    if (!node) return;
+    if (delay <= 0) {
+        loops_.push_back(runTimeline(node, file, animation));
+        return;
+    }
+    // The animation's name is kept: `animation` may be a temporary.
+    std::string name = animation;
+    runAction(eng::sequence({eng::delay(delay), eng::call([this, node, file, name] {
+                                 loops_.push_back(runTimeline(node, file, name.c_str()));
+                             })}));
+}
+
+void GamePlaySceneSelection::startAmbience() {
+    // Chimney smoke, one after the other.
+    double at = 0;
+    for (const auto& chain : kSmokeChains) {
+        eng::Node* house = root_->getChildByTag(chain[0]);
+        startLoopLater(at, house ? house->getChildByTag(chain[1]) : nullptr, kSmokeFile,
+                       kSmokeAnimation);
+        at += kStartStep;
+    }
+
+    // The floating objects, each its own timeline of the map on the root.
+    at = kFirstWaterObject;
+    for (int i = 0; i < kWaterObjects; ++i) {
+        std::string name = kWaterObjectPrefix + std::to_string(i);
+        startLoopLater(at, root_, kRootFile, name.c_str());
+        at += kStartStep;
+    }
+
+    // The fish: the i-th fish of every school at once, schools in step.
+    const double fishStart = at;
+    double offset = kStartStep;
+    eng::Node* fishGroup = root_->getChildByTag(kFishGroupTag);
+    for (int i = 1; i <= kFishPerSchool; ++i) {
+        const std::string name = kFishPrefix + std::to_string(i);
+        for (int school : kFishSchools) {
+            eng::Node* schoolNode = fishGroup ? fishGroup->getChildByTag(school) : nullptr;
+            startLoopLater(fishStart + offset,
+                           schoolNode ? schoolNode->getChildByName(name) : nullptr, kFishFile,
+                           kFishAnimation);
+        }
+        offset += kStartStep;
+    }
+
+    // Everything else on the map, last.
+    runAction(eng::sequence({eng::delay(fishStart + offset), eng::call([this] {
+                                 if (fullTimeline_) fullTimeline_->play(kAll, true);
+                             })}));
+}
+
+void GamePlaySceneSelection::bindActivityButtons() {
+    for (int n = 1; n < buttonCountBound_; ++n) {
+        eng::ButtonWidget* button = activityButton(n);
+        if (!button) continue;  // not offered; the others work
+        button->setCallback(
+            [this, n](eng::ButtonWidget* b, eng::TouchPhase) { onActivityButton(n, b); });
+    }
+}
+
+eng::ButtonWidget* GamePlaySceneSelection::activityButton(int n) const {
+    if (!root_) return nullptr;
+    return dynamic_cast<eng::ButtonWidget*>(
+        root_->getChildByName(kButtonPrefix + std::to_string(n)));
+}
+
+void GamePlaySceneSelection::attachExitDialog() {
+#ifdef VOYAGE_HAS_EXIT_MENU
+    auto dialog = exitMenu::createExitMenu(buttons_.menu.get(), this);
+    if (!dialog) return;
+    dialog->setGlobalZOrder(kExitDialogGlobalZ);
+    addChild(dialog, kExitDialogZ);
+#endif
+}
+
+void GamePlaySceneSelection::onActivityButton(int n, eng::ButtonWidget* button) {
+    selectedActivity_ = n;
+    playEffect(kTouchSound, false);
+    eng::log("position x = %f, y = %f", button->positionX(), button->positionY());
+    if (!selectionOpen_) return;
+
+    // From here on nothing in the scene reacts: buttons, menu and exit dialog.
+    eng::eventDispatcher().removeAllListeners();
+    selectionOpen_ = false;
+
+    auto marker = eng::ParticleSystem::create(kMarkerFile);
+    eng::Vec2 at = button->position();
+    if (button->parent()) at = convertToNodeSpace(button->parent()->convertToWorldSpace(at));
+    marker->setPosition(at);
+    selectedMarker_ = marker.get();
+    addChild(marker, kMarkerZ);
+    selectedMarker_->resetSystem();
+    playEffect(kChoiceSound, false);
+
+    runAction(eng::sequence({eng::delay(kHandOver), eng::call([this] {
+                                 const char* activity = activityForButton(selectedActivity_);
+                                 auto scene = activity ? createSceneByName(activity) : nullptr;
+                                 // An activity this build lacks has been logged; the map
+                                 // comes back fresh, so the player is not left stuck.
+                                 runScene(scene ? scene : GamePlaySceneSelection::createScene());
+                             })}));
+}
+
+void GamePlaySceneSelection::buttonHandler(eng::MenuItem* sender) {
+    handleHomeNext(*this, frame(), buttons_, sender);
+}
+
+// ---- touches: the sparkle trail ----
+
+bool GamePlaySceneSelection::onTouchBegan(const eng::Touch& touch) {
+    if (touchSparkle) {
+        touchSparkle->setPosition(convertToNodeSpace(touch.location));
+        touchSparkle->resetSystem();
+    }
+    return true;
+}
+
+void GamePlaySceneSelection::onTouchMoved(const eng::Touch& touch) {
+    if (touchSparkle) touchSparkle->setPosition(convertToNodeSpace(touch.location));
+}
+
+void GamePlaySceneSelection::onTouchEnded(const eng::Touch&) {
+    if (touchSparkle) touchSparkle->stopSystem();
+}
+
+void GamePlaySceneSelection::onTouchCancelled(const eng::Touch& touch) {
+    onTouchEnded(touch);
+}

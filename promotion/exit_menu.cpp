@@ -1,0 +1,233 @@
+// The exit dialog.
+#include "promotion/exit_menu.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "engine/action/action.h"
+#include "engine/core/menu.h"
+#include "engine/core/sprite.h"
+#include "engine/director/director.h"
+#include "engine/platform/log.h"
+#include "engine/platform/settings_store.h"
+#include "engine/render/texture.h"
+#include "engine/scenefile/scene_file.h"
+#include "engine/scenefile/timeline.h"
+#include "promotion/promotion.h"
+#include "promotion/promotion_request.h"
+#include "promotion/promotion_text.h"
+#include "promotion/store_link.h"
+#include "shell/ndk_helper.h"
+
+namespace {
+
+constexpr const char* kPlainDialog = "exitMenu.csb";
+constexpr const char* kTiledDialog = "exitMenuPort.csb";
+constexpr const char* kOpenAnimation = "exitIn";
+constexpr const char* kCloseAnimation = "exitOut";
+constexpr eng::Vec2 kDialogPosition{320, 480};
+constexpr float kDialogGlobalZ = 20;
+constexpr int kKeyPriority = 3;          // fixed priority of the back-key listener
+constexpr double kTouchBackDelay = 0.5;  // seconds from closing to "touchState" true
+constexpr float kTileSide = 200;         // points, one tile of the 400 x 400 sheet
+constexpr int kExitStatus = 0;
+
+}  // namespace
+
+std::shared_ptr<exitMenu> exitMenu::createExitMenu(eng::Menu* menu, eng::Layer* layer) {
+    std::shared_ptr<exitMenu> dialog(new (std::nothrow) exitMenu());
+    if (!dialog || !dialog->init(menu, layer)) return nullptr;
+    return dialog;
+}
+
+exitMenu::~exitMenu() {
+    // The key listener has a fixed priority, so no node takes it away with it.
+    if (keyListener_) eng::eventDispatcher().removeListener(keyListener_);
+    if (touchListener_) eng::eventDispatcher().removeListener(touchListener_);
+}
+
+bool exitMenu::init(eng::Menu* menu, eng::Layer* layer) {
+    if (!eng::Layer::init()) return false;
+    sceneMenu_ = menu;
+    sceneLayer_ = layer;
+    eng::SettingsStore& s = eng::settings();
+    onMain_ = s.getBool("isOnMain", false);
+    onLoading_ = s.getBool("isOnLoading", false);
+    tilesReady_ = s.getBool("downloadExitImageComplete", false);
+
+    touchListener_ = eng::TouchListener::create();
+    touchListener_->swallowTouches = true;
+    touchListener_->onBegan = [this](const eng::Touch& t) { return onTouchBegan(t); };
+    eng::eventDispatcher().addListener(touchListener_, this);
+
+    // A fetch that failed in an earlier scene is tried again here.
+    Promotion::instance()->callForLinks();
+
+    SendMessageWithParams("showAd");
+    setSceneScale(sceneLayer_);
+    if ((onMain_ || onLoading_) && sceneLayer_) {
+        SendMessageWithParams("hideAd");
+        sceneLayer_->setScaleY(1);
+    }
+
+    notReady_ = true;
+    root_ = text_ = yes_ = no_ = rateUs_ = nullptr;
+    tile0_ = tile1_ = nullptr;
+
+    if (!tilesReady_) {
+        loadDefault();
+    } else {
+        std::weak_ptr<eng::Node> self = weak_from_this();
+        requestPromotionFile(kExitFilePath, [self](const eng::HttpResponse& response) {
+            if (auto node = self.lock())
+                static_cast<exitMenu*>(node.get())->onHttpRequestCompleted(response);
+        });
+    }
+    return true;
+}
+
+void exitMenu::loadDefault() {
+    notReady_ = false;
+    open_ = false;
+    registerKeyListener();
+    buildDialog(kPlainDialog);
+    if (text_) {
+        yes_ = text_->getChildByName("yes");
+        no_ = text_->getChildByName("no");
+    }
+}
+
+void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& response) {
+    if (!response.succeeded || !tilesReady_) {
+        loadDefault();
+        return;
+    }
+    buildDialog(kTiledDialog);
+    if (text_) {
+        rateUs_ = text_->getChildByName("rateus");
+        yes_ = text_->getChildByName("yes");
+        no_ = text_->getChildByName("no");
+        tile0_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_0"));
+        tile1_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_1"));
+    }
+    // The stored text, not the body: it is the one whose tile sheet was downloaded.
+    std::string why;
+    if (auto links =
+            parseExitText(eng::settings().getString("rulesExitMetaResponce", "NULL"), &why)) {
+        appIds_ = links->appIds;
+    } else {
+        eng::log("exit dialog: stored exit text not used: %s", why.c_str());
+    }
+    notReady_ = false;
+    open_ = false;
+    registerKeyListener();
+
+    std::string sheet = eng::settings().getString("exitImagePath", "NULL");
+    auto texture = eng::textureCache().load(sheet);
+    if (!texture) {
+        eng::log("exit dialog: tile sheet %s cannot be shown", sheet.c_str());
+        return;
+    }
+    for (eng::Sprite* tile : {tile0_, tile1_}) {
+        if (tile) tile->setTexture(texture);
+    }
+}
+
+void exitMenu::buildDialog(const char* file) {
+    auto root = eng::loadSceneFile(file);
+    if (!root) {
+        eng::log("exit dialog: %s did not load; the back key shows nothing", file);
+        return;
+    }
+    root->setPosition(kDialogPosition);
+    root->setAnchorPoint({0.5f, 0.5f});
+    root->setGlobalZOrder(kDialogGlobalZ);
+    root_ = root.get();
+    addChild(root, 0);
+    timeline_ = eng::loadTimeline(file);
+    if (timeline_) {
+        root_->runAction(timeline_->action());
+        timeline_->gotoFrameAndPause(0);
+    }
+    text_ = root_->getChildByName("text");
+}
+
+void exitMenu::registerKeyListener() {
+    if (keyListener_) return;  // one listener, whichever dialog got built
+    keyListener_ = eng::KeyListener::create();
+    std::weak_ptr<eng::Node> self = weak_from_this();
+    keyListener_->onReleased = [self](eng::KeyCode key) {
+        if (auto node = self.lock()) static_cast<exitMenu*>(node.get())->onKeyReleased(key);
+    };
+    eng::eventDispatcher().addListenerFixed(keyListener_, kKeyPriority);
+}
+
+void exitMenu::onKeyReleased(eng::KeyCode key) {
+    if (key != eng::KeyCode::Back && key != eng::KeyCode::Escape &&
+        key != eng::KeyCode::Backspace) {
+        return;
+    }
+    if (!open_) {
+        openDialog();
+    } else {
+        closeDialog();
+        if (sceneMenu_) sceneMenu_->setEnabled(true);
+    }
+}
+
+void exitMenu::openDialog() {
+    if (hasTiles()) {
+        tileRow_ = static_cast<int>(lrand48() % 2);
+        float y = kTileSide * static_cast<float>(tileRow_);
+        tile0_->setTextureRect({0, y, kTileSide, kTileSide});
+        tile1_->setTextureRect({kTileSide, y, kTileSide, kTileSide});
+    }
+    open_ = true;
+    SendMessageWithParams("hideAd");
+    if (sceneLayer_) sceneLayer_->setScaleY(1);
+    disableSceneTouch();
+    playDialogAnimation(kOpenAnimation);
+    if (sceneMenu_) sceneMenu_->setEnabled(false);
+}
+
+void exitMenu::closeDialog() {
+    open_ = false;
+    onLoading_ = eng::settings().getBool("isOnLoading", false);
+    SendMessageWithParams("showAd");
+    setSceneScale(sceneLayer_);
+    if ((onMain_ || onLoading_) && sceneLayer_) {
+        SendMessageWithParams("hideAd");
+        sceneLayer_->setScaleY(1);
+    }
+    runAction(
+        eng::sequence({eng::delay(kTouchBackDelay), eng::call([this] { enableSceneTouch(); })}));
+    playDialogAnimation(kCloseAnimation);
+    if (sceneMenu_) sceneMenu_->setEnabled(true);
+}
+
+void exitMenu::playDialogAnimation(const char* name) {
+    if (timeline_) timeline_->play(name, false);
+}
+
+bool exitMenu::onTouchBegan(const eng::Touch& touch) {
+    if (notReady_ || !text_) return false;
+    eng::Vec2 p = text_->convertToNodeSpace(touch.location);
+    auto inside = [p](eng::Node* n) { return n && n->boundingBox().contains(p); };
+
+    if (inside(no_)) closeDialog();
+    if (inside(rateUs_)) {
+        closeDialog();
+        openStorePage(kOwnPackageId);
+    }
+    if (inside(tile0_)) openTile(0);
+    if (inside(tile1_)) openTile(1);
+    if (inside(yes_)) eng::director().end(kExitStatus);
+    return false;
+}
+
+void exitMenu::openTile(int tile) {
+    closeDialog();
+    open_ = false;
+    // Row 0 shows apps 0 and 1, row 1 apps 2 and 3.
+    openStorePage(appIds_[static_cast<size_t>(tile + 2 * tileRow_)]);
+}

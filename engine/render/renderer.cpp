@@ -18,6 +18,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/capture.h"
 #include "engine/render/font_cache.h"
+#include "engine/render/quad_blit.h"
 #include "engine/render/texture.h"
 
 namespace eng {
@@ -30,6 +31,14 @@ constexpr const char* kOverlayFont = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 constexpr float kInvisibleAlpha = 0.5f / 255.0f;
 // Transform entries closer than this to 0 or 1 count as exact.
 constexpr float kExact = 1e-4f;
+// Scaled copies of upright pictures: kept this many drawn frames after their last
+// use, and within this many bytes beyond what the current frame uses.
+constexpr uint64_t kScaledKeepFrames = 90;
+constexpr size_t kScaledBudgetBytes = 32u << 20;
+// Pictures drawn larger than this many pixels are scaled on the fly instead.
+constexpr int kScaledMostPixels = 1 << 20;
+// White pictures up to this many pixels a side draw through a cached mask.
+constexpr int kMaskedSide = 256;
 
 int liveRenderers = 0;
 
@@ -72,10 +81,47 @@ struct ImageRef {
 
 }  // namespace
 
+// Upright pictures drawn scaled keep a copy at their drawn size, so a scene that
+// does not change its scales redraws them as plain blits. Copies unused for a while,
+// or not used this frame once the budget is passed, are dropped after the frame.
 struct Renderer::Pixman {
+    struct ScaledKey {
+        uint64_t texture;
+        int x, y, w, h;  // the texels
+        int drawnW, drawnH;
+        auto operator<=>(const ScaledKey&) const = default;
+    };
+    struct Scaled {
+        pixman_image_t* image;
+        uint64_t lastFrame;
+        size_t bytes;
+    };
+
     pixman_image_t* canvas = nullptr;
+    std::map<ScaledKey, Scaled> scaled;
+    size_t scaledBytes = 0;
+
     ~Pixman() {
+        dropScaled([](const Scaled&) { return true; });
         if (canvas) pixman_image_unref(canvas);
+    }
+    template <typename Pred>
+    void dropScaled(Pred drop) {
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (drop(it->second)) {
+                pixman_image_unref(it->second.image);
+                scaledBytes -= it->second.bytes;
+                it = scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    void endFrame(uint64_t frame) {
+        dropScaled([&](const Scaled& s) { return s.lastFrame + kScaledKeepFrames < frame; });
+        if (scaledBytes > kScaledBudgetBytes) {
+            dropScaled([&](const Scaled& s) { return s.lastFrame != frame; });
+        }
     }
 };
 
@@ -178,6 +224,7 @@ void Renderer::renderScene() {
                  Color4{0, 0, 0, static_cast<uint8_t>(std::lround(black * 255))});
     }
     for (auto& overlay : overlays_) overlay(*this);
+    pix_->endFrame(framesDrawn_);
     ++framesDrawn_;
     stretchedFresh_ = false;
 }
@@ -389,7 +436,57 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
     const int w = x1 - x0, h = y1 - y0;
 
     const int subW = ix1 - ix0, subH = iy1 - iy0;
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
     const bool whole = subW == texture.width() && subH == texture.height();
+    if (upright && whole && texture.isWhite() && toCanvas.a > 0 && toCanvas.d > 0) {
+        // Small white pictures (particles, text): the colour through a mask of the
+        // picture's alpha made once at this whole-pixel size.
+        const int bx0 = static_cast<int>(std::lround(box.minX()));
+        const int by0 = static_cast<int>(std::lround(box.minY()));
+        const int mw = static_cast<int>(std::lround(box.maxX())) - bx0;
+        const int mh = static_cast<int>(std::lround(box.maxY())) - by0;
+        if (mw <= kMaskedSide && mh <= kMaskedSide) {
+            if (pixman_image_t* mask = texture.alphaMask(mw, mh)) {
+                pixman_color_t c = premultipliedColor(tint.r / 255.0f, tint.g / 255.0f,
+                                                      tint.b / 255.0f, std::min(alpha, 1.0f));
+                ImageRef solid(pixman_image_create_solid_fill(&c));
+                pixman_image_composite32(PIXMAN_OP_OVER, solid.image, mask, pix_->canvas, 0, 0,
+                                         x0 - bx0, y0 - by0, x0, y0, w, h);
+            }
+            return;
+        }
+    }
+    if (!upright || tinted) {
+        // Rotated or tinted: our own bilinear blit, over the spans the quad covers.
+        auto factor = [](float v) {
+            return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 256));
+        };
+        const float a = std::min(alpha, 1.0f);
+        QuadSource qs{texture.pixels() + static_cast<size_t>(iy0) * texture.width() + ix0, subW,
+                      subH, texture.width()};
+        QuadTarget qt{canvas_.data(), canvasW_, canvasH_};
+        QuadColor qc{factor(tint.r / 255.0f * a), factor(tint.g / 255.0f * a),
+                     factor(tint.b / 255.0f * a), factor(a)};
+        blitQuad(qt, qs, toCanvas.inverse(), x0, y0, x1, y1, qc,
+                 upright ? QuadEdge::Clamp : QuadEdge::Transparent);
+        return;
+    }
+
+    // Upright and untinted: pixman's blits (a plain one at 1:1, bilinear scaling
+    // otherwise), faded by a solid mask.
+    const bool identityScale = near(toCanvas.a, 1) && near(toCanvas.d, 1);
+    if (!identityScale && toCanvas.a > 0 && toCanvas.d > 0) {
+        const int bx0 = static_cast<int>(std::lround(box.minX()));
+        const int by0 = static_cast<int>(std::lround(box.minY()));
+        const int dw = static_cast<int>(std::lround(box.maxX())) - bx0;
+        const int dh = static_cast<int>(std::lround(box.maxY())) - by0;
+        if (dw > 0 && dh > 0 && static_cast<int64_t>(dw) * dh <= kScaledMostPixels) {
+            if (pixman_image_t* copy = scaledCopy(texture, ix0, iy0, subW, subH, dw, dh)) {
+                compositeFaded(copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha, false);
+                return;
+            }
+        }
+    }
     pixman_image_t* src =
         whole ? pixman_image_ref(texture.image())
               : pixman_image_create_bits(PIXMAN_a8r8g8b8, subW, subH,
@@ -397,59 +494,77 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
                                              static_cast<size_t>(iy0) * texture.width() + ix0,
                                          texture.width() * 4);
     ImageRef srcRef(src);
-
-    // 1:1 at whole pixels: a plain blit, no transform, no filtering.
-    const bool identity = upright && near(toCanvas.a, 1) && near(toCanvas.d, 1) &&
-                          nearInteger(toCanvas.tx) && nearInteger(toCanvas.ty);
+    const bool identity = near(toCanvas.a, 1) && near(toCanvas.d, 1) && nearInteger(toCanvas.tx) &&
+                          nearInteger(toCanvas.ty);
     int srcX = x0, srcY = y0;
     if (identity) {
         pixman_image_set_transform(src, nullptr);
         pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
         srcX = x0 - static_cast<int>(std::lround(toCanvas.tx));
         srcY = y0 - static_cast<int>(std::lround(toCanvas.ty));
     } else {
         pixman_transform_t t = toPixman(toCanvas.inverse());
         pixman_image_set_transform(src, &t);
         pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_set_repeat(src, upright ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     }
-
-    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
-    const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f;
-    if (!tinted) {
-        // Picture over the canvas, faded by a solid mask.
-        if (alpha >= 1.0f - kInvisibleAlpha) {
-            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, pix_->canvas, srcX, srcY, 0, 0,
-                                     x0, y0, w, h);
-        } else {
-            pixman_color_t c = premultipliedColor(1, 1, 1, alpha);
-            ImageRef mask(pixman_image_create_solid_fill(&c));
-            pixman_image_composite32(PIXMAN_OP_OVER, src, mask.image, pix_->canvas, srcX, srcY, 0,
-                                     0, x0, y0, w, h);
-        }
-    } else if (texture.isWhite()) {
-        // White picture: the tint through the picture's alpha, in one pass.
-        pixman_color_t c = premultipliedColor(tr, tg, tb, alpha);
-        ImageRef solid(pixman_image_create_solid_fill(&c));
-        pixman_image_composite32(PIXMAN_OP_OVER, solid.image, src, pix_->canvas, 0, 0, srcX, srcY,
-                                 x0, y0, w, h);
-    } else {
-        // Coloured picture: multiply it by the tint into a scratch image (a per-channel
-        // mask), then lay that over the canvas.
-        ImageRef scratch(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0));
-        pixman_color_t c = premultipliedColor(tr, tg, tb, alpha);
-        ImageRef mask(pixman_image_create_solid_fill(&c));
-        pixman_image_set_component_alpha(mask.image, 1);
-        pixman_image_composite32(PIXMAN_OP_SRC, src, mask.image, scratch.image, srcX, srcY, 0, 0, 0,
-                                 0, w, h);
-        pixman_image_composite32(PIXMAN_OP_OVER, scratch.image, nullptr, pix_->canvas, 0, 0, 0, 0,
-                                 x0, y0, w, h);
-    }
+    // The box holds exactly the pixels whose centres the quad covers, so padding
+    // keeps the border sharp instead of fading it.
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    compositeFaded(src, srcX, srcY, x0, y0, w, h, alpha, identity && texture.isOpaque());
     if (whole) {
         // The texture's own image is shared: leave it as other draws expect it.
         pixman_image_set_transform(src, nullptr);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
     }
+}
+
+void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
+                              float alpha, bool opaque) {
+    if (alpha >= 1.0f - kInvisibleAlpha) {
+        // An opaque picture at 1:1 replaces the pixels: a copy, not a blend.
+        pixman_image_composite32(opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, src, nullptr,
+                                 pix_->canvas, srcX, srcY, 0, 0, x0, y0, w, h);
+    } else {
+        pixman_color_t c = premultipliedColor(1, 1, 1, alpha);
+        ImageRef mask(pixman_image_create_solid_fill(&c));
+        pixman_image_composite32(PIXMAN_OP_OVER, src, mask.image, pix_->canvas, srcX, srcY, 0, 0,
+                                 x0, y0, w, h);
+    }
+}
+
+pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
+                                   int drawnH) {
+    Pixman::ScaledKey key{texture.id(), x, y, w, h, drawnW, drawnH};
+    auto it = pix_->scaled.find(key);
+    if (it != pix_->scaled.end()) {
+        it->second.lastFrame = framesDrawn_;
+        return it->second.image;
+    }
+    ImageRef src(pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, w, h,
+        const_cast<uint32_t*>(texture.pixels()) + static_cast<size_t>(y) * texture.width() + x,
+        texture.width() * 4));
+    pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, drawnW, drawnH, nullptr, 0);
+    if (!src.image || !copy) {
+        if (copy) pixman_image_unref(copy);
+        return nullptr;
+    }
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(static_cast<double>(w) / drawnW),
+                                pixman_double_to_fixed(static_cast<double>(h) / drawnH));
+    pixman_image_set_transform(src.image, &t);
+    pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, copy, 0, 0, 0, 0, 0, 0, drawnW,
+                             drawnH);
+    size_t bytes = static_cast<size_t>(drawnW) * drawnH * 4;
+    pix_->scaled[key] = {copy, framesDrawn_, bytes};
+    pix_->scaledBytes += bytes;
+    return copy;
+}
+
+void Renderer::clearCaches() {
+    pix_->dropScaled([](const Pixman::Scaled&) { return true; });
 }
 
 void Renderer::setOverlayFont(const std::string& path) {

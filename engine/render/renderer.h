@@ -19,6 +19,7 @@
 #include "engine/core/geometry.h"
 
 struct SDL_Window;
+union pixman_image;
 
 namespace eng {
 
@@ -88,6 +89,10 @@ class Renderer {
     // (benchmarks, screenshots).
     void renderScene();
 
+    // Drops the scaled copies of pictures this renderer keeps between frames
+    // (benchmarks of a first frame).
+    void clearCaches();
+
     // Renderers alive in the process (captures fall back to a private one at none).
     static int instances();
 
@@ -97,6 +102,10 @@ class Renderer {
     Renderer(int windowW, int windowH);
     void resizeCanvas();
     void present();
+    void compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
+                        float alpha, bool opaque);
+    pixman_image* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
+                             int drawnH);
 
     int windowW_;
     int windowH_;

@@ -16,18 +16,26 @@ uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return (static_cast<uint32_t>(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
 }
 
+uint64_t nextTextureId() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<uint32_t> pixels)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), pixels_(std::move(pixels)) {
+    : id_(nextTextureId()),
+      width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(std::move(pixels)) {
     pixels_.resize(static_cast<size_t>(width_) * height_);
     white_ = true;
+    opaque_ = true;
     for (uint32_t p : pixels_) {
         uint32_t a = p >> 24;
-        if (((p >> 16) & 0xff) != a || ((p >> 8) & 0xff) != a || (p & 0xff) != a) {
-            white_ = false;
-            break;
-        }
+        if (((p >> 16) & 0xff) != a || ((p >> 8) & 0xff) != a || (p & 0xff) != a) white_ = false;
+        if (a != 255) opaque_ = false;
+        if (!white_ && !opaque_) break;
     }
     if (width_ > 0 && height_ > 0) {
         image_ =
@@ -36,7 +44,35 @@ Texture::Texture(int width, int height, std::vector<uint32_t> pixels)
 }
 
 Texture::~Texture() {
+    for (auto& [size, mask] : masks_) pixman_image_unref(mask);
     if (image_) pixman_image_unref(image_);
+}
+
+pixman_image* Texture::alphaMask(int w, int h) const {
+    if (!image_ || w <= 0 || h <= 0) return nullptr;
+    auto key = std::make_pair(w, h);
+    auto it = masks_.find(key);
+    if (it != masks_.end()) return it->second;
+    // Particles shrink through many sizes; past this many the masks start over.
+    constexpr size_t kMostMasks = 64;
+    if (masks_.size() >= kMostMasks) {
+        for (auto& [size, mask] : masks_) pixman_image_unref(mask);
+        masks_.clear();
+    }
+    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, w, h, nullptr, 0);
+    if (!mask) return nullptr;
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(static_cast<double>(width_) / w),
+                                pixman_double_to_fixed(static_cast<double>(height_) / h));
+    pixman_image_set_transform(image_, &t);
+    pixman_image_set_filter(image_, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(image_, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, image_, nullptr, mask, 0, 0, 0, 0, 0, 0, w, h);
+    pixman_image_set_transform(image_, nullptr);
+    pixman_image_set_filter(image_, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(image_, PIXMAN_REPEAT_NONE);
+    masks_[key] = mask;
+    return mask;
 }
 
 std::shared_ptr<Texture> Texture::createFromPremultiplied(int width, int height,

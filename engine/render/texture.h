@@ -32,6 +32,8 @@ class Texture {
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
+    // Unique for the process's lifetime (never reused, unlike an address).
+    uint64_t id() const { return id_; }
     int width() const { return width_; }
     int height() const { return height_; }
     // In points (= pixels).
@@ -46,17 +48,26 @@ class Texture {
     // Every pixel is white at its own alpha: drawing it tinted is the tint through
     // the texture's alpha, which the renderer does in one pass (labels, sparks).
     bool isWhite() const { return white_; }
+    // Every pixel fully opaque: drawn 1:1 it simply replaces what is below.
+    bool isOpaque() const { return opaque_; }
+    // For white textures: the alpha scaled to w x h (an a8 image), made once per size
+    // and kept (a few dozen sizes at most), so particles and other small white
+    // pictures draw as a colour through a ready mask.
+    pixman_image* alphaMask(int w, int h) const;
 
     // The renderer's view of the pixels.
     pixman_image* image() const { return image_; }
 
   private:
+    uint64_t id_;
     int width_;
     int height_;
     std::vector<uint32_t> pixels_;
     std::string path_;
     bool white_ = false;
+    bool opaque_ = false;
     pixman_image* image_ = nullptr;
+    mutable std::map<std::pair<int, int>, pixman_image*> masks_;
 };
 
 class TextureCache {

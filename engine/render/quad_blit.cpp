@@ -76,28 +76,27 @@ inline void over(uint32_t* d, uint32_t src) {
 }
 
 // Two neighbouring target pixels at once; both samples lie fully inside the source.
-// OVER is done without branches: a transparent sample leaves the pixel as it was,
-// an opaque one replaces it, both exactly.
-inline void pair(uint32_t* d, const uint32_t* p0, const uint32_t* p1, int stride, int fx0, int fy0,
-                 int fx1, int fy1, __m128i mul) {
+// wy0 and wy1 hold each pixel's vertical weight in all lanes, wx the horizontal
+// weights (pixel 0 in the low four lanes). OVER is done without branches: a
+// transparent sample leaves the pixel as it was, an opaque one replaces it, both
+// exactly.
+inline void pair(uint32_t* d, const uint32_t* p0, const uint32_t* p1, int stride, __m128i wy0,
+                 __m128i wy1, __m128i wx, __m128i mul) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(kWeightOne / 2);
     const __m128i one = _mm_set1_epi16(kWeightOne);
-    auto vertical = [&](const uint32_t* p, int fy) {
+    auto vertical = [&](const uint32_t* p, __m128i wy) {
         __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
         __m128i b =
             _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)), zero);
-        __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
         __m128i col =
             _mm_add_epi16(_mm_mullo_epi16(t, _mm_sub_epi16(one, wy)), _mm_mullo_epi16(b, wy));
         return _mm_srli_epi16(_mm_add_epi16(col, half), kWeightBits);
     };
-    __m128i c0 = vertical(p0, fy0);  // [left0, right0]
-    __m128i c1 = vertical(p1, fy1);  // [left1, right1]
+    __m128i c0 = vertical(p0, wy0);  // [left0, right0]
+    __m128i c1 = vertical(p1, wy1);  // [left1, right1]
     __m128i left = _mm_unpacklo_epi64(c0, c1);
     __m128i right = _mm_unpackhi_epi64(c0, c1);
-    const short w0 = static_cast<short>(fx0), w1 = static_cast<short>(fx1);
-    __m128i wx = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
     __m128i s =
         _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(one, wx)), _mm_mullo_epi16(right, wx));
     s = _mm_srli_epi16(_mm_add_epi16(s, half), kWeightBits);
@@ -109,6 +108,25 @@ inline void pair(uint32_t* d, const uint32_t* p0, const uint32_t* p1, int stride
                               _mm_set1_epi16(128));
     x = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(_mm_add_epi16(x, s), zero));
+}
+
+// All eight lanes = 16-bit lane k (0..7) of w.
+template <int k>
+inline __m128i broadcast(__m128i w) {
+    if constexpr (k < 4) {
+        __m128i t = _mm_shufflelo_epi16(w, _MM_SHUFFLE(k, k, k, k));
+        return _mm_unpacklo_epi64(t, t);
+    } else {
+        __m128i t = _mm_shufflehi_epi16(w, _MM_SHUFFLE(k - 4, k - 4, k - 4, k - 4));
+        return _mm_unpackhi_epi64(t, t);
+    }
+}
+
+// Lanes 0..3 = lane a of w, lanes 4..7 = lane b (both below 4).
+template <int a, int b>
+inline __m128i halves(__m128i w) {
+    return _mm_unpacklo_epi64(_mm_shufflelo_epi16(w, _MM_SHUFFLE(a, a, a, a)),
+                              _mm_shufflelo_epi16(w, _MM_SHUFFLE(b, b, b, b)));
 }
 
 #else
@@ -190,6 +208,24 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
 #endif
     };
 
+#if defined(__SSE2__)
+    // The vector path keeps coordinates in 32-bit lanes and texel offsets in 16-bit
+    // products; larger sources and steep steps go one pixel at a time.
+    const bool fast4 = source.width < 16384 && source.height < 16384 && stride < 32768 &&
+                       std::llabs(du) < (1ll << 24) && std::llabs(dv) < (1ll << 24);
+    const __m128i mul2 = _mm_unpacklo_epi64(mul, mul);
+    const __m128i laneU =
+        _mm_set_epi32(static_cast<int>(3 * du), static_cast<int>(2 * du), static_cast<int>(du), 0);
+    const __m128i laneV =
+        _mm_set_epi32(static_cast<int>(3 * dv), static_cast<int>(2 * dv), static_cast<int>(dv), 0);
+    const __m128i stepU = _mm_set1_epi32(static_cast<int>(4 * du));
+    const __m128i stepV = _mm_set1_epi32(static_cast<int>(4 * dv));
+    const __m128i minusOne = _mm_set1_epi32(-1);
+    const __m128i lastXv = _mm_set1_epi32(lastX), lastYv = _mm_set1_epi32(lastY);
+    const __m128i fracMask = _mm_set1_epi32(kWeightOne - 1);
+    const __m128i strideOne = _mm_set1_epi32((stride << 16) | 1);
+#endif
+
     for (int y = y0; y < y1; ++y) {
         // Sample coordinates of this row's pixel x = 0, texel centres at whole numbers.
         const double cy = y + 0.5;
@@ -208,25 +244,35 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.width;
         int x = xs;
 #if defined(__SSE2__)
-        const __m128i mul2 = _mm_unpacklo_epi64(mul, mul);
-        for (; x + 1 < xe; x += 2, u += 2 * du, v += 2 * dv) {
-            int64_t u1 = u + du, v1 = v + dv;
-            int ui0 = static_cast<int>(u >> 16), vi0 = static_cast<int>(v >> 16);
-            int ui1 = static_cast<int>(u1 >> 16), vi1 = static_cast<int>(v1 >> 16);
-            // Unsigned compares: negative indices fail too.
-            if (static_cast<unsigned>(ui0) < static_cast<unsigned>(lastX) &&
-                static_cast<unsigned>(vi0) < static_cast<unsigned>(lastY) &&
-                static_cast<unsigned>(ui1) < static_cast<unsigned>(lastX) &&
-                static_cast<unsigned>(vi1) < static_cast<unsigned>(lastY)) {
-                const auto frac = [](int64_t t) {
-                    return static_cast<int>((t >> (16 - kWeightBits)) & (kWeightOne - 1));
-                };
-                pair(row + x, texels + static_cast<ptrdiff_t>(vi0) * stride + ui0,
-                     texels + static_cast<ptrdiff_t>(vi1) * stride + ui1, stride, frac(u), frac(v),
-                     frac(u1), frac(v1), mul2);
-            } else {
-                single(row + x, u, v);
-                single(row + x + 1, u1, v1);
+        if (fast4) {
+            // Four pixels a step: coordinates, bounds and weights in vector lanes.
+            const int32_t u32 = static_cast<int32_t>(u), v32 = static_cast<int32_t>(v);
+            __m128i U = _mm_add_epi32(_mm_set1_epi32(u32), laneU);
+            __m128i V = _mm_add_epi32(_mm_set1_epi32(v32), laneV);
+            for (; x + 3 < xe; x += 4, u += 4 * du, v += 4 * dv) {
+                __m128i ui = _mm_srai_epi32(U, 16), vi = _mm_srai_epi32(V, 16);
+                __m128i ok = _mm_and_si128(
+                    _mm_and_si128(_mm_cmpgt_epi32(ui, minusOne), _mm_cmplt_epi32(ui, lastXv)),
+                    _mm_and_si128(_mm_cmpgt_epi32(vi, minusOne), _mm_cmplt_epi32(vi, lastYv)));
+                if (_mm_movemask_epi8(ok) == 0xffff) {
+                    __m128i fx = _mm_and_si128(_mm_srli_epi32(U, 16 - kWeightBits), fracMask);
+                    __m128i fy = _mm_and_si128(_mm_srli_epi32(V, 16 - kWeightBits), fracMask);
+                    __m128i w = _mm_packs_epi32(fx, fy);  // fx0..3, fy0..3
+                    __m128i idx =
+                        _mm_madd_epi16(_mm_or_si128(ui, _mm_slli_epi32(vi, 16)), strideOne);
+                    const uint32_t* p0 = texels + _mm_cvtsi128_si32(idx);
+                    const uint32_t* p1 = texels + _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 1));
+                    const uint32_t* p2 = texels + _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 2));
+                    const uint32_t* p3 = texels + _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 3));
+                    pair(row + x, p0, p1, stride, broadcast<4>(w), broadcast<5>(w), halves<0, 1>(w),
+                         mul2);
+                    pair(row + x + 2, p2, p3, stride, broadcast<6>(w), broadcast<7>(w),
+                         halves<2, 3>(w), mul2);
+                } else {
+                    for (int k = 0; k < 4; ++k) single(row + x + k, u + k * du, v + k * dv);
+                }
+                U = _mm_add_epi32(U, stepU);
+                V = _mm_add_epi32(V, stepV);
             }
         }
 #endif

@@ -109,7 +109,7 @@ struct Renderer::Pixman {
     void dropScaled(Pred drop) {
         for (auto it = scaled.begin(); it != scaled.end();) {
             if (drop(it->second)) {
-                pixman_image_unref(it->second.image);
+                if (it->second.image) pixman_image_unref(it->second.image);
                 scaledBytes -= it->second.bytes;
                 it = scaled.erase(it);
             } else {
@@ -118,7 +118,10 @@ struct Renderer::Pixman {
         }
     }
     void endFrame(uint64_t frame) {
-        dropScaled([&](const Scaled& s) { return s.lastFrame + kScaledKeepFrames < frame; });
+        // Sightings not repeated this frame, and copies long unused.
+        dropScaled([&](const Scaled& s) {
+            return s.image ? s.lastFrame + kScaledKeepFrames < frame : s.lastFrame != frame;
+        });
         if (scaledBytes > kScaledBudgetBytes) {
             dropScaled([&](const Scaled& s) { return s.lastFrame != frame; });
         }
@@ -536,10 +539,14 @@ pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, 
                                    int drawnH) {
     Pixman::ScaledKey key{texture.id(), x, y, w, h, drawnW, drawnH};
     auto it = pix_->scaled.find(key);
-    if (it != pix_->scaled.end()) {
-        it->second.lastFrame = framesDrawn_;
-        return it->second.image;
+    if (it == pix_->scaled.end()) {
+        // First sighting: only noted. A picture whose scale changes every frame never
+        // gets a copy; one drawn again at the same size does.
+        pix_->scaled[key] = {nullptr, framesDrawn_, 0};
+        return nullptr;
     }
+    it->second.lastFrame = framesDrawn_;
+    if (it->second.image) return it->second.image;
     ImageRef src(pixman_image_create_bits(
         PIXMAN_a8r8g8b8, w, h,
         const_cast<uint32_t*>(texture.pixels()) + static_cast<size_t>(y) * texture.width() + x,
@@ -558,7 +565,7 @@ pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, 
     pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, copy, 0, 0, 0, 0, 0, 0, drawnW,
                              drawnH);
     size_t bytes = static_cast<size_t>(drawnW) * drawnH * 4;
-    pix_->scaled[key] = {copy, framesDrawn_, bytes};
+    it->second = {copy, framesDrawn_, bytes};
     pix_->scaledBytes += bytes;
     return copy;
 }

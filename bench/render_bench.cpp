@@ -1,0 +1,172 @@
+// Cost of one headless frame of a busy scene: a full-screen background, 100
+// sprites of 64 to 200 points (every third rotated, every fourth faded, every
+// fifth tinted) and three particle systems of 100 particles, for a 720 x 1280
+// window; beside it, a plain copy of that frame's pixels, and their ratio.
+//
+// The scene is composed at the 640 x 960 design size; the window frame is that
+// canvas stretched once (exact fit). BM_SceneAtDesignSize is what a headless frame
+// costs when drawn, BM_FrameAtWindowSize adds the stretch (a capture, a screenshot,
+// or a window's present). The renderer keeps scaled copies of upright sprites
+// between frames; the FirstFrame variants drop them before every frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/particle_system.h"
+#include "engine/core/scene.h"
+#include "engine/core/sprite.h"
+#include "engine/director/director.h"
+#include "engine/platform/asset_paths.h"
+#include "engine/platform/log.h"
+#include "engine/render/renderer.h"
+
+namespace {
+
+constexpr int kWindowW = 720;
+constexpr int kWindowH = 1280;
+constexpr int kSprites = 100;
+constexpr int kSystems = 3;
+constexpr int kParticlesEach = 100;
+
+void buildScene() {
+    eng::setLogToStderr(false);
+    eng::director().reset();
+    eng::assetPaths().setRoot(VOYAGE_ASSET_DIR);
+    auto scene = eng::Scene::create();
+    auto bg = eng::Sprite::create("render/background.png");
+    bg->setPosition(320, 480);
+    scene->addChild(bg);
+    for (int i = 0; i < kSprites; ++i) {
+        auto s = eng::Sprite::create("render/sprite.png");     // 128 x 128
+        float side = 64 + static_cast<float>((i * 37) % 137);  // 64..200 points
+        s->setScale(side / 128);
+        s->setPosition(static_cast<float>((i * 97) % 640), static_cast<float>((i * 173) % 960));
+        if (i % 3 == 0) s->setRotation(static_cast<float>(i * 7 % 360));
+        if (i % 4 == 0) s->setOpacity(160);
+        if (i % 5 == 0) s->setColor({255, 200, 120});
+        scene->addChild(s);
+    }
+    eng::ParticleConfig c;
+    c.texturePath = "particles/spark.png";
+    c.maxParticles = kParticlesEach;
+    c.emissionRate = 3000;
+    c.life = 1000;  // they stay for the measurement
+    c.speed = 60;
+    c.speedVar = 40;
+    c.angleVar = 180;
+    c.startSize = 28;
+    c.startSizeVar = 10;
+    c.startColor[1] = 0.6f;
+    c.startColorVar[2] = 0.5f;
+    for (int k = 0; k < kSystems; ++k) {
+        auto p = eng::ParticleSystem::createWithConfig(c);
+        p->setRandomSeed(static_cast<uint64_t>(k + 1));
+        p->setPosition(160.0f + 160 * k, 300.0f + 200 * k);
+        scene->addChild(p);
+    }
+    eng::director().runWithScene(scene);
+    for (int i = 0; i < 3; ++i) eng::director().step();  // particles reach their count
+}
+
+// Milliseconds of one plain copy of a window-size frame, best of many.
+double copyMilliseconds() {
+    std::vector<uint32_t> a(static_cast<size_t>(kWindowW) * kWindowH, 0x12345678u), b(a.size());
+    double best = 1e9;
+    for (int i = 0; i < 200; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+        auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    return best;
+}
+
+template <typename Fn>
+void timeFrames(benchmark::State& state, Fn frame) {
+    double total = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        frame();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                     .count();
+        ++n;
+    }
+    double copy = copyMilliseconds();
+    double per = total / static_cast<double>(std::max<int64_t>(n, 1));
+    state.counters["frame_ms"] = per;
+    state.counters["copy_ms"] = copy;
+    state.counters["x_copy"] = per / copy;
+}
+
+void BM_SceneAtDesignSize(benchmark::State& state) {
+    buildScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    timeFrames(state, [&] { r->renderScene(); });
+    eng::director().reset();
+}
+BENCHMARK(BM_SceneAtDesignSize)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAtWindowSize(benchmark::State& state) {
+    buildScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    timeFrames(state, [&] {
+        r->renderScene();
+        benchmark::DoNotOptimize(r->stretchToWindow().data());
+    });
+    eng::director().reset();
+}
+BENCHMARK(BM_FrameAtWindowSize)->Unit(benchmark::kMillisecond);
+
+// The same frames with no scaled copies kept from the frame before: what the first
+// frame of a scene, or a scene whose every sprite changes scale, costs.
+void BM_FirstFrameAtDesignSize(benchmark::State& state) {
+    buildScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    timeFrames(state, [&] {
+        r->clearCaches();
+        r->renderScene();
+    });
+    eng::director().reset();
+}
+BENCHMARK(BM_FirstFrameAtDesignSize)->Unit(benchmark::kMillisecond);
+
+void BM_FirstFrameAtWindowSize(benchmark::State& state) {
+    buildScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    timeFrames(state, [&] {
+        r->clearCaches();
+        r->renderScene();
+        benchmark::DoNotOptimize(r->stretchToWindow().data());
+    });
+    eng::director().reset();
+}
+BENCHMARK(BM_FirstFrameAtWindowSize)->Unit(benchmark::kMillisecond);
+
+void BM_StretchOnly(benchmark::State& state) {
+    buildScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    r->renderScene();
+    timeFrames(state, [&] {
+        r->setWindowSize(kWindowW, kWindowH);  // invalidates the stretched frame
+        benchmark::DoNotOptimize(r->stretchToWindow().data());
+    });
+    eng::director().reset();
+}
+BENCHMARK(BM_StretchOnly)->Unit(benchmark::kMillisecond);
+
+void BM_CopyOfWindowFrame(benchmark::State& state) {
+    std::vector<uint32_t> a(static_cast<size_t>(kWindowW) * kWindowH, 0x12345678u), b(a.size());
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyOfWindowFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

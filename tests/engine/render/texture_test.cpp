@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/sprite.h"
-#include "engine/render/texture.h"
 #include "tests/engine/render/render_test_util.h"
 
 namespace {

@@ -277,19 +277,21 @@ void GamePlayScenePacking::dropItem(int i) {
     if (hint) hint->hideIndication(0);
     disableTouch();
     const eng::Vec2 target = kTargets[i].position;
-    items_[i]->runAction(eng::sequence({
-        eng::moveTo(kFlyUp, {target.x, target.y + kRiseAbove}), eng::call([this, i] {  // call A
-            playRandomExpression(kLinePrefix, kFirstLine, kLineCount);
-            items_[i]->setLocalZOrder(kRestZ);
-        }),
-        eng::spawn({eng::moveTo(kSettle, target), eng::rotateTo(kSettle, kTargets[i].rotation)}),
-        eng::call([this, i] { landed(i); }),                             // call B
-        eng::delay(kSpeechWait), eng::call([this] { afterLanding(); }),  // call C
-    }));
+    auto callA = eng::call([this, i] {
+        playRandomExpression(kLinePrefix, kFirstLine, kLineCount);
+        items_[i]->setLocalZOrder(kRestZ);  // behind the drop zone
+    });
+    auto callB = eng::call([this, i] { landed(i); });
+    auto callC = eng::call([this, i] { afterLanding(i); });
+    items_[i]->runAction(eng::sequence(
+        {eng::moveTo(kFlyUp, {target.x, target.y + kRiseAbove}), callA,
+         eng::spawn({eng::moveTo(kSettle, target), eng::rotateTo(kSettle, kTargets[i].rotation)}),
+         callB, eng::delay(kSpeechWait), callC}));
 }
 
-void GamePlayScenePacking::landed(int) {
+void GamePlayScenePacking::landed(int i) {
     const int c = placedCount();
+    countAtLanding_[i] = c;
     auto playOnRoot = [this](int speakerTag, const char* animation, const char* line) {
         if (eng::Node* speaker = root_->getChildByTag(speakerTag))
             speaker->setLocalZOrder(kSpeakerZ);
@@ -315,8 +317,11 @@ void GamePlayScenePacking::landed(int) {
     }
 }
 
-void GamePlayScenePacking::afterLanding() {
-    const int c = placedCount();
+void GamePlayScenePacking::afterLanding(int i) {
+    // Only the item whose landing paused the play gives the touch back: an earlier
+    // item's call C, 3 s after its own landing, may fall while the sixth is still in
+    // the air, and recounting then would open the touch too soon.
+    const int c = countAtLanding_[i];
     if (c == itemCount_ / 2 || c == itemCount_) {
         enableTouch();
         dragging_ = false;

@@ -50,13 +50,14 @@ class GamePlayScenePacking : public loadAd {
     int currentItem() const { return currentItem_; }
     int placedCount() const;
     Coins* coins() const { return coins_; }
+    Indication* hintIndicator() const { return hint.get(); }
     const FrameButtons& buttons() const { return buttons_; }
 
   private:
     // Item i reached the drop zone: it flies to its place (calls A, B and C on the way).
     void dropItem(int i);
-    void landed(int i);   // call B
-    void afterLanding();  // call C, 3 s after B
+    void landed(int i);        // call B
+    void afterLanding(int i);  // call C, 3 s after B
     // Twice up 10 points and down again, 0.3 s each way.
     static eng::Action hopAction();
 
@@ -72,6 +73,7 @@ class GamePlayScenePacking : public loadAd {
     std::array<eng::Vec2, kItems> startPositions_{};
     std::array<bool, kItems> held_{};
     std::array<bool, kItems> placed_{};
+    std::array<int, kItems> countAtLanding_{};  // items placed when item i landed
     int currentItem_ = 0;
     bool dragging_ = false;
     eng::Node* btn13_ = nullptr;

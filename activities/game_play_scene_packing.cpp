@@ -1,28 +1,26 @@
 // The packing activity.
 //
-// Touch behaviour (p = the touch in layer coordinates; "gate" = the toolkit's touch gate):
+// Touch behaviour (p = the touch in layer coordinates; gate = the toolkit's touch gate):
 //
-//   event    | where / state                                   | what happens
-//   ---------+-------------------------------------------------+----------------------------------
-//   began    | gate closed                                     | sparkle only; touch claimed
-//   began    | on unplaced items (boxes overlap: lowest index) | picked: bobbing stops,
-//   "selection.mp3",
-//            |                                                 | z 5, held, hint at (406, 375),
-//            dragging
-//   began    | on a placed item only / empty ground            | nothing picked; touch claimed
-//   began    | no item box; in "fixed1".."fixed3" of btn12     | item 12 picked (unless placed)
-//   began    | no item box; in "fixed0" of btn9                | item 9 picked (unless placed)
-//   began    | nothing picked, inside "btn13"                  | touch not claimed (returns false)
-//   moved    | held item, gate open, not over "fixed5"         | the item follows the finger
-//   moved    | held item's box meets "fixed5"                  | dropped: hint hides, gate closes,
-//            |                                                 | flies up over its place, settles;
-//            |                                                 | gate opens on landing (0.8 s), or
-//            |                                                 | 3 s after it for the 6th and 13th
-//   ended    | held item, gate open (not dropped)              | glides back to its start in 0.5 s,
-//            |                                                 | z 2, hint hides, freed, not
-//            dragging
-//   ended    | after a drop, or nothing held                   | sparkle stops, nothing else
-//   cancelled| any                                             | as ended
+//   event  | where / state                              | what happens
+//   -------+--------------------------------------------+------------------------------------
+//   began  | gate closed                                | sparkle only; the touch is claimed
+//   began  | on unplaced items (overlap: lowest index)  | picked: its actions stop,
+//          |                                            | "selection.mp3", z 5, held, hint
+//          |                                            | at (406, 375), dragging
+//   began  | on a placed item only, or empty ground     | nothing picked; claimed
+//   began  | no item box; in "fixed1".."fixed3"         | item 12 picked (unless placed)
+//   began  | no item box; in "fixed0"                   | item 9 picked (unless placed)
+//   began  | nothing picked, inside "btn13"             | not claimed (returns false)
+//   moved  | held item, gate open, not over "fixed5"    | the item follows the finger
+//   moved  | held item's box meets "fixed5"             | dropped: hint hides, gate closes,
+//          |                                            | flies over its place and settles;
+//          |                                            | gate opens on landing (0.8 s), or
+//          |                                            | 3 s later for the 6th and the 13th
+//   ended  | held item, gate open (not dropped)         | glides back to its start in 0.5 s,
+//          |                                            | z 2, hint hides, freed
+//   ended  | after a drop, or nothing held              | sparkle stops, nothing else
+//   cancel | any                                        | as ended
 #include "activities/game_play_scene_packing.h"
 
 #include "components/coins.h"

@@ -11,10 +11,7 @@
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "menus/run_timeline.h"
-#if __has_include("promotion/exit_menu.h")
 #include "promotion/exit_menu.h"
-#define VOYAGE_HAS_EXIT_MENU 1
-#endif
 #include "shell/scene_create.h"
 #include "shell/scene_factory.h"
 
@@ -194,12 +191,10 @@ eng::ButtonWidget* GamePlaySceneSelection::activityButton(int n) const {
 }
 
 void GamePlaySceneSelection::attachExitDialog() {
-#ifdef VOYAGE_HAS_EXIT_MENU
     auto dialog = exitMenu::createExitMenu(buttons_.menu.get(), this);
     if (!dialog) return;
     dialog->setGlobalZOrder(kExitDialogGlobalZ);
     addChild(dialog, kExitDialogZ);
-#endif
 }
 
 void GamePlaySceneSelection::onActivityButton(int n, eng::ButtonWidget* button) {
@@ -221,8 +216,8 @@ void GamePlaySceneSelection::onActivityButton(int n, eng::ButtonWidget* button) 
     selectedMarker_->resetSystem();
     playEffect(kChoiceSound, false);
 
-    runAction(eng::sequence({eng::delay(kHandOver), eng::call([this] {
-                                 const char* activity = activityForButton(selectedActivity_);
+    runAction(eng::sequence({eng::delay(kHandOver), eng::call([this, n] {
+                                 const char* activity = activityForButton(n);
                                  auto scene = activity ? createSceneByName(activity) : nullptr;
                                  // An activity this build lacks has been logged; the map
                                  // comes back fresh, so the player is not left stuck.

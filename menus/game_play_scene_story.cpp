@@ -9,10 +9,7 @@
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "menus/run_timeline.h"
-#if __has_include("promotion/exit_menu.h")
 #include "promotion/exit_menu.h"
-#define VOYAGE_HAS_EXIT_MENU 1
-#endif
 #include "shell/scene_create.h"
 
 namespace {
@@ -92,12 +89,10 @@ void GamePlaySceneStory::loadContent() {
 }
 
 void GamePlaySceneStory::attachExitDialog() {
-#ifdef VOYAGE_HAS_EXIT_MENU
     auto dialog = exitMenu::createExitMenu(buttons_.menu.get(), this);
     if (!dialog) return;
     dialog->setGlobalZOrder(kExitDialogGlobalZ);
     addChild(dialog, kExitDialogZ);
-#endif
 }
 
 void GamePlaySceneStory::onEnterTransitionDidFinish() {

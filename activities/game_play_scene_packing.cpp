@@ -33,6 +33,7 @@
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
+#include "promotion/exit_menu.h"
 #include "shell/scene_create.h"
 
 namespace {
@@ -56,6 +57,8 @@ constexpr int kCoinsZ = 12;
 constexpr int kRootZ = 1;
 constexpr int kEffectsZ = 13;
 constexpr int kHintZ = 5;
+constexpr int kExitMenuZ = 100;
+constexpr float kExitMenuGlobalZ = 10;
 
 constexpr int kDropZoneZ = 4;
 constexpr int kHeldZ = 5;     // a picked item, over the drop zone
@@ -130,7 +133,7 @@ bool GamePlayScenePacking::init() {
         buttons_ =
             buildFrameButtons(*this, *frame_, [this](eng::MenuItem* s) { buttonCallback(s); });
     }
-    // Interstitial hook: loadInterAd(this, buttons_.menu.get()) once the promotion side has it.
+    loadInterAd(this, buttons_.menu.get());
 
     bigBurst = renderExplosion(this, kEffectsZ);
     touchSparkle = renderLittleExplosion(this, kEffectsZ);
@@ -173,8 +176,11 @@ bool GamePlayScenePacking::init() {
 
     hint = std::make_unique<Indication>(this, kHintZ);
 
-    // Exit dialog (back key): exitMenu::createExitMenu(menu, this), global z 10, added at
-    // z 100 -- to be attached here once the promotion side has it.
+    // The back key's exit dialog; it also applies the scene's first banner squeeze.
+    if (auto dialog = exitMenu::createExitMenu(buttons_.menu.get(), this)) {
+        dialog->setGlobalZOrder(kExitMenuGlobalZ);
+        addChild(std::move(dialog), kExitMenuZ);
+    }
 
     addBlackBand(this);
     return true;

@@ -15,6 +15,7 @@
 #include "engine/core/sprite.h"
 #include "engine/platform/trace.h"
 #include "engine/scenefile/scene_file.h"
+#include "promotion/exit_menu.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -68,6 +69,11 @@ TEST_F(Packing, StartsWithTouchOnItemsInPlaceAndTheIntro) {
     EXPECT_EQ(eng::settings().getInt("currentLevel", -1), 1);
     EXPECT_EQ(layer->coins()->basket()->position(), eng::Vec2(434, 900));
     EXPECT_EQ(layer->packingRoot()->getChildByName("fixed5")->localZOrder(), 4);
+    // The frame's interstitial overlay is up and the exit dialog owns the back key.
+    EXPECT_TRUE(eng::settings().getBool("isOnLoading", false));
+    EXPECT_TRUE(std::any_of(layer->children().begin(), layer->children().end(), [](auto& c) {
+        return dynamic_cast<exitMenu*>(c.get()) && c->localZOrder() == 100;
+    }));
     for (int i = 0; i < GamePlayScenePacking::kItems; ++i) {
         EXPECT_EQ(layer->item(i)->name(), "btn" + std::to_string(i));
         EXPECT_EQ(layer->startPosition(i), layer->item(i)->position());

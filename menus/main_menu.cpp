@@ -88,7 +88,7 @@ constexpr double kIdleSparklesOn = 4.0;  // hand movement -> sparkles off
 constexpr double kIdleBreathIn = 0.3;    // sparkles off -> breathing
 constexpr double kIdleRest = 3.0;        // sparkles off -> next cycle
 constexpr double kSquash1 = 0.2, kSquash2 = 0.15, kSquash3 = 0.1;
-constexpr int kBalloonFloatCycles = 3;  // "baloon" loops this many times before the flight
+constexpr int kBalloonFloatCycles = 3;  // the float lasts three of "baloon"'s own waits
 constexpr long kBalloonExtraWait = 3;   // 0, 1 or 2 more seconds after the flight
 
 // A timeline animation's wait as the game counts it (integer seconds at 30 frames).
@@ -135,6 +135,7 @@ bool MainMenu::init() {
     SendMessageWithParams("hideAd");
     // No banner squeeze on the main menu.
     setScaleY(1.0f);
+    // (The more-games panel is added here, at kPanelZ: see attachMoreGamesPanel.)
     return true;
 }
 
@@ -201,10 +202,12 @@ void MainMenu::resolveEyes() {
 }
 
 void MainMenu::attachMoreGamesPanel() {
-    // The more-games panel goes here: `mainAd::createmainAd(menu, this)` (promoted
-    // apps, privacy notice, the back key and the exit dialog of the main menu),
-    // added at z-order kPanelZ. It comes with the promotion layer; until then the
-    // main menu has no back-key listener.
+    // Empty until the more-games panel exists. It goes in here:
+    //     auto panel = mainAd::createmainAd(menu_, this);
+    // (promoted apps, privacy notice, the back key and the main menu's exit dialog),
+    // and is added with addChild(panel, kPanelZ) at the very end of init(), after the
+    // "hideAd" and the vertical scale 1.0. Until then the main menu has no back-key
+    // listener.
 }
 
 void MainMenu::onEnter() {

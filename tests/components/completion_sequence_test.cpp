@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "components/coins.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
@@ -41,8 +43,10 @@ class Completion : public test::GameTest {
     void SetUp() override {
         GameTest::SetUp();
         eng::settings().setInt("totalCoins", 20);
-        // A panel of 59 frames as "complete59.csb", beside the pack.
-        dir = std::filesystem::path(VOYAGE_BINARY_DIR) / "test_scratch" / "completion";
+        // A panel of 59 frames as "complete59.csb", beside the pack; one folder per
+        // process, as test processes run side by side.
+        dir = std::filesystem::path(VOYAGE_BINARY_DIR) / "test_scratch" /
+              ("completion-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "complete59.csb") << R"({"root": {"type": "node", "size": [100, 100]},
             "timeline": {"frames": 59, "animations": [
@@ -51,6 +55,12 @@ class Completion : public test::GameTest {
         eng::assetPaths().addSearchPath(dir.string());
         layer = FinishLayer::create();
         scene->addChild(layer);
+    }
+    void TearDown() override {
+        layer.reset();
+        GameTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     eng::Node* badge() const { return layer->getChildByName(kLevelUpBadgeName); }
     std::filesystem::path dir;

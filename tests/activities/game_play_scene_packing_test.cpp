@@ -266,6 +266,18 @@ TEST_F(Packing, ThirteenthItemStartsTheCompletionTwoSecondsAfterLandingAndStopsT
     EXPECT_FALSE(layer->isDragging());
 }
 
+TEST_F(Packing, HomeLeadsToTheSelectionOnceTheLoadingOverlayHasGone) {
+    frames(190);  // the interstitial overlay keeps the menu off for 6.2 s
+    eng::MenuItem* home = layer->buttons().home;
+    touch(Phase::Began, home->position());
+    touch(Phase::Ended, home->position());
+    frames(1);
+    auto& kids = eng::director().runningScene()->children();
+    ASSERT_FALSE(kids.empty());
+    EXPECT_NE(std::string(typeid(*kids.front()).name()).find("GamePlaySceneSelection"),
+              std::string::npos);
+}
+
 TEST_F(Packing, AllThirteenItemsPackedPayTheCoinsAndShakeNext) {
     std::vector<std::string> logs;
     eng::setTraceSink([&logs](std::string_view kind, std::span<const eng::TraceField> fields) {

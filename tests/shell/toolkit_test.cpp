@@ -139,9 +139,10 @@ TEST_F(Toolkit, HomePressedTwiceSwitchesOnce) {
         eng::eventDispatcher().dispatchTouch(eng::TouchPhase::Began, 0, at);
         eng::eventDispatcher().dispatchTouch(eng::TouchPhase::Ended, 0, at);
     }
-    // The first press removed every listener and disabled the button.
+    // The first press removed every listener and disabled the button, so the
+    // second reaches nothing.
     EXPECT_FALSE(home->isEnabled());
-    EXPECT_EQ(eng::eventDispatcher().listenerCount(), 0u);
+    EXPECT_EQ(layer->switches, 1);
     auto effects = effectsPlayed();
     EXPECT_EQ(std::count(effects.begin(), effects.end(), "selection.mp3"), 1);
 }

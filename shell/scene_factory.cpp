@@ -34,3 +34,7 @@ std::shared_ptr<eng::Scene> createSceneByName(const std::string& name) {
     }
     return it->second();
 }
+
+bool isSceneInBuild(const std::string& name) {
+    return factories().count(name) != 0;
+}

@@ -8,3 +8,4 @@
 
 // A new scene of the named class, or null (logged) when the build has no such scene.
 std::shared_ptr<eng::Scene> createSceneByName(const std::string& name);
+bool isSceneInBuild(const std::string& name);

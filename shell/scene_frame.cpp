@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/sprite.h"
+#include "engine/platform/log.h"
 #include "shell/load_ad.h"
 #include "shell/scene_factory.h"
 
@@ -183,12 +184,15 @@ bool handleHomeNext(Animations& layer, const SceneFrameValues& values, const Fra
     } else {
         return false;
     }
+    // A target this build lacks leaves the scene as it is, still usable, rather
+    // than dead with every listener gone.
+    if (!target || !isSceneInBuild(target)) {
+        eng::log("scene %s is not in this build", target ? target : "(none)");
+        return false;
+    }
     eng::eventDispatcher().removeAllListeners();
     sender->setEnabled(false);
     layer.cleanup();
-    if (!target) return false;
-    auto scene = createSceneByName(target);
-    if (!scene) return false;
-    layer.runScene(scene);
+    layer.runScene(createSceneByName(target));
     return true;
 }

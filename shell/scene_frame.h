@@ -63,7 +63,7 @@ std::shared_ptr<eng::TouchListener> registerSceneTouch(eng::Node* layer,
 
 // The Home/Next handler: stops the layer's actions and all effects, plays the
 // button sound; for Home or Next removes every listener, disables the button,
-// cleans up the layer and switches to the table's target. Returns true when it
-// switched.
+// cleans up the layer and switches to the table's target. A target the build
+// lacks is logged and the scene stays usable. Returns true when it switched.
 bool handleHomeNext(Animations& layer, const SceneFrameValues& values, const FrameButtons& buttons,
                     eng::MenuItem* sender);

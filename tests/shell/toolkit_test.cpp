@@ -147,6 +147,20 @@ TEST_F(Toolkit, HomePressedTwiceSwitchesOnce) {
     EXPECT_EQ(std::count(effects.begin(), effects.end(), "selection.mp3"), 1);
 }
 
+TEST_F(Toolkit, NextToASceneTheBuildLacksKeepsTheSceneUsable) {
+    auto layer = addLayer();
+    SceneFrameValues nowhere = *layer->values;
+    nowhere.nextTarget = "GamePlaySceneNowhere";
+    layer->values = &nowhere;
+    size_t listeners = eng::eventDispatcher().listenerCount();
+    eng::Vec2 at = layer->buttons.next->position();
+    eng::eventDispatcher().dispatchTouch(eng::TouchPhase::Began, 0, at);
+    eng::eventDispatcher().dispatchTouch(eng::TouchPhase::Ended, 0, at);
+    EXPECT_EQ(layer->switches, 0);
+    EXPECT_TRUE(layer->buttons.next->isEnabled());
+    EXPECT_EQ(eng::eventDispatcher().listenerCount(), listeners);
+}
+
 TEST_F(Toolkit, BlackBandCoversTheAreaAboveTheDesign) {
     auto layer = addLayer();
     eng::Node* band = nullptr;

@@ -209,8 +209,17 @@ TEST_F(RendererTest, OverlaysDrawAfterTheScene) {
         r.fillRect(eng::Rect(0, 900, 640, 60), {0, 0, 0, 255});
         r.fillRect(eng::Rect(0, 0, 100, 50), {255, 0, 0, 128});
         r.drawText("Ad", eng::Rect(0, 900, 640, 60), {255, 255, 255, 255}, 30);
+        auto blue = eng::Texture::createSolid(8, 8, {0, 0, 255, 255});
+        r.drawTexture(*blue, eng::Rect(500, 100, 80, 40), 0.5f);
+        // A diamond: a square of 60 turned 45 degrees about (300, 300).
+        eng::Affine turn{0.70710678f, -0.70710678f, 0.70710678f, 0.70710678f, 300, 300};
+        r.fillQuad(turn, eng::Rect(-30, -30, 60, 60), {0, 255, 0, 255});
     });
     draw();
+    EXPECT_TRUE(test::near(at(540, 120), {0, 0, 128}, 2)) << "stretched and faded";
+    EXPECT_TRUE(test::near(at(300, 300), kGreen));
+    EXPECT_TRUE(test::near(at(300, 338), kGreen, 8)) << "a corner points up";
+    EXPECT_TRUE(test::near(at(328, 328), kBlack, 8)) << "the square's corner is cut off";
     EXPECT_TRUE(test::near(at(10, 910), kBlack));
     EXPECT_TRUE(test::near(at(50, 25), {128, 0, 0}, 2));
     int lit = 0;

@@ -230,10 +230,7 @@ int GamePlayScenePacking::placedCount() const {
 
 bool GamePlayScenePacking::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    if (touchSparkle) {
-        touchSparkle->setPosition(p);
-        touchSparkle->resetSystem();
-    }
+    startSparkleAt(p);
     if (!touchGate) return true;
 
     int taken = -1;
@@ -267,7 +264,7 @@ bool GamePlayScenePacking::onTouchBegan(const eng::Touch& touch) {
 
 void GamePlayScenePacking::onTouchMoved(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    if (touchSparkle) touchSparkle->setPosition(p);
+    moveSparkleTo(p);
     const int i = currentItem_;
     if (!touchGate || i < 0 || i >= itemCount_ || !held_[i]) return;
     items_[i]->setPosition(p);
@@ -275,7 +272,7 @@ void GamePlayScenePacking::onTouchMoved(const eng::Touch& touch) {
 }
 
 void GamePlayScenePacking::dropItem(int i) {
-    if (touchSparkle) touchSparkle->stopSystem();
+    stopSparkle();
     placed_[i] = true;
     held_[i] = false;
     if (hint) hint->hideIndication(0);
@@ -333,7 +330,7 @@ void GamePlayScenePacking::afterLanding(int i) {
 }
 
 void GamePlayScenePacking::onTouchEnded(const eng::Touch&) {
-    if (touchSparkle) touchSparkle->stopSystem();
+    stopSparkle();
     const int i = currentItem_;
     if (!touchGate || i < 0 || i >= itemCount_ || !held_[i]) return;
     onBtnTouchEnded(items_[i], startPositions_[i], false, false, true);

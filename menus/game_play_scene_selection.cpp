@@ -232,19 +232,16 @@ void GamePlaySceneSelection::buttonHandler(eng::MenuItem* sender) {
 // ---- touches: the sparkle trail ----
 
 bool GamePlaySceneSelection::onTouchBegan(const eng::Touch& touch) {
-    if (touchSparkle) {
-        touchSparkle->setPosition(convertToNodeSpace(touch.location));
-        touchSparkle->resetSystem();
-    }
+    startSparkleAt(convertToNodeSpace(touch.location));
     return true;
 }
 
 void GamePlaySceneSelection::onTouchMoved(const eng::Touch& touch) {
-    if (touchSparkle) touchSparkle->setPosition(convertToNodeSpace(touch.location));
+    moveSparkleTo(convertToNodeSpace(touch.location));
 }
 
 void GamePlaySceneSelection::onTouchEnded(const eng::Touch&) {
-    if (touchSparkle) touchSparkle->stopSystem();
+    stopSparkle();
 }
 
 void GamePlaySceneSelection::onTouchCancelled(const eng::Touch& touch) {

@@ -114,19 +114,16 @@ void GamePlaySceneStory::buttonHandler(eng::MenuItem* sender) {
 // ---- touches: the sparkle trail ----
 
 bool GamePlaySceneStory::onTouchBegan(const eng::Touch& touch) {
-    if (touchSparkle) {
-        touchSparkle->setPosition(convertToNodeSpace(touch.location));
-        touchSparkle->resetSystem();
-    }
+    startSparkleAt(convertToNodeSpace(touch.location));
     return true;
 }
 
 void GamePlaySceneStory::onTouchMoved(const eng::Touch& touch) {
-    if (touchSparkle) touchSparkle->setPosition(convertToNodeSpace(touch.location));
+    moveSparkleTo(convertToNodeSpace(touch.location));
 }
 
 void GamePlaySceneStory::onTouchEnded(const eng::Touch&) {
-    if (touchSparkle) touchSparkle->stopSystem();
+    stopSparkle();
 }
 
 void GamePlaySceneStory::onTouchCancelled(const eng::Touch& touch) {

@@ -337,22 +337,19 @@ void MainMenu::restEyes() {
 
 bool MainMenu::onTouchBegan(const eng::Touch& touch) {
     eng::Vec2 p = convertToNodeSpace(touch.location);
-    if (touchSparkle) {
-        touchSparkle->setPosition(p);
-        touchSparkle->resetSystem();
-    }
+    startSparkleAt(p);
     moveEyes(p);
     return true;
 }
 
 void MainMenu::onTouchMoved(const eng::Touch& touch) {
     eng::Vec2 p = convertToNodeSpace(touch.location);
-    if (touchSparkle) touchSparkle->setPosition(p);
+    moveSparkleTo(p);
     moveEyes(p);
 }
 
 void MainMenu::onTouchEnded(const eng::Touch&) {
-    if (touchSparkle) touchSparkle->stopSystem();
+    stopSparkle();
     restEyes();
 }
 

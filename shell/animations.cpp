@@ -143,6 +143,22 @@ void Animations::playRandomExpression(const std::string& prefix, int first, int 
     Music::playEffect(prefix + std::to_string(n) + ".mp3", false);
 }
 
+// ---- the touch sparkle ----
+
+void Animations::startSparkleAt(eng::Vec2 p) {
+    if (!touchSparkle) return;
+    touchSparkle->setPosition(p);
+    touchSparkle->resetSystem();
+}
+
+void Animations::moveSparkleTo(eng::Vec2 p) {
+    if (touchSparkle) touchSparkle->setPosition(p);
+}
+
+void Animations::stopSparkle() {
+    if (touchSparkle) touchSparkle->stopSystem();
+}
+
 // ---- tool reactions ----
 
 void Animations::onBtnTouchStatic(eng::Node* node, bool hideHint, bool playSound, bool lockTouch) {

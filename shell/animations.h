@@ -48,6 +48,11 @@ class Animations : public loadBanner {
     void changeTexture(eng::Sprite* sprite, const std::string& path);
     void playRandomExpression(const std::string& prefix, int first, int count);
 
+    // The touch sparkle under the finger, in the layer's space.
+    void startSparkleAt(eng::Vec2 p);
+    void moveSparkleTo(eng::Vec2 p);
+    void stopSparkle();
+
     // Tool reactions.
     void onBtnTouchStatic(eng::Node* node, bool hideHint, bool playSound, bool lockTouch);
     void onBtnTouchDrag(eng::Node* node, bool playSound);

@@ -77,9 +77,7 @@ inline void over(uint32_t* d, uint32_t src) {
 
 // Two neighbouring target pixels at once; both samples lie fully inside the source.
 // wy0 and wy1 hold each pixel's vertical weight in all lanes, wx the horizontal
-// weights (pixel 0 in the low four lanes). OVER is done without branches: a
-// transparent sample leaves the pixel as it was, an opaque one replaces it, both
-// exactly.
+// weights (pixel 0 in the low four lanes).
 inline void pair(uint32_t* d, const uint32_t* p0, const uint32_t* p1, int stride, __m128i wy0,
                  __m128i wy1, __m128i wx, __m128i mul) {
     const __m128i zero = _mm_setzero_si128();
@@ -101,6 +99,16 @@ inline void pair(uint32_t* d, const uint32_t* p0, const uint32_t* p1, int stride
         _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(one, wx)), _mm_mullo_epi16(right, wx));
     s = _mm_srli_epi16(_mm_add_epi16(s, half), kWeightBits);
     s = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, mul), _mm_set1_epi16(128)), 8);
+    // Inside a picture most pairs are fully opaque or fully clear: those skip the
+    // blend (the branch is well predicted away from edges).
+    const uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(s, zero)));
+    constexpr uint64_t kAlphas = 0xff000000ff000000ull;
+    if ((both & kAlphas) == kAlphas) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d),
+                         _mm_cvtsi64_si128(static_cast<long long>(both)));
+        return;
+    }
+    if (both == 0) return;
     __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
                                     _MM_SHUFFLE(3, 3, 3, 3));
     __m128i dv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
@@ -171,8 +179,8 @@ inline void overScalar(uint32_t* d, uint32_t src) {
 
 }  // namespace
 
-void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& m, int x0, int y0,
-              int x1, int y1, QuadColor color, QuadEdge edge) {
+void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& m, int boxX,
+              int boxY, int x0, int y0, int x1, int y1, QuadColor color, QuadEdge edge) {
     if (source.width <= 0 || source.height <= 0) return;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
@@ -227,20 +235,23 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
 #endif
 
     for (int y = y0; y < y1; ++y) {
-        // Sample coordinates of this row's pixel x = 0, texel centres at whole numbers.
-        const double cy = y + 0.5;
+        // Sample coordinates of this row's box pixel 0, texel centres at whole numbers.
+        // Every pixel's coordinates are a whole multiple of the step from there, so
+        // a pixel samples the same texels wherever the clip starts the row.
+        const double cy = (y - boxY) + 0.5;
         const double u0 = m.a * 0.5 + m.c * cy + m.tx - 0.5;
         const double v0 = m.b * 0.5 + m.d * cy + m.ty - 0.5;
-        double lo = x0, hi = x1;
+        double lo = x0 - boxX, hi = x1 - boxX;
         if (edge == QuadEdge::Transparent) {
             narrow(u0, m.a, source.width, lo, hi);
             narrow(v0, m.b, source.height, lo, hi);
         }
-        int xs = std::max(x0, static_cast<int>(std::floor(lo)));
-        int xe = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
-        if (xe <= xs) continue;
-        int64_t u = std::llround((u0 + m.a * xs) * fixedOne);
-        int64_t v = std::llround((v0 + m.b * xs) * fixedOne);
+        const int xsBox = std::max(x0 - boxX, static_cast<int>(std::floor(lo)));
+        const int xeBox = std::min(x1 - boxX, static_cast<int>(std::ceil(hi)) + 1);
+        if (xeBox <= xsBox) continue;
+        const int xs = xsBox + boxX, xe = xeBox + boxX;
+        int64_t u = std::llround(u0 * fixedOne) + du * xsBox;
+        int64_t v = std::llround(v0 * fixedOne) + dv * xsBox;
         uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.width;
         int x = xs;
 #if defined(__SSE2__)

@@ -35,9 +35,12 @@ enum class QuadEdge {
     Clamp,        // outside repeats the border texel: sharp edges inside an exact box
 };
 
-// canvasToTexel maps target pixel coordinates (centres at +0.5) to source texel
-// coordinates (centres at +0.5). Only pixels inside [x0, x1) x [y0, y1) are touched.
-void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& canvasToTexel,
-              int x0, int y0, int x1, int y1, QuadColor color, QuadEdge edge);
+// boxToTexel maps pixel coordinates of a box whose top-left pixel is (boxX, boxY)
+// in the target (centres at +0.5) to source texel coordinates (centres at +0.5). Only
+// target pixels inside [x0, x1) x [y0, y1) are touched. A pixel's colour depends only
+// on its place in the box: a quad drawn into a copy of its box and the copy laid
+// on the target gives the same pixels as drawing it on the target.
+void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& boxToTexel,
+              int boxX, int boxY, int x0, int y0, int x1, int y1, QuadColor color, QuadEdge edge);
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "engine/core/draw_order.h"
@@ -81,16 +82,24 @@ struct ImageRef {
 
 }  // namespace
 
-// Upright pictures drawn scaled keep a copy at their drawn size, so a scene that
-// does not change its scales redraws them as plain blits. Copies unused for a while,
+struct Renderer::CopyKey {
+    uint64_t texture;
+    int x, y, w, h;  // the texels
+    int drawnW, drawnH;
+    // For transformed copies: the map to the copy's box, the colour factors and
+    // the edge rule (0 for plain scaled copies, which are drawn faded later).
+    float a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
+    uint16_t r = 0, g = 0, bl = 0, alpha = 0;
+    int kind = 0;
+    auto operator<=>(const CopyKey&) const = default;
+};
+
+// Pictures drawn scaled, turned or tinted keep a copy as drawn (upright scaled
+// ones at their drawn size, others with their whole map, tint and opacity), so a
+// scene whose pictures hold still redraws them as plain blits. Copies unused for a while,
 // or not used this frame once the budget is passed, are dropped after the frame.
 struct Renderer::Pixman {
-    struct ScaledKey {
-        uint64_t texture;
-        int x, y, w, h;  // the texels
-        int drawnW, drawnH;
-        auto operator<=>(const ScaledKey&) const = default;
-    };
+    using ScaledKey = CopyKey;
     struct Scaled {
         pixman_image_t* image;
         uint64_t lastFrame;
@@ -431,6 +440,8 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
         x1 = static_cast<int>(std::ceil(box.maxX()));
         y1 = static_cast<int>(std::ceil(box.maxY()));
     }
+    // The whole box, before clipping (copies of pictures are made whole).
+    const int bx0 = x0, by0 = y0, bw = x1 - x0, bh = y1 - y0;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, canvasW_);
@@ -444,12 +455,8 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
     if (upright && whole && texture.isWhite() && toCanvas.a > 0 && toCanvas.d > 0) {
         // Small white pictures (particles, text): the colour through a mask of the
         // picture's alpha made once at this whole-pixel size.
-        const int bx0 = static_cast<int>(std::lround(box.minX()));
-        const int by0 = static_cast<int>(std::lround(box.minY()));
-        const int mw = static_cast<int>(std::lround(box.maxX())) - bx0;
-        const int mh = static_cast<int>(std::lround(box.maxY())) - by0;
-        if (mw <= kMaskedSide && mh <= kMaskedSide) {
-            if (pixman_image_t* mask = texture.alphaMask(mw, mh)) {
+        if (bw <= kMaskedSide && bh <= kMaskedSide) {
+            if (pixman_image_t* mask = texture.alphaMask(bw, bh)) {
                 pixman_color_t c = premultipliedColor(tint.r / 255.0f, tint.g / 255.0f,
                                                       tint.b / 255.0f, std::min(alpha, 1.0f));
                 ImageRef solid(pixman_image_create_solid_fill(&c));
@@ -470,8 +477,41 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
         QuadTarget qt{canvas_.data(), canvasW_, canvasH_};
         QuadColor qc{factor(tint.r / 255.0f * a), factor(tint.g / 255.0f * a),
                      factor(tint.b / 255.0f * a), factor(a)};
-        blitQuad(qt, qs, toCanvas.inverse(), x0, y0, x1, y1, qc,
-                 upright ? QuadEdge::Clamp : QuadEdge::Transparent);
+        const QuadEdge edge = upright ? QuadEdge::Clamp : QuadEdge::Transparent;
+        // Canvas pixel -> texel, as a map of the quad's box, so a kept copy of the
+        // box matches a fresh draw.
+        const Affine boxToTexel =
+            toCanvas.inverse() *
+            Affine{1, 0, 0, 1, static_cast<float>(bx0), static_cast<float>(by0)};
+        if (static_cast<int64_t>(bw) * bh <= kScaledMostPixels) {
+            // Keyed by the map relative to the box, so moving by whole pixels keeps it.
+            CopyKey key{texture.id(),
+                        ix0,
+                        iy0,
+                        subW,
+                        subH,
+                        bw,
+                        bh,
+                        boxToTexel.a,
+                        boxToTexel.b,
+                        boxToTexel.c,
+                        boxToTexel.d,
+                        boxToTexel.tx,
+                        boxToTexel.ty,
+                        qc.r,
+                        qc.g,
+                        qc.b,
+                        qc.a,
+                        static_cast<int>(edge) + 1};
+            if (pixman_image_t* copy = cachedCopy(key, [&](uint32_t* pixels) {
+                    blitQuad(QuadTarget{pixels, bw, bh}, qs, boxToTexel, 0, 0, 0, 0, bw, bh, qc,
+                             edge);
+                })) {
+                compositeFaded(copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f, false);
+                return;
+            }
+        }
+        blitQuad(qt, qs, boxToTexel, bx0, by0, x0, y0, x1, y1, qc, edge);
         return;
     }
 
@@ -479,12 +519,8 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
     // otherwise), faded by a solid mask.
     const bool identityScale = near(toCanvas.a, 1) && near(toCanvas.d, 1);
     if (!identityScale && toCanvas.a > 0 && toCanvas.d > 0) {
-        const int bx0 = static_cast<int>(std::lround(box.minX()));
-        const int by0 = static_cast<int>(std::lround(box.minY()));
-        const int dw = static_cast<int>(std::lround(box.maxX())) - bx0;
-        const int dh = static_cast<int>(std::lround(box.maxY())) - by0;
-        if (dw > 0 && dh > 0 && static_cast<int64_t>(dw) * dh <= kScaledMostPixels) {
-            if (pixman_image_t* copy = scaledCopy(texture, ix0, iy0, subW, subH, dw, dh)) {
+        if (static_cast<int64_t>(bw) * bh <= kScaledMostPixels) {
+            if (pixman_image_t* copy = scaledCopy(texture, ix0, iy0, subW, subH, bw, bh)) {
                 compositeFaded(copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha, false);
                 return;
             }
@@ -505,6 +541,15 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
         pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
         srcX = x0 - static_cast<int>(std::lround(toCanvas.tx));
         srcY = y0 - static_cast<int>(std::lround(toCanvas.ty));
+    } else if (toCanvas.a > 0 && toCanvas.d > 0) {
+        // The picture fitted to its whole-pixel box, as its kept copy will be.
+        pixman_transform_t t;
+        pixman_transform_init_scale(&t, pixman_double_to_fixed(static_cast<double>(subW) / bw),
+                                    pixman_double_to_fixed(static_cast<double>(subH) / bh));
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        srcX = x0 - bx0;
+        srcY = y0 - by0;
     } else {
         pixman_transform_t t = toPixman(toCanvas.inverse());
         pixman_image_set_transform(src, &t);
@@ -535,39 +580,46 @@ void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int
     }
 }
 
-pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
-                                   int drawnH) {
-    Pixman::ScaledKey key{texture.id(), x, y, w, h, drawnW, drawnH};
+pixman_image* Renderer::cachedCopy(const CopyKey& key,
+                                   const std::function<void(uint32_t*)>& paint) {
     auto it = pix_->scaled.find(key);
     if (it == pix_->scaled.end()) {
-        // First sighting: only noted. A picture whose scale changes every frame never
-        // gets a copy; one drawn again at the same size does.
+        // First sighting: only noted. A picture whose map changes every frame never
+        // gets a copy; one drawn again the same way does.
         pix_->scaled[key] = {nullptr, framesDrawn_, 0};
         return nullptr;
     }
     it->second.lastFrame = framesDrawn_;
     if (it->second.image) return it->second.image;
-    ImageRef src(pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, w, h,
-        const_cast<uint32_t*>(texture.pixels()) + static_cast<size_t>(y) * texture.width() + x,
-        texture.width() * 4));
-    pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, drawnW, drawnH, nullptr, 0);
-    if (!src.image || !copy) {
-        if (copy) pixman_image_unref(copy);
-        return nullptr;
-    }
-    pixman_transform_t t;
-    pixman_transform_init_scale(&t, pixman_double_to_fixed(static_cast<double>(w) / drawnW),
-                                pixman_double_to_fixed(static_cast<double>(h) / drawnH));
-    pixman_image_set_transform(src.image, &t);
-    pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, copy, 0, 0, 0, 0, 0, 0, drawnW,
-                             drawnH);
-    size_t bytes = static_cast<size_t>(drawnW) * drawnH * 4;
+    // Zeroed by pixman: transparent until painted.
+    pixman_image_t* copy =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, key.drawnW, key.drawnH, nullptr, 0);
+    if (!copy) return nullptr;
+    paint(pixman_image_get_data(copy));
+    size_t bytes = static_cast<size_t>(key.drawnW) * key.drawnH * 4;
     it->second = {copy, framesDrawn_, bytes};
     pix_->scaledBytes += bytes;
     return copy;
+}
+
+pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
+                                   int drawnH) {
+    CopyKey key{texture.id(), x, y, w, h, drawnW, drawnH};
+    return cachedCopy(key, [&](uint32_t* pixels) {
+        ImageRef src(pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, w, h,
+            const_cast<uint32_t*>(texture.pixels()) + static_cast<size_t>(y) * texture.width() + x,
+            texture.width() * 4));
+        ImageRef dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, drawnW, drawnH, pixels, drawnW * 4));
+        pixman_transform_t t;
+        pixman_transform_init_scale(&t, pixman_double_to_fixed(static_cast<double>(w) / drawnW),
+                                    pixman_double_to_fixed(static_cast<double>(h) / drawnH));
+        pixman_image_set_transform(src.image, &t);
+        pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, dst.image, 0, 0, 0, 0, 0, 0,
+                                 drawnW, drawnH);
+    });
 }
 
 void Renderer::clearCaches() {

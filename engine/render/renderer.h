@@ -106,6 +106,10 @@ class Renderer {
                         float alpha, bool opaque);
     pixman_image* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
                              int drawnH);
+    struct CopyKey;
+    // The copy for this key: null at its first sighting; painted (into zeroed pixels
+    // of the key's drawn size) at the second; kept after.
+    pixman_image* cachedCopy(const CopyKey& key, const std::function<void(uint32_t*)>& paint);
 
     int windowW_;
     int windowH_;

@@ -279,6 +279,8 @@ std::string usageText() {
            "  --headless                no window; frames run as fast as they can. Ends after\n"
            "                            --seconds, else when the script has finished, else\n"
            "                            after 10 s of game time\n"
+           "  --realtime                headless, but paced at 30 frames per second of real\n"
+           "                            time, so network answers arrive as in a window\n"
            "  --window WxH              window size in pixels (default 720x1280); headless\n"
            "                            too, for the touch conversion and screenshots\n"
            "  --assets DIR              asset folder (default: the built placeholder pack)\n"
@@ -321,7 +323,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
             return ParseOutcome::BadUsage;
         };
         if (arg == "--help" || arg == "-h") return ParseOutcome::Help;
-        if (arg == "--headless") {
+        if (arg == "--realtime") {
+            o.realtime = true;
+        } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--no-banner") {
             o.noBanner = true;
@@ -472,7 +476,8 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
                     "ending");
                 eng::director().end(kExitFailure);
             }
-        } else {
+        }
+        if (!options.headless || options.realtime) {
             // Real-time pacing at the frame interval; after a long stall start afresh rather
             // than racing to catch up.
             double interval = eng::director().frameInterval();

@@ -24,7 +24,8 @@ inline constexpr double kDefaultHeadlessSeconds = 10;
 
 struct DesktopOptions {
     bool headless = false;
-    int windowW = 720;  // pixels
+    bool realtime = false;  // pace headless frames like the window's
+    int windowW = 720;      // pixels
     int windowH = 1280;
     std::string assets;  // asset root; empty = the built placeholder pack
     std::string data;    // writable directory; empty = the per-user default

@@ -120,13 +120,15 @@ TEST(GameFlow, ExitDialogShowsPromotedAppsAndYesEndsTheProgram) {
     ASSERT_GT(server.start(VOYAGE_BINARY_DIR "/promo_root"), 0) << server.error();
     ScratchDir dir;
     writeFile(dir / "exit.script",
-              "{\"at\": 10.0, \"tap\": [519, 470]}\n"
-              "{\"at\": 12.0, \"key\": \"back\"}\n"
-              "{\"at\": 14.0, \"tap\": \"yes\"}\n"
-              "{\"at\": 20.0, \"quit\": true}\n");
-    auto r = runVoyage("--headless --promo-server " + server.baseUrl() + " --data " + dir.path() +
-                       "/data --script " + dir.path() + "/exit.script --trace " + dir.path() +
-                       "/t.jsonl");
+              "{\"at\": 9.5, \"tap\": [519, 470]}\n"
+              "{\"at\": 11.0, \"key\": \"back\"}\n"
+              "{\"at\": 12.5, \"tap\": \"yes\"}\n"
+              "{\"at\": 15.0, \"quit\": true}\n");
+    // Paced in real time, so the server's answers arrive at their usual place in the
+    // game's time rather than racing an unpaced run.
+    auto r = runVoyage("--headless --realtime --promo-server " + server.baseUrl() + " --data " +
+                       dir.path() + "/data --script " + dir.path() + "/exit.script --trace " +
+                       dir.path() + "/t.jsonl");
     ASSERT_EQ(r.status, 0) << r.output;
     Trace trace(dir / "t.jsonl");
     auto fetched = [&](const char* file) {
@@ -144,8 +146,8 @@ TEST(GameFlow, ExitDialogShowsPromotedAppsAndYesEndsTheProgram) {
     int exit = trace.find("exit");
     ASSERT_GE(exit, 0);
     EXPECT_EQ(trace.lines()[exit].num("status"), 0);
-    EXPECT_LT(trace.lines()[exit].num("t"), 15.0);
-    EXPECT_GE(sceneAt(trace, "GamePlaySceneStory"), 10.0);
+    EXPECT_LT(trace.lines()[exit].num("t"), 13.0);
+    EXPECT_GE(sceneAt(trace, "GamePlaySceneStory"), 9.5);
 }
 
 }  // namespace

@@ -43,4 +43,8 @@ enum class QuadEdge {
 void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& boxToTexel,
               int boxX, int boxY, int x0, int y0, int x1, int y1, QuadColor color, QuadEdge edge);
 
+// The AVX2 build is used when the processor has it, unless turned off here (tests
+// compare the two builds; both give the same pixels).
+void setQuadBlitAvx2Allowed(bool allowed);
+
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/sprite.h"
+#include "engine/render/quad_blit.h"
 #include "engine/render/texture.h"
 #include "tests/engine/render/render_test_util.h"
 #include "tests/support/engine_fixture.h"
@@ -227,6 +228,30 @@ TEST_F(RendererTest, KeptCopiesDrawTheSameAsTheFirstFrame) {
     fresh->renderScene();
     EXPECT_TRUE(std::equal(moved.begin(), moved.end(), fresh->canvasPixels()));
     EXPECT_FALSE(std::equal(moved.begin(), moved.end(), first.begin()));
+}
+
+TEST_F(RendererTest, BothBlitBuildsGiveTheSamePixels) {
+    // Turned, tinted and faded pictures, particles: drawn with the AVX2 build (where
+    // the processor has it) and with the SSE2 baseline.
+    for (int i = 0; i < 12; ++i) {
+        auto s = add(i % 2 ? "render/sprite.png" : "render/big.png",
+                     {40.0f + 53.3f * i, 100.0f + 71.7f * i});
+        s->setRotation(17.0f * i);
+        s->setScale(0.3f + 0.1f * i);
+        s->setOpacity(static_cast<uint8_t>(120 + 11 * i));
+        s->setColor({255, static_cast<uint8_t>(20 * i), 200});
+    }
+    auto draws = [&](bool avx2) {
+        eng::setQuadBlitAvx2Allowed(avx2);
+        renderer->clearCaches();
+        draw();
+        return std::vector<uint32_t>(renderer->canvasPixels(),
+                                     renderer->canvasPixels() + 640 * 960);
+    };
+    auto wide = draws(true);
+    auto baseline = draws(false);
+    eng::setQuadBlitAvx2Allowed(true);
+    EXPECT_TRUE(wide == baseline);
 }
 
 TEST_F(RendererTest, FadeBlacknessDimsTheScene) {

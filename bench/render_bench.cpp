@@ -7,7 +7,8 @@
 // canvas stretched once (exact fit). BM_SceneAtDesignSize is what a headless frame
 // costs when drawn, BM_FrameAtWindowSize adds the stretch (a capture, a screenshot,
 // or a window's present). The renderer keeps scaled copies of upright sprites
-// between frames; the FirstFrame variants drop them before every frame.
+// between frames; the FirstFrame variants drop them before every frame, and the
+// Sse2 one also turns off the AVX2 build of the quad blit.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "engine/director/director.h"
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
+#include "engine/render/quad_blit.h"
 #include "engine/render/renderer.h"
 
 namespace {
@@ -146,6 +148,21 @@ void BM_FirstFrameAtWindowSize(benchmark::State& state) {
     eng::director().reset();
 }
 BENCHMARK(BM_FirstFrameAtWindowSize)->Unit(benchmark::kMillisecond);
+
+// The first frame with the SSE2 baseline of the quad blit (processors without AVX2).
+void BM_FirstFrameAtWindowSizeSse2(benchmark::State& state) {
+    buildScene();
+    eng::setQuadBlitAvx2Allowed(false);
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    timeFrames(state, [&] {
+        r->clearCaches();
+        r->renderScene();
+        benchmark::DoNotOptimize(r->stretchToWindow().data());
+    });
+    eng::setQuadBlitAvx2Allowed(true);
+    eng::director().reset();
+}
+BENCHMARK(BM_FirstFrameAtWindowSizeSse2)->Unit(benchmark::kMillisecond);
 
 void BM_StretchOnly(benchmark::State& state) {
     buildScene();

@@ -77,8 +77,10 @@ bool Splash::init() {
 
 void Splash::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    if (logoTimeline_) logoTimeline_->play(kLogoAnimation, false);
-    runAction(eng::sequence({eng::delay(kJingleDelay), eng::call([this] {
+    runAction(eng::sequence({eng::call([this] {
+                                 if (logoTimeline_) logoTimeline_->play(kLogoAnimation, false);
+                             }),
+                             eng::delay(kJingleDelay), eng::call([this] {
                                  podium_->resetSystem();
                                  playEffect(kJingle, false);
                              }),

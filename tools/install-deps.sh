@@ -3,6 +3,11 @@
 # Runs apt-get update once, and only when something is missing.
 set -euo pipefail
 
+if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
+  echo "usage: tools/install-deps.sh   installs the Debian packages the project needs (as root or via sudo)"
+  exit 0
+fi
+
 packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev

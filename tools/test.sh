@@ -5,6 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+case "${1:-}" in
+  -h|--help)
+    sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'
+    exit 0 ;;
+  ""|--sanitize) ;;
+  *)
+    echo "test.sh: unknown option $1 (try --help)" >&2
+    exit 2 ;;
+esac
+
 build_dir=build
 cmake_args=()
 if [ "${1:-}" = "--sanitize" ]; then

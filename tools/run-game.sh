@@ -56,8 +56,8 @@ echo "run-game: promotion server on http://127.0.0.1:$port (serving $promo_root)
 
 args=(--promo-server "http://127.0.0.1:$port")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run-game: no display (DISPLAY is empty): running headless for 10 s of game time"
-  args+=(--headless --seconds 10)
+  echo "run-game: no display (DISPLAY is empty): running headless, in real time, for 10 s"
+  args+=(--headless --realtime --seconds 10)
 fi
 
 status=0

@@ -96,8 +96,7 @@ bool Coins::init() {
     const float w = popup_->contentSize().width, h = popup_->contentSize().height;
 
     // 5-6. Captions, all transparent; the panel too, a little small.
-    levelCaptionPlace_ = {w * 0.5f - 42, h * 0.5f + 30};
-    levelCaption_ = addImage(popup_, "text/level.png", levelCaptionPlace_, 2);
+    levelCaption_ = addImage(popup_, "text/level.png", {w * 0.5f - 42, h * 0.5f + 30}, 2);
     completeCaption_ = addImage(popup_, "text/complete.png", {w * 0.5f, h * 0.5f - 32}, 2);
     congratsCaption_ = addImage(popup_, "text/congrats.png", {w * 0.5f, h * 0.5f + 46}, 2);
     congratsCaption_->setScale(kCongratsScale);
@@ -211,10 +210,11 @@ void Coins::levelCompleted() {
     const bool oneDigit = digits.size() == 1;
     eng::Sprite* first = levelDigits_[0][digits[0]];
     eng::Sprite* second = oneDigit ? nullptr : levelDigits_[1][digits[1]];
-    const eng::Vec2 firstPlace = levelPlaces_[0];
+    // Shifts are moves by a distance, undone by the opposite move, so a pop-up that
+    // starts while another is still up adds to the shift and each undoes its own.
     if (oneDigit) {
-        levelCaption_->setPositionX(levelCaptionPlace_.x + kLevelCaptionShift);
-        first->setPositionX(firstPlace.x + kLevelDigitShift);
+        levelCaption_->setPositionX(levelCaption_->positionX() + kLevelCaptionShift);
+        first->setPositionX(first->positionX() + kLevelDigitShift);
     }
     const int level = currentLevel_;
     auto showTexts = eng::call([this, first, second, level] {
@@ -225,15 +225,16 @@ void Coins::levelCompleted() {
             fade(n, true, kPopupIn);
         }
     });
-    auto hideTexts = eng::call([this, first, second, firstPlace] {
+    auto hideTexts = eng::call([this, first, second] {
         fade(first, false, kPopupOut);
         fade(levelCaption_, false, kPopupOut);
         fade(completeCaption_, false, kPopupOut);
         particles_->stopSystem();
         if (!second) {
-            runAction(eng::sequence({eng::delay(kSecondOut), eng::call([this, first, firstPlace] {
-                                         levelCaption_->setPositionX(levelCaptionPlace_.x);
-                                         first->setPositionX(firstPlace.x);
+            runAction(eng::sequence({eng::delay(kSecondOut), eng::call([this, first] {
+                                         levelCaption_->setPositionX(levelCaption_->positionX() -
+                                                                     kLevelCaptionShift);
+                                         first->setPositionX(first->positionX() - kLevelDigitShift);
                                      })}));
         } else {
             second->runAction(eng::easeCubicInOut(eng::fadeOut(kSecondOut)));
@@ -251,32 +252,27 @@ void Coins::showScore() {
     std::vector<int> digits = digitsOf(std::min(totalCoins_, kMaxShownTotal));
     // The places used, left to right, and whether they sit shifted for two digits.
     std::vector<eng::Sprite*> shown;
-    std::vector<float> homeX;
     const bool shifted = digits.size() == 2;
     if (digits.size() == 1) {
         shown.push_back(coinDigits_[1][digits[0]]);
-        homeX.push_back(coinPlaces_[1].x);
     } else {
-        for (size_t i = 0; i < digits.size(); ++i) {
-            shown.push_back(coinDigits_[i][digits[i]]);
-            homeX.push_back(coinPlaces_[i].x);
-        }
+        for (size_t i = 0; i < digits.size(); ++i) shown.push_back(coinDigits_[i][digits[i]]);
     }
+    // A move by 30, undone by the opposite move (see levelCompleted).
     if (shifted) {
-        for (size_t i = 0; i < shown.size(); ++i)
-            shown[i]->setPositionX(homeX[i] + kCoinDigitShift);
+        for (eng::Sprite* s : shown) s->setPositionX(s->positionX() + kCoinDigitShift);
     }
     auto showTexts = eng::call([this, shown] {
         for (eng::Sprite* s : shown) fade(s, true, kPopupIn);
         fade(congratsCaption_, true, kPopupIn);
         fade(youEarnCaption_, true, kPopupIn);
     });
-    auto hideTexts = eng::call([this, shown, homeX, shifted] {
+    auto hideTexts = eng::call([this, shown, shifted] {
         for (eng::Sprite* s : shown) fade(s, false, kPopupOut);
         if (shifted) {
-            runAction(eng::sequence({eng::delay(kPopupOut), eng::call([shown, homeX] {
-                                         for (size_t i = 0; i < shown.size(); ++i) {
-                                             shown[i]->setPositionX(homeX[i]);
+            runAction(eng::sequence({eng::delay(kPopupOut), eng::call([shown] {
+                                         for (eng::Sprite* s : shown) {
+                                             s->setPositionX(s->positionX() - kCoinDigitShift);
                                          }
                                      })}));
         }

@@ -102,7 +102,6 @@ class Coins : public eng::Layer, public Music {
     std::array<DigitRow, kCoinPlaces> coinDigits_{};
     std::array<eng::Vec2, kLevelPlaces> levelPlaces_{};
     std::array<eng::Vec2, kCoinPlaces> coinPlaces_{};
-    eng::Vec2 levelCaptionPlace_;
     std::string assetPrefix_;
     std::string soundPrefix_;
     eng::ParticleSystem* particles_ = nullptr;

@@ -136,7 +136,9 @@ TEST_P(LevelPopup, DigitsAndShifts) {
     EXPECT_FLOAT_EQ(x(first), coins->levelPlace(0).x + c.digitShift);
     frames(13);
     EXPECT_EQ(first->opacity(), 255);
-    if (second) EXPECT_EQ(second->opacity(), 255);
+    if (second) {
+        EXPECT_EQ(second->opacity(), 255);
+    }
     EXPECT_EQ(coins->levelCaption()->opacity(), 255);
     EXPECT_EQ(coins->completeCaption()->opacity(), 255);
     const std::string sound = "coins/sounds/" + std::to_string(c.level) + ".mp3";
@@ -146,11 +148,35 @@ TEST_P(LevelPopup, DigitsAndShifts) {
     EXPECT_FLOAT_EQ(coins->levelCaption()->positionX(), captionHome);
     EXPECT_FLOAT_EQ(x(first), coins->levelPlace(0).x);
     EXPECT_EQ(first->opacity(), 0);
-    if (second) EXPECT_EQ(second->opacity(), 0);
+    if (second) {
+        EXPECT_EQ(second->opacity(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelPopup,
                          ::testing::Values(LevelCase{8, 8, -1, 10, 20}, LevelCase{10, 1, 0, 0, 0}));
+
+TEST_F(CoinsTest, APopupStartedOverAnotherAddsItsShiftAndEachUndoesItsOwn) {
+    Coins* coins = addCoins();
+    coins->setLevel(8);
+    const float captionHome = coins->levelCaption()->positionX();
+    eng::Sprite* eight = coins->levelDigit(0, 8);
+    const float digitHome = coins->levelPlace(0).x;
+    coins->levelCompleted();
+    frames(30);
+    coins->levelCompleted();
+    EXPECT_FLOAT_EQ(coins->levelCaption()->positionX(), captionHome + 20);
+    EXPECT_FLOAT_EQ(x(eight), digitHome + 40);
+    // The first undo falls 0.4 s after its fade-out began (3.9 s + 0.4 s, frame 129).
+    frames(98);
+    EXPECT_FLOAT_EQ(coins->levelCaption()->positionX(), captionHome + 20);
+    frames(1);
+    EXPECT_FLOAT_EQ(coins->levelCaption()->positionX(), captionHome + 10);
+    EXPECT_FLOAT_EQ(x(eight), digitHome + 20);
+    frames(30);
+    EXPECT_FLOAT_EQ(coins->levelCaption()->positionX(), captionHome);
+    EXPECT_FLOAT_EQ(x(eight), digitHome);
+}
 
 TEST_F(CoinsTest, DelayedScoreIsFullyHidden6Point2SecondsAfterTheCall) {
     Coins* coins = addCoins();
@@ -186,7 +212,9 @@ TEST_P(ScorePlaces, ShownDigitsStayInsideTheThreePlaces) {
             eng::Sprite* s = coins->coinDigit(place, d);
             const bool shown = c.digits[place] == d;
             EXPECT_EQ(s->opacity(), shown ? 255 : 0) << "place " << place << " digit " << d;
-            if (shown) EXPECT_FLOAT_EQ(x(s), coins->coinPlace(place).x + c.shift);
+            if (shown) {
+                EXPECT_FLOAT_EQ(x(s), coins->coinPlace(place).x + c.shift);
+            }
         }
     }
     EXPECT_EQ(coins->totalLabel()->string(), std::to_string(c.total));

@@ -94,6 +94,8 @@ TEST_F(Completion, CoinsArePaidOnceTenAtTheMomentNextStartsShaking) {
     EXPECT_EQ(panel->position(), eng::Vec2(320, 480));
     EXPECT_FLOAT_EQ(panel->scale(), 0.8f);
     EXPECT_EQ(panel->localZOrder(), 12);
+    // Drawn once before "showCompletion" starts: already as its first frame, unseen.
+    EXPECT_EQ(panel->getChildByName("panel")->opacity(), 0);
 
     // complete11's "showCompletion" is 90 frames: 90 / 60 = 1, + 0.5 s; the badge grows
     // in 0.3 s, and the coins come 2 s after the star animation began: 3.8 s.

@@ -176,7 +176,7 @@ void MainMenu::loadContent() {
 
     couple_ = root_->getChildByTag(kCoupleTag);
     coupleTimeline_ = runTimeline(couple_, kCoupleFile);
-    if (couple_) {
+    if (couple_ && coupleTimeline_) {
         couple_->runAction(eng::sequence({eng::delay(kBreathingDelay), eng::call([this] {
                                               coupleTimeline_->play(kBreathing, true);
                                           })}));
@@ -271,27 +271,27 @@ void MainMenu::startIdleCycle() {
 
 void MainMenu::startBalloonCycle() {
     eng::Timeline* t = titleTimeline_.get();
+    const double floatWait = kBalloonFloatCycles * framesWait(*this, t, kBalloonFloat);
+    // One random draw for the life of the cycle: its waits are fixed when it is made.
+    const double flightWait = framesWait(*this, t, kBalloonFly) + lrand48() % kBalloonExtraWait;
+    const double resetWait = framesWait(*this, t, kBalloonReset);
+    auto play = [t](const char* name, bool loop) {
+        return eng::call([t, name, loop] {
+            if (t) t->play(name, loop);
+        });
+    };
+    // The float of every later pass starts in the update where the reset's wait
+    // ends, so each pass lasts exactly its three waits.
     runAction(eng::sequence({
-        eng::call([t] {
-            if (t) t->play(kBalloonFloat, true);
-        }),
-        eng::delay(kBalloonFloatCycles * framesWait(*this, t, kBalloonFloat)),
-        eng::call([this] { flyBalloons(); }),
-    }));
-}
-
-void MainMenu::flyBalloons() {
-    eng::Timeline* t = titleTimeline_.get();
-    if (t) t->play(kBalloonFly, false);
-    // The flight's wait gets a fresh random 0 to 2 s on every pass.
-    const double flight = framesWait(*this, t, kBalloonFly) + lrand48() % kBalloonExtraWait;
-    runAction(eng::sequence({
-        eng::delay(flight),
-        eng::call([t] {
-            if (t) t->play(kBalloonReset, false);
-        }),
-        eng::delay(framesWait(*this, t, kBalloonReset)),
-        eng::call([this] { startBalloonCycle(); }),
+        play(kBalloonFloat, true),
+        eng::forever(eng::sequence({
+            eng::delay(floatWait),
+            play(kBalloonFly, false),
+            eng::delay(flightWait),
+            play(kBalloonReset, false),
+            eng::delay(resetWait),
+            play(kBalloonFloat, true),
+        })),
     }));
 }
 

@@ -49,9 +49,8 @@ class MainMenu : public loadAd {
     void resolveEyes();
     // The more-games panel's place in the set-up (attached by a later step).
     void attachMoreGamesPanel();
-    // One pass of the balloon cycle; the next pass starts when it ends.
+    // The balloon cycle, forever on the layer: float, fly, reset.
     void startBalloonCycle();
-    void flyBalloons();
     // The 10 s idle cycle of the couple and the sparkles.
     void startIdleCycle();
     void moveEyes(eng::Vec2 touchPoint);

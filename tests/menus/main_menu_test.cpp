@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/audio/audio.h"
 #include "engine/core/menu.h"
 #include "engine/scenefile/timeline.h"
@@ -148,6 +153,50 @@ TEST_F(MainMenuTest, MoreFunOpensTheStoreAndEndsTheIdleAndBalloonCycles) {
     // The title's motion and the Play button's rocking are theirs, and go on.
     EXPECT_GT(menu->playButton()->numberOfRunningActions(), 0u);
     EXPECT_NE(running<MainMenu>(), nullptr);
+}
+
+// The balloon cycle is one endless action made when B ends: the flight's random 0
+// to 2 s is drawn once, and every pass lasts exactly its three waits.
+TEST_F(MainMenuTest, BalloonCycleDrawsOnceAndKeepsItsRhythm) {
+    constexpr long kSeed = 11;
+    srand48(kSeed);
+    const int r = static_cast<int>(lrand48() % 3);
+    const long secondDraw = lrand48();
+    srand48(kSeed);
+
+    auto* menu = start<MainMenu>();
+    ASSERT_NE(menu, nullptr);
+    eng::Timeline* title = menu->titleTimeline();
+    // A wait in frames of the game: frames(name) div 30 whole seconds.
+    auto wait = [title](const char* name) { return title->animationFrames(name) / 30 * 30; };
+    const int b = wait("bg");
+    const int floating = 3 * wait("baloon");
+    const int flight = wait("baloonFly") + 30 * r;
+    const int pass = floating + flight + wait("baloonReset");
+    ASSERT_GT(floating, 0);
+
+    // The entry's actions have their first step at frame 1, so B ends at frame B; the
+    // cycle made then has its first step one frame later, and each later pass
+    // starts where the one before ends.
+    using Change = std::pair<int, std::string>;
+    const std::vector<Change> expected = {
+        {1, "bg"},
+        {b + 1, "baloon"},
+        {b + floating, "baloonFly"},
+        {b + floating + flight, "baloonReset"},
+        {b + pass, "baloon"},
+        {b + pass + floating, "baloonFly"},
+        {b + pass + floating + flight, "baloonReset"},
+        {b + 2 * pass, "baloon"},
+    };
+    std::vector<Change> seen;
+    for (int frame = 1; frame <= b + 2 * pass + 5; ++frame) {
+        frames(1);
+        const std::string& now = title->currentAnimation();
+        if (seen.empty() || seen.back().second != now) seen.emplace_back(frame, now);
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(lrand48(), secondDraw) << "the balloon cycle drew more than one random number";
 }
 
 TEST_F(MainMenuTest, IdleCycleWavesEveryTenSeconds) {

@@ -263,7 +263,9 @@ class ForeverState final : public ActionState {
             if (left < 0) return -1;
             inner_->start(n);
             // A cycle of no length runs once per frame rather than spinning.
-            if (length_ <= kTimeEpsilon || left <= kTimeEpsilon) return -1;
+            if (length_ <= kTimeEpsilon) return -1;
+            // The next pass begins in this update, even with no time left, so its
+            // leading instant steps run where the pass is reached.
             dt = left;
         }
     }

@@ -104,6 +104,18 @@ TEST_F(ActionTiming, GlideHomeAndShakeRunTogether) {
     EXPECT_NEAR(n->positionY(), 110, 1e-3);
 }
 
+TEST_F(ActionTiming, ForeverPassStartsWithItsInstantStepInTheUpdateThePreviousEnded) {
+    auto n = addNode();
+    std::vector<int> calls;
+    n->runAction(eng::forever(eng::sequence(
+        {eng::call([&] { calls.push_back(static_cast<int>(eng::director().frame())); }),
+         eng::delay(0.1)})));
+    frames(10);
+    // Pass k's call belongs to time 0.1 k: the first runs in the first update, the
+    // others in the update where the pass before them reached its end.
+    EXPECT_EQ(calls, (std::vector<int>{1, 3, 6, 9}));
+}
+
 TEST_F(ActionTiming, RepeatRunsItsInnerActionNTimes) {
     auto n = addNode();
     int calls = 0;

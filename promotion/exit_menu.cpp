@@ -65,9 +65,9 @@ bool exitMenu::init(eng::Menu* menu, eng::Layer* layer) {
 
     SendMessageWithParams("showAd");
     setSceneScale(sceneLayer_);
-    if ((onMain_ || onLoading_) && sceneLayer_) {
+    if (onMain_ || onLoading_) {
         SendMessageWithParams("hideAd");
-        sceneLayer_->setScaleY(1);
+        if (sceneLayer_) sceneLayer_->setScaleY(1);
     }
 
     notReady_ = true;
@@ -195,9 +195,9 @@ void exitMenu::closeDialog() {
     onLoading_ = eng::settings().getBool("isOnLoading", false);
     SendMessageWithParams("showAd");
     setSceneScale(sceneLayer_);
-    if ((onMain_ || onLoading_) && sceneLayer_) {
+    if (onMain_ || onLoading_) {
         SendMessageWithParams("hideAd");
-        sceneLayer_->setScaleY(1);
+        if (sceneLayer_) sceneLayer_->setScaleY(1);
     }
     runAction(
         eng::sequence({eng::delay(kTouchBackDelay), eng::call([this] { enableSceneTouch(); })}));

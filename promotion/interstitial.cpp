@@ -5,7 +5,7 @@
 //   --------+----------------------------------------------+----------------------------
 //   1, 2    | wait 1 s, fill in "load" s, E1 E2, 0.2 s, E3 | wait "show" + 1 s, R
 //   3       | -                                            | 0.2 s, R, 0.2 s, E1 E2 E3
-//   other   | -                                            | E1 E2 E3 at once, no request
+//   other   | -                                            | E1 E2 E3 at once, no R
 //
 //   R  = ask the platform to show the interstitial, listen for "onCloseReturn"
 //   E1 = "isOnLoading" false, banner shown; E2 = banner squeeze; E3 = overlay gone, menu on
@@ -136,6 +136,11 @@ void loadAd::showImage() {
     SendMessageWithParams("hideAd");
     adSceneLayer_->setScaleY(1);
 
+    // The platform starts preparing an interstitial before the timing is known.
+    NDKHelper::RemoveSelectorsInGroup(kAdGroup);
+    NDKHelper::AddSelector(kAdGroup, "returnFromAD", &loadAd::returnFromAD, this);
+    SendMessageWithParams("requestAdMobInterstitial", adBundle());
+
     const long long useCase = s.getInt("useCase", kDefaultUseCase);
     // A negative time from the server would mean "already over": wait nothing.
     const double load = static_cast<double>(std::max(0LL, s.getInt("load", kDefaultLoad)));
@@ -143,7 +148,8 @@ void loadAd::showImage() {
 
     if (useCase < 1 || useCase > 3) {
         // No timing is defined for it and no close report would ever be asked for, so
-        // the overlay would stay up with the menu off for the whole scene.
+        // the overlay would stay up with the menu off for the whole scene. The prepared
+        // interstitial is never asked to show.
         eng::log("interstitial: useCase %lld is not 1, 2 or 3: no interstitial, loading ends now",
                  useCase);
         endLoadingState();
@@ -151,10 +157,6 @@ void loadAd::showImage() {
         removeLoadingOverlay();
         return;
     }
-
-    NDKHelper::RemoveSelectorsInGroup(kAdGroup);
-    NDKHelper::AddSelector(kAdGroup, "returnFromAD", &loadAd::returnFromAD, this);
-    SendMessageWithParams("requestAdMobInterstitial", adBundle());
 
     if (useCase == 1 || useCase == 2) {
         adProgressBar_->runAction(eng::sequence({

@@ -108,10 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TimingCase{"UnknownUseCase", 7, 5, 1, kNever, kNever, 0.0, 0.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(InterstitialTest, UnknownUseCaseAsksForNoInterstitialAndSaysWhy) {
+TEST_F(InterstitialTest, UnknownUseCaseNeverShowsTheInterstitialAndSaysWhy) {
     useBanner(96);
     start(0, 5, 1);
-    EXPECT_EQ(sentAt("requestAdMobInterstitial"), kNever);
+    // Preparing comes before the timing is read; only the showing request is left out.
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"hideAd", "requestAdMobInterstitial", "showAd", "showAd"}));
+    frames(90);
+    EXPECT_EQ(sentAt("loadAdMobInterstitial"), kNever);
     EXPECT_FALSE(loading());
     EXPECT_FALSE(layer->overlay());
     EXPECT_TRUE(layer->menu->isEnabled());

@@ -7,18 +7,17 @@
 // Music holds no state, so every operation is static: scenes call them unqualified
 // (`playEffect("selection.mp3", false)`), Animations (not itself a Music) calls them as
 // `Music::...`. The toggle's state lives in Animations (the sound-on flag and the sound
-// button); the toggle helpers take it as arguments. Animations wires them like this:
+// button); the toggle helpers take it as arguments. Animations wires them like this (the
+// scene keeps the returned item with setSoundButton, as its sound-button field):
 //
 //   std::shared_ptr<eng::MenuItem> Animations::getSoundButton(eng::Vec2 position) {
-//       soundButton = Music::createSoundButton(position, soundOn,
-//                                              [this](eng::MenuItem* s) { soundButtonCallback(s);
-//                                              });
-//       return soundButton;
+//       return Music::createSoundButton(
+//           position, soundOn, [this](eng::MenuItem* s) { soundButtonCallback(s); });
 //   }
 //   void Animations::soundButtonCallback(eng::MenuItem* sender) {
-//       if (sender == soundButton.get()) toggleSound();
+//       if (sender && sender == soundButton) toggleSound();
 //   }
-//   void Animations::toggleSound() { Music::flipSound(soundOn, soundButton.get()); }
+//   void Animations::toggleSound() { Music::flipSound(soundOn, soundButton); }
 //
 // (The helpers carry other names than Animations' operations on purpose: loadAd derives
 // from both, and one name in two bases would make every scene's call ambiguous.)

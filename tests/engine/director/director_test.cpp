@@ -9,7 +9,7 @@ namespace {
 
 // A layer that records its notifications with the frame they came on.
 class Probe : public eng::Layer {
-public:
+  public:
     void onEnter() override {
         eng::Layer::onEnter();
         enteredAt = static_cast<int>(eng::director().frame());
@@ -84,8 +84,10 @@ TEST_F(DirectorTest, NothingAdvancesWhileTheFrameLoopIsStopped) {
 TEST_F(DirectorTest, SchedulesRunAtTheirIntervalOnceAndStopOnCleanup) {
     auto n = addNode();
     std::vector<int> every, once;
-    n->schedule("every", 0.1, [&](double) { every.push_back(static_cast<int>(eng::director().frame())); });
-    n->scheduleOnce("once", 0.2, [&] { once.push_back(static_cast<int>(eng::director().frame())); });
+    n->schedule("every", 0.1,
+                [&](double) { every.push_back(static_cast<int>(eng::director().frame())); });
+    n->scheduleOnce("once", 0.2,
+                    [&] { once.push_back(static_cast<int>(eng::director().frame())); });
     frames(9);
     EXPECT_EQ(every, (std::vector<int>{3, 6, 9}));
     EXPECT_EQ(once, std::vector<int>{6});
@@ -109,9 +111,8 @@ TEST_F(DirectorTest, EndCallsTheReplaceableHandler) {
 
 TEST_F(DirectorTest, QueueFromAnyThreadDrainsAtTheStartOfTheNextFrame) {
     int ranAt = -1;
-    std::thread worker([&] {
-        eng::mainQueue().post([&] { ranAt = static_cast<int>(eng::director().frame()); });
-    });
+    std::thread worker(
+        [&] { eng::mainQueue().post([&] { ranAt = static_cast<int>(eng::director().frame()); }); });
     worker.join();
     EXPECT_EQ(ranAt, -1);
     frames(1);

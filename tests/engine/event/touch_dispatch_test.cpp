@@ -10,11 +10,11 @@ namespace {
 using eng::TouchPhase;
 
 class TouchDispatch : public test::EngineTest {
-protected:
+  protected:
     // A listener on `node` (scene-graph) or at a fixed priority, recording
     // "name:phase" into the shared log.
-    std::shared_ptr<eng::TouchListener> listen(const std::string& name, eng::Node* node,
-                                               bool claim, bool swallow, int fixed = 0) {
+    std::shared_ptr<eng::TouchListener> listen(const std::string& name, eng::Node* node, bool claim,
+                                               bool swallow, int fixed = 0) {
         auto l = eng::TouchListener::create();
         l->swallowTouches = swallow;
         l->onBegan = [this, name, claim](const eng::Touch&) {

@@ -9,6 +9,7 @@
 #include "engine/action/action_state.h"
 #include "engine/director/director.h"
 #include "engine/event/event_dispatcher.h"
+#include "engine/platform/log.h"
 
 namespace eng {
 namespace {
@@ -53,6 +54,10 @@ void Node::insertChild(std::shared_ptr<Node> child, int localZ) {
     if (!child) return;
     assert(child->parent_ == nullptr && "addChild of a node that already has a parent");
     assert(child.get() != this && "a node cannot be its own child");
+    if (child->parent_ || child.get() == this) {
+        log("addChild of a node that already has a parent (or of a node to itself): ignored");
+        return;
+    }
     child->parent_ = this;
     child->localZ_ = localZ;
     child->arrival_ = ++g_arrivalCounter;
@@ -201,7 +206,14 @@ void Node::draw(Renderer&, const Affine&, float, Color3) const {}
 void Node::markActive() {
     if (inActiveList_) return;
     auto self = weak_from_this();
-    assert(!self.expired() && "actions and schedules need a node made with create()/make_shared");
+    if (self.expired()) {
+        // Not owned by a shared_ptr yet (still in its constructor): the work waits
+        // until the node enters a scene, which registers it again.
+        log("node \"%s\": actions or schedules added before it was shared; they start when it "
+            "enters a scene",
+            name_.c_str());
+        return;
+    }
     inActiveList_ = true;
     director().addActiveNode(self);
 }

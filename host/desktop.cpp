@@ -40,14 +40,24 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kWindowTitle = "Marigold Tidewater Voyage";
-constexpr int kMaxWindowSide = 8192;    // pixels
-constexpr int kMaxBannerHeight = 4096;  // pixels
-constexpr double kTimeEpsilon = 1e-6;   // seconds
-constexpr double kMaxLag = 0.25;        // seconds behind real time before pacing gives up
-constexpr int kTouchId = 0;             // the mouse is finger 0, as are scripted touches
+constexpr int kMaxWindowSide = 8192;           // pixels
+constexpr int kMaxBannerHeight = 4096;         // pixels
+constexpr double kTimeEpsilon = 1e-6;          // seconds
+constexpr double kMaxLag = 0.25;               // seconds behind real time before pacing gives up
+constexpr uint64_t kMaxTransferWaitMs = 1000;  // headless: real time to wait per frame
+constexpr int kTouchId = 0;                    // the mouse is finger 0, as are scripted touches
 // Headless loop turns in a row without a frame (the game stopped its frame loop and no
 // window event can restart it) before the run is ended.
 constexpr int kMaxIdleTurns = 100000;
+
+// Headless: until the transfers under way are over (their answers queued), for at
+// most kMaxTransferWaitMs of real time.
+void waitForTransfers() {
+    const uint64_t start = SDL_GetTicks64();
+    while (eng::transfersInFlight() > 0 && SDL_GetTicks64() - start < kMaxTransferWaitMs) {
+        SDL_Delay(1);
+    }
+}
 
 bool parseInt(const char* text, long& out) {
     if (!text || !*text) return false;
@@ -276,7 +286,9 @@ std::string usageText() {
            "for the phone's side (banner, interstitials, photo gallery).\n"
            "\n"
            "options:\n"
-           "  --headless                no window; frames run as fast as they can. Ends after\n"
+           "  --headless                no window; frames run as fast as they can (a frame waits\n"
+           "                            for the network transfers under way, up to 1 s, so\n"
+           "                            answers arrive on the next frame). Ends after\n"
            "                            --seconds, else when the script has finished, else\n"
            "                            after 10 s of game time\n"
            "  --realtime                headless, but paced at 30 frames per second of real\n"
@@ -456,6 +468,10 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
         if (run.stop) break;
         if (haveScript) script.beforeFrame(scriptHost);
         if (run.stop) break;
+        // Unpaced, the game would outrun the network by thousands of frames; waiting
+        // for the transfers under way makes their answers arrive on the frame after
+        // the request, whatever the machine. A slow peer costs real time, not frames.
+        if (options.headless && !options.realtime) waitForTransfers();
         uint64_t before = eng::director().frame();
         eng::director().step();  // the stand-in's answers run at its end
         run.cancelTouchUnderInterstitial();

@@ -1,6 +1,9 @@
 // Shared set-up of our libcurl transfers.
 #include "engine/net/curl_transfer.h"
 
+#include "engine/net/http_client.h"
+
+#include <atomic>
 #include <cctype>
 #include <mutex>
 
@@ -30,7 +33,16 @@ bool isHttpUrl(std::string_view url) {
     return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
 }
 
+namespace {
+std::atomic<int> g_transfersAlive{0};
+}  // namespace
+
+int transfersInFlight() {
+    return g_transfersAlive.load();
+}
+
 Transfer::Transfer(const std::string& url, double connectTimeout) {
+    ++g_transfersAlive;
     ensureCurlInitialised();
     easy_ = curl_easy_init();
     if (!easy_) return;
@@ -54,6 +66,7 @@ Transfer::Transfer(const std::string& url, double connectTimeout) {
 
 Transfer::~Transfer() {
     if (easy_) curl_easy_cleanup(easy_);
+    --g_transfersAlive;
 }
 
 std::string Transfer::describe(CURLcode result) const {

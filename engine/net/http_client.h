@@ -16,6 +16,10 @@
 
 namespace eng {
 
+// Requests and downloads not yet over, over every client and downloader; once a
+// transfer is over, its completion is on the main-thread queue. Any thread.
+int transfersInFlight();
+
 class TransferWorker;
 
 struct HttpResponse {

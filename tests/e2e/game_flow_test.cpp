@@ -74,6 +74,26 @@ TEST(GameFlow, LaunchRunsPolicySplashAndTheMainMenuOnTime) {
               0);
 }
 
+TEST(GameFlow, HeadlessNetworkAnswersArriveOnTheFrameAfterTheRequest) {
+    promo::PromoServer server;
+    ASSERT_GT(server.start(VOYAGE_BINARY_DIR "/promo_root"), 0) << server.error();
+    ScratchDir dir;
+    auto r = runVoyage("--headless --seconds 2 --promo-server " + server.baseUrl() + " --data " +
+                       dir.path() + "/data --trace " + dir.path() + "/t.jsonl");
+    ASSERT_EQ(r.status, 0) << r.output;
+    Trace trace(dir / "t.jsonl");
+    int asked = trace.find("http");
+    int answered = trace.find("http_done");
+    ASSERT_GE(asked, 0);
+    ASSERT_GE(answered, 0);
+    EXPECT_EQ(trace.lines()[answered].num("frame"), trace.lines()[asked].num("frame") + 1);
+    EXPECT_TRUE(trace.lines()[answered].flag("ok"));
+    int fetched = trace.find("download");
+    int stored = trace.find("download_done");
+    ASSERT_GE(stored, 0);
+    EXPECT_EQ(trace.lines()[stored].num("frame"), trace.lines()[fetched].num("frame") + 1);
+}
+
 TEST(GameFlow, FromLaunchToTheEndOfPacking) {
     ScratchDir dir;
     std::ostringstream script;

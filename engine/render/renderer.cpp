@@ -20,6 +20,7 @@
 #include "engine/render/capture.h"
 #include "engine/render/font_cache.h"
 #include "engine/render/quad_blit.h"
+#include "engine/render/stretch.h"
 #include "engine/render/texture.h"
 
 namespace eng {
@@ -254,7 +255,8 @@ const std::vector<uint32_t>& Renderer::stretchToWindow() {
     stretched_.resize(static_cast<size_t>(windowW_) * windowH_);
     if (windowW_ == canvasW_ && windowH_ == canvasH_) {
         std::copy(canvas_.begin(), canvas_.end(), stretched_.begin());
-    } else {
+    } else if (!stretchBilinear(canvas_.data(), canvasW_, canvasH_, stretched_.data(), windowW_,
+                                windowH_)) {
         ImageRef dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, windowW_, windowH_,
                                               stretched_.data(), windowW_ * 4));
         // Exact fit: each axis on its own, window pixel centres to canvas points.

@@ -435,17 +435,25 @@ bool readSize(json_t* j, ImageEntry& e, std::string& err) {
 bool readLook(json_t* j, ImageEntry& e, std::string& err);
 bool readTiles(json_t* j, ImageEntry& e, std::string& err);
 
-bool readImage(json_t* j, const std::string& defaultOut, ImageEntry& e, std::string& err) {
+// What every entry starts with: an object with a safe relative "path" and an
+// optional "out" destination.
+bool readEntryHead(json_t* j, const char* kind, const std::string& defaultOut, std::string& path,
+                   std::string& out, std::string& err) {
     if (!json_is_object(j)) {
-        err = "an image entry must be an object";
+        err = std::string(kind) + " entry must be an object";
         return false;
     }
-    e.path = optString(j, "path", "");
-    e.out = optString(j, "out", defaultOut);
-    if (!safeRelativePath(e.path)) {
+    path = optString(j, "path", "");
+    out = optString(j, "out", defaultOut);
+    if (!safeRelativePath(path)) {
         err = "\"path\" must be a relative file path without \"..\"";
         return false;
     }
+    return true;
+}
+
+bool readImage(json_t* j, const std::string& defaultOut, ImageEntry& e, std::string& err) {
+    if (!readEntryHead(j, "an image", defaultOut, e.path, e.out, err)) return false;
     if (!readSize(json_object_get(j, "size"), e, err)) return false;
     if (!readLook(j, e, err)) return false;
     if (json_t* tiles = json_object_get(j, "tiles")) return readTiles(tiles, e, err);
@@ -522,16 +530,7 @@ bool readTiles(json_t* j, ImageEntry& e, std::string& err) {
 }
 
 bool readSound(json_t* j, const std::string& defaultOut, SoundEntry& e, std::string& err) {
-    if (!json_is_object(j)) {
-        err = "a sound entry must be an object";
-        return false;
-    }
-    e.path = optString(j, "path", "");
-    e.out = optString(j, "out", defaultOut);
-    if (!safeRelativePath(e.path)) {
-        err = "\"path\" must be a relative file path without \"..\"";
-        return false;
-    }
+    if (!readEntryHead(j, "a sound", defaultOut, e.path, e.out, err)) return false;
     json_t* tone = json_object_get(j, "tone");
     if (json_is_number(tone)) {
         e.tones.push_back(json_number_value(tone));

@@ -1,0 +1,18 @@
+// The activity table: one row per scene class of the game (class name, factory,
+// level, completion panel and divisor, Home and Next targets, selection button,
+// basket position, frame items). The frame set-up, the completion sequence, the
+// selection map and the scene factory all read these rows.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "shell/scene_registry.h"
+
+// Every row, in play order.
+std::span<const SceneRow> activityTable();
+// Hands the table to the scene registry; called once at start, before the first
+// scene is made (the program and the test fixtures do).
+void registerActivityScenes();
+// The row of `scene`; the class must have one (asserted).
+const SceneRow& activityRow(const std::string& scene);

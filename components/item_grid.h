@@ -1,0 +1,106 @@
+// The item grid of the dress-up style activities: category buttons, and a strip of
+// three thumbnails out of twelve per category, paged in a ring of four. Every
+// thumbnail is made once at set-up; paging and switching categories only flip
+// visibility flags, so nothing is loaded while the player browses. A pick puts the
+// item's full picture on the category's target sprite.
+//
+// Touch rules, in order (the first hit decides; an activity inserts its own tests
+// between them where its parameters say):
+//   rule | test (own visibility flag, not the parents')     | effect                    | handler returns
+//   -----+--------------------------------------------------+---------------------------+----------------
+//   1    | category button c (getChildRect in "grid_left";  | category c, page kept,    | false
+//        | Cleaning: the button's own box)                  | panel shown, gridFun,     |
+//        |                                                  | "selection.mp3", sparkle  |
+//        |                                                  | stops                     |
+//   2, 3 | up / down arrow, visible                         | page +1 / -1 in the ring, | false
+//        |                                                  | gridFun, sparkle stops    |
+//   4    | a visible thumbnail of the current category      | pick of item n            | true
+//        | (n rising), or nothing                           |                           | true
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+class Animations;
+namespace eng {
+class MenuItem;
+class Node;
+class Sprite;
+}  // namespace eng
+
+// One activity's grid.
+struct GridParams {
+    const char* scene;                    // scene class name
+    const char* folder;                   // "scene_makeup/"
+    std::vector<const char*> categories;  // "0-eyeLash/", "1-lips/", ...
+    std::vector<int> largeThumbnails;     // categories whose thumbnails are drawn at 1.1
+    bool buttonsInPanel = true;           // btn<i> in "grid_left"; false: under the root
+    int firstButton = 0;                  // index of the first category's button (Cleaning 4)
+    int panelZ = 2;                       // "grid_right"'s local z-order (Cleaning 3)
+    bool burstOnPick = false;             // dress-ups: startExplosion(0) and "completion.mp3"
+};
+
+// The parameters of a grid activity; null for any other class.
+const GridParams* gridParamsFor(const std::string& scene);
+
+class ItemGrid {
+  public:
+    static constexpr int kPages = 4;
+    static constexpr int kSlots = 3;
+    static constexpr int kItems = kPages * kSlots;
+
+    // Construction steps of the set-up, after the scene file is loaded: finds the
+    // panels, arrows and buttons under `root`, makes every thumbnail.
+    void build(Animations& layer, eng::Node* root, const GridParams& params);
+    // The sprite of the character or room that shows category c's pick.
+    void setTarget(int category, eng::Sprite* target);
+
+    // Shows the current category's current page, hides every other thumbnail.
+    void gridFun();
+    // Hides every thumbnail and the grid panel.
+    void gridFunOut();
+
+    // Rule 1: a category button under p. Returns true on a hit (the handler then
+    // returns false).
+    bool touchCategory(eng::Vec2 p);
+    // Rules 2 and 3: an arrow under p. Returns true on a hit.
+    bool touchArrows(eng::Vec2 p);
+    // Rule 4: the first visible thumbnail of the current category under p, or -1.
+    int thumbnailAt(eng::Vec2 p) const;
+    // Pick steps 1 to 4 for item n of the current category: "selection.mp3", sparkle
+    // stops, (dress-ups) burst and "completion.mp3", camera shown, target shown with
+    // the full picture. The caller makes its reaction and calls gridFunOut.
+    void pick(int n, eng::MenuItem* camera);
+
+    // Paths: folder + category + n + ".png", and the "small/" thumbnail.
+    std::string picturePath(int category, int n) const;
+    std::string thumbnailPath(int category, int n) const;
+
+    int currentCategory() const { return category_; }
+    int currentPage() const { return page_; }
+    int categoryCount() const { return static_cast<int>(paths_.size()); }
+    eng::Node* gridPanel() const { return gridPanel_; }
+    eng::Node* categoryPanel() const { return categoryPanel_; }
+    eng::Node* upArrow() const { return up_; }
+    eng::Node* downArrow() const { return down_; }
+    eng::Node* button(int category) const { return buttons_.at(category); }
+    eng::Sprite* thumbnail(int category, int page, int slot) const;
+    eng::Sprite* target(int category) const { return targets_.at(category); }
+
+  private:
+    Animations* layer_ = nullptr;
+    const GridParams* params_ = nullptr;
+    eng::Node* root_ = nullptr;
+    eng::Node* categoryPanel_ = nullptr;  // "grid_left", null in Cleaning
+    eng::Node* gridPanel_ = nullptr;      // "grid_right"
+    eng::Node* up_ = nullptr;
+    eng::Node* down_ = nullptr;
+    std::vector<std::string> paths_;
+    std::vector<eng::Node*> buttons_;
+    std::vector<eng::Sprite*> thumbs_;  // [category][page][slot], flattened
+    std::vector<eng::Sprite*> targets_;
+    int category_ = 0;
+    int page_ = 0;
+};

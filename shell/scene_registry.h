@@ -1,0 +1,51 @@
+// Scenes by class name. The game's lower rooms switch scenes by the names their
+// tables give; the activity table (activities/activity_table) fills this registry at
+// start with one row per scene class, so shell/ never includes a scene.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/core/scene.h"
+
+enum class FrameButton { Home, Next, Sound, Camera };
+
+struct FrameItem {
+    FrameButton button;
+    eng::Vec2 position;  // points, in the menu's space
+};
+
+using SceneFactory = std::shared_ptr<eng::Scene> (*)();
+
+// Everything the game knows about one scene class.
+struct SceneRow {
+    const char* scene;             // class name, "GamePlayScenePacking"
+    SceneFactory factory;          // null: not in this build
+    int level = 0;                 // Coins::setLevel; 0 = no activity (no coins, no hook)
+    int panel = 0;                 // completion panel "complete<panel>.csb"; 0 = none
+    int divisor = 0;               // the panel's frame divisor, 30 or 60
+    const char* homeTarget = nullptr;  // scene class names, or null
+    const char* nextTarget = nullptr;
+    int selectionButton = 0;           // "Button_<n>" on the map, 1..10; 0 = none
+    std::optional<eng::Vec2> basket;   // the coins' basket; none = its default place
+    std::vector<FrameItem> items;      // frame buttons in menu order; empty = own menu
+    int menuZ = 3;
+    int hintZ = 9;  // the hint's z-order on the layer (activities)
+};
+
+// Replaces the registry's rows (the table outlives the registry: rows are not copied).
+void registerScenes(std::span<const SceneRow> rows);
+// The row of a class name, or null.
+const SceneRow* sceneRow(const std::string& scene);
+// The row whose map button is `n`, or null.
+const SceneRow* sceneForSelectionButton(int n);
+// All rows, in table order.
+std::span<const SceneRow> sceneRows();
+
+// A new scene of the named class, or null (logged) when the build has no such scene.
+std::shared_ptr<eng::Scene> createSceneByName(const std::string& name);
+bool isSceneInBuild(const std::string& name);

@@ -1,0 +1,74 @@
+// The shared fixture of the activity tests: launch defaults written, the activity
+// table registered, one scene started by class name from frame 0, and the player's
+// gestures (tap, drag, rub) in design points with waits in seconds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "activities/activity_table.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "shell/scene_registry.h"
+#include "tests/menus/menu_fixture.h"
+
+namespace test {
+
+class ActivityTest : public MenuTest {
+  protected:
+    static constexpr int kFramesPerSecond = 30;
+
+    void SetUp() override {
+        MenuTest::SetUp();
+        registerActivityScenes();
+        auto& s = eng::settings();
+        s.setInt("totalCoins", 20);
+        s.setInt("currentLevel", 0);
+    }
+
+    // Runs the scene of class `name` (a row of the activity table) and returns its
+    // layer as an L (null when it is another class).
+    template <typename L>
+    L* startScene(const std::string& name) {
+        auto made = createSceneByName(name);
+        EXPECT_TRUE(made) << name << " is not in this build";
+        if (!made) return nullptr;
+        eng::director().runWithScene(made);
+        return running<L>();
+    }
+
+    // Game time.
+    void waitSeconds(double s) { frames(static_cast<int>(s * kFramesPerSecond + 0.5)); }
+
+    // Touches, in design points; id 0 is the one finger.
+    void down(eng::Vec2 p) { touch(eng::TouchPhase::Began, p); }
+    void move(eng::Vec2 p) { touch(eng::TouchPhase::Moved, p); }
+    void up(eng::Vec2 p) { touch(eng::TouchPhase::Ended, p); }
+    // Down at `from`, `steps` moves in a line to `to` (one frame apart), up there.
+    void drag(eng::Vec2 from, eng::Vec2 to, int steps = 5) {
+        down(from);
+        for (int i = 1; i <= steps; ++i) {
+            float k = static_cast<float>(i) / static_cast<float>(steps);
+            move({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+            frames(1);
+        }
+        up(to);
+    }
+    // Down at `from`, then `moves` move events alternating between `a` and `b` (one
+    // frame apart), without lifting the finger; lift with up().
+    void rub(eng::Vec2 from, eng::Vec2 a, eng::Vec2 b, int moves) {
+        down(from);
+        for (int i = 0; i < moves; ++i) {
+            move(i % 2 == 0 ? a : b);
+            frames(1);
+        }
+    }
+    int countEffect(const std::string& path) const {
+        auto e = effectsPlayed();
+        return static_cast<int>(std::count(e.begin(), e.end(), path));
+    }
+};
+
+}  // namespace test

@@ -2,28 +2,13 @@
 // activity's touch gate is closed: the character keeps watching during animations.
 #include "components/eye_followers.h"
 
-#include <span>
-
 #include "engine/core/node.h"
 #include "engine/platform/log.h"
 #include "shell/animations.h"
-
-namespace {
-
-// The chain of child tags from `from`; null as soon as a link is missing.
-eng::Node* followTags(eng::Node* from, std::span<const int> tags) {
-    eng::Node* at = from;
-    for (int tag : tags) {
-        if (!at) return nullptr;
-        at = at->getChildByTag(tag);
-    }
-    return at;
-}
-
-}  // namespace
+#include "shell/scene_kit.h"
 
 bool EyeFollowers::add(eng::Node* from, std::initializer_list<int> chain, float reach) {
-    eng::Node* eye = followTags(from, std::span<const int>(chain.begin(), chain.size()));
+    eng::Node* eye = followTagChain(from, chain);
     if (!eye) {
         std::string path;
         for (int tag : chain) path += " " + std::to_string(tag);

@@ -292,7 +292,7 @@ void GamePlaySceneBoySpa::washDripped() {
 
 void GamePlaySceneBoySpa::washReturned() {
     tools_.setStep(Shower);
-    shakeNode(tools_.node(Shower), 0, ToolSteps::kBobHeight, kShowerBob);
+    tools_.bob(Shower, kShowerBob);
     enableTouch();
     playEffect(kShowerLine, false);
 }

@@ -41,7 +41,7 @@ int transfersInFlight() {
     return g_transfersAlive.load();
 }
 
-Transfer::Transfer(const std::string& url, double connectTimeout) {
+Transfer::Transfer(const std::string& url, double connectTimeout, double totalTimeout) {
     ++g_transfersAlive;
     ensureCurlInitialised();
     easy_ = curl_easy_init();
@@ -58,6 +58,8 @@ Transfer::Transfer(const std::string& url, double connectTimeout) {
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, "MarigoldTidewaterVoyage/1.0");
+    if (totalTimeout <= 0) totalTimeout = kDefaultTotalTimeout;
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout * 1000.0 + 0.5));
     if (connectTimeout > 0) {
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(connectTimeout * 1000.0 + 0.5));

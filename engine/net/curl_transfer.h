@@ -1,5 +1,6 @@
 // One libcurl transfer run by a TransferWorker, and the options every transfer of
-// ours shares (http/https only, redirect limit, connect time-out, no signals).
+// ours shares (http/https only, redirect limit, connect time-out, total time limit, no
+// signals).
 #pragma once
 
 #include <curl/curl.h>
@@ -20,6 +21,10 @@ bool isHttpUrl(std::string_view url);
 // a subclass holds may need the main thread to be released.
 class Transfer {
   public:
+    // A server that sends slowly but steadily (above the low-speed limit) would otherwise
+    // hold a request, its socket and its file for as long as it likes.
+    static constexpr double kDefaultTotalTimeout = 60.0;  // seconds
+
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
     virtual ~Transfer();
@@ -34,8 +39,9 @@ class Transfer {
     virtual void abandoned() {}
 
   protected:
-    // connectTimeout in seconds; 0 keeps libcurl's own.
-    Transfer(const std::string& url, double connectTimeout);
+    // connectTimeout in seconds, 0 keeps libcurl's own; totalTimeout in seconds for the
+    // whole transfer, connection included (0 or less: kDefaultTotalTimeout).
+    Transfer(const std::string& url, double connectTimeout, double totalTimeout);
 
     // libcurl's text for the result, with the detail of the error buffer when present.
     std::string describe(CURLcode result) const;

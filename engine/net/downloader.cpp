@@ -6,23 +6,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "engine/director/main_queue.h"
 #include "engine/net/curl_transfer.h"
 #include "engine/net/transfer_worker.h"
 #include "engine/platform/log.h"
 #include "engine/platform/trace.h"
+#include "engine/render/picture_decoder.h"
 
 namespace eng {
 namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);  // between progress reports
 constexpr char kTemporarySuffix[] = ".part";
+// Enough of a body for a picture's signature and header.
+constexpr size_t kHeadBytes = 64;
+
+bool isPngPath(const std::string& path) {
+    constexpr std::string_view kSuffix = ".png";
+    if (path.size() < kSuffix.size()) return false;
+    for (size_t i = 0; i < kSuffix.size(); ++i) {
+        char c = path[path.size() - kSuffix.size() + i];
+        if (std::tolower(static_cast<unsigned char>(c)) != kSuffix[i]) return false;
+    }
+    return true;
+}
 
 std::string errnoText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
@@ -33,9 +49,9 @@ class DownloadTransfer final : public Transfer {
     using Report = std::function<void(bool ok, std::string error)>;
     using ProgressReport = std::function<void(long long done, long long total)>;
 
-    DownloadTransfer(const DownloadUnit& unit, double connectTimeout, size_t maxBytes,
-                     Report report, ProgressReport progress)
-        : Transfer(unit.source, connectTimeout),
+    DownloadTransfer(const DownloadUnit& unit, double connectTimeout, double totalTimeout,
+                     size_t maxBytes, Report report, ProgressReport progress)
+        : Transfer(unit.source, connectTimeout, totalTimeout),
           storagePath_(unit.storagePath),
           maxBytes_(maxBytes),
           report_(std::move(report)),
@@ -84,6 +100,10 @@ class DownloadTransfer final : public Transfer {
             error = describe(result);
         } else if (code != 200) {
             error = "HTTP status " + std::to_string(code);
+        } else if (std::string why; isPngPath(storagePath_) && !checkPngHeader(head_, &why)) {
+            // Stored pictures are only ever decoded as PNG; anything else is refused here,
+            // so it never takes the place of a good picture.
+            error = why;
         } else {
             error = commit();
         }
@@ -135,6 +155,9 @@ class DownloadTransfer final : public Transfer {
             transfer->writeError_ = errnoText("cannot write", transfer->temporaryPath_);
             return 0;
         }
+        if (transfer->head_.size() < kHeadBytes) {
+            transfer->head_.append(data, std::min(bytes, kHeadBytes - transfer->head_.size()));
+        }
         transfer->written_ += static_cast<long long>(bytes);
         return bytes;
     }
@@ -159,6 +182,7 @@ class DownloadTransfer final : public Transfer {
     long long written_ = 0;
     bool overCap_ = false;
     std::string writeError_;
+    std::string head_;  // the first bytes of the body, for the picture check
     curl_off_t lastDone_ = 0;
     std::chrono::steady_clock::time_point lastProgress_{};
     Report report_;
@@ -203,8 +227,9 @@ void Downloader::download(std::vector<DownloadUnit> units, const std::string& ba
                 if (*alive) deliverProgress(id, i, done, total);
             });
         };
-        auto transfer = std::make_unique<DownloadTransfer>(unit, connectTimeout_, maxFileBytes_,
-                                                           std::move(report), std::move(progress));
+        auto transfer =
+            std::make_unique<DownloadTransfer>(unit, connectTimeout_, totalTimeout_, maxFileBytes_,
+                                               std::move(report), std::move(progress));
         std::string error;
         if (!transfer->openTemporary(error)) {
             postUnit(id, i, false, std::move(error));

@@ -9,6 +9,9 @@
 // A batch with a failed unit gets no batch report: its errors are its end. An empty
 // batch gets its batch report at once (through the queue).
 //
+// A unit whose storage path ends in ".png" must be a PNG within the picture limits (see
+// engine/render/picture_decoder.h): anything else fails the unit and is not stored.
+//
 // A file is written under a temporary name in its own folder and renamed onto its
 // storage path only when complete, so a failed or interrupted download never leaves
 // a partial file under the final name (an older file there stays until replaced).
@@ -44,6 +47,7 @@ class Downloader {
 
     static constexpr size_t kDefaultMaxFileBytes = 8 * 1024 * 1024;
     static constexpr double kDefaultConnectTimeout = 30.0;  // seconds
+    static constexpr double kDefaultTotalTimeout = 60.0;    // seconds, a whole file
 
     Downloader();
     // Stops every download at once: no report of this downloader runs afterwards, even
@@ -59,6 +63,9 @@ class Downloader {
     // seconds; applies to batches started after the call
     void setConnectTimeout(double seconds) { connectTimeout_ = seconds; }
     double connectTimeout() const { return connectTimeout_; }
+    // seconds for a whole file; applies to batches started after the call
+    void setTotalTimeout(double seconds) { totalTimeout_ = seconds; }
+    double totalTimeout() const { return totalTimeout_; }
     // bytes per file; a longer file fails its unit
     void setMaxFileBytes(size_t bytes) { maxFileBytes_ = bytes; }
 
@@ -87,6 +94,7 @@ class Downloader {
     std::unordered_map<uint64_t, Batch> batches_;
     uint64_t nextBatch_ = 1;
     double connectTimeout_ = kDefaultConnectTimeout;
+    double totalTimeout_ = kDefaultTotalTimeout;
     size_t maxFileBytes_ = kDefaultMaxFileBytes;
     FileSuccess onFileSuccess_;
     Progress onProgress_;

@@ -21,9 +21,9 @@ using Deliver = std::function<void(uint64_t, HttpResponse)>;
 
 class HttpTransfer final : public Transfer {
   public:
-    HttpTransfer(uint64_t id, HttpResponse base, double connectTimeout, size_t maxBody,
-                 Deliver deliver)
-        : Transfer(base.url, connectTimeout),
+    HttpTransfer(uint64_t id, HttpResponse base, double connectTimeout, double totalTimeout,
+                 size_t maxBody, Deliver deliver)
+        : Transfer(base.url, connectTimeout, totalTimeout),
           id_(id),
           response_(std::move(base)),
           maxBody_(maxBody),
@@ -111,8 +111,8 @@ void HttpClient::start(const std::string& url, const std::string& tag, HttpCompl
         return;
     }
     if (!worker_) worker_ = std::make_unique<TransferWorker>();
-    worker_->add(std::make_unique<HttpTransfer>(id, std::move(base), connectTimeout_, maxBodyBytes_,
-                                                std::move(post)));
+    worker_->add(std::make_unique<HttpTransfer>(id, std::move(base), connectTimeout_, totalTimeout_,
+                                                maxBodyBytes_, std::move(post)));
 }
 
 void HttpClient::deliver(uint64_t id, HttpResponse response) {

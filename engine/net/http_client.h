@@ -3,8 +3,8 @@
 // Every call here is main-thread only.
 //
 // Failures are plain values, never exceptions: an address that is not http or https,
-// a refused connection, a time-out, a status other than 200 and a body over the cap all
-// arrive as a response with succeeded == false and a readable error.
+// a refused connection, a time-out (connecting, or the whole request), a status other than 200 and
+// a body over the cap all arrive as a response with succeeded == false and a readable error.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +37,7 @@ class HttpClient {
   public:
     static constexpr size_t kDefaultMaxBodyBytes = 1024 * 1024;
     static constexpr double kDefaultConnectTimeout = 30.0;  // seconds
+    static constexpr double kDefaultTotalTimeout = 60.0;    // seconds, the whole request
 
     HttpClient();
     // Abandons every pending request: their completions never run, even those already
@@ -55,6 +56,9 @@ class HttpClient {
     // seconds; applies to requests made after the call
     void setConnectTimeout(double seconds) { connectTimeout_ = seconds; }
     double connectTimeout() const { return connectTimeout_; }
+    // seconds for a whole request; applies to requests made after the call
+    void setTotalTimeout(double seconds) { totalTimeout_ = seconds; }
+    double totalTimeout() const { return totalTimeout_; }
     // bytes; a longer body fails the request
     void setMaxBodyBytes(size_t bytes) { maxBodyBytes_ = bytes; }
     size_t maxBodyBytes() const { return maxBodyBytes_; }
@@ -81,6 +85,7 @@ class HttpClient {
     std::unordered_map<uint64_t, Pending> completions_;  // kept on the main thread
     uint64_t nextId_ = 1;
     double connectTimeout_ = kDefaultConnectTimeout;
+    double totalTimeout_ = kDefaultTotalTimeout;
     size_t maxBodyBytes_ = kDefaultMaxBodyBytes;
 };
 

@@ -1,12 +1,12 @@
-// Textures in premultiplied ARGB, decoded through SDL2_image, and their cache.
+// Textures in premultiplied ARGB, decoded by the PNG-only picture decoder, and their cache.
 #include "engine/render/texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <pixman.h>
 
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
+#include "engine/render/picture_decoder.h"
 
 namespace eng {
 namespace {
@@ -137,17 +137,15 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     if (it != textures_.end()) return it->second;
     auto full = assetPaths().resolve(path);
     if (!full) return nullptr;  // resolve logged it
-    SDL_Surface* surface = IMG_Load(full->c_str());
-    if (!surface) {
-        log("texture: cannot decode %s: %s", full->c_str(), IMG_GetError());
+    // Packed and downloaded pictures alike go through the PNG-only decoder: a downloaded
+    // file named ".png" may hold anything.
+    std::string why;
+    auto picture = decodePngFile(*full, &why);
+    if (!picture) {
+        log("texture: cannot decode %s: %s", full->c_str(), why.c_str());
         return nullptr;
     }
-    auto texture = Texture::createFromSurface(surface);
-    SDL_FreeSurface(surface);
-    if (!texture) {
-        log("texture: cannot convert %s: %s", full->c_str(), SDL_GetError());
-        return nullptr;
-    }
+    auto texture = Texture::createFromRgba(picture->width, picture->height, picture->rgba.data());
     texture->setPath(*full);
     textures_[path] = texture;
     return texture;

@@ -72,8 +72,8 @@ class Texture {
 
 class TextureCache {
   public:
-    // The texture of an image file, decoded once per path through the asset lookup
-    // and SDL2_image; null for a missing or unreadable file (logged).
+    // The texture of a PNG file, decoded once per path through the asset lookup and the
+    // picture decoder; null for a missing, unreadable, non-PNG or oversized file (logged).
     std::shared_ptr<Texture> load(const std::string& path);
     // Drops the textures nobody else holds (no sprite, frame or label uses them).
     void removeUnused();

@@ -133,10 +133,22 @@ struct PromoServer::Impl {
         send(response, std::move(body), contentType(*file));
     }
 
-    void send(httplib::Response& response, std::string body, const std::string& type) const {
+    void send(httplib::Response& response, std::string body, const std::string& type) {
         auto data = std::make_shared<std::string>(std::move(body));
         response.status = 200;
-        if (options.cutBody) {
+        if (options.dripSeconds > 0) {
+            // A slow but steady server: always above a low-speed limit of a byte a second
+            // when dripping faster than that, never done before the client gives up.
+            response.set_content_provider(
+                data->size(), type, [this, data](size_t offset, size_t, httplib::DataSink& sink) {
+                    std::unique_lock lock(mutex);
+                    auto pause = std::chrono::duration<double>(options.dripSeconds);
+                    if (wake.wait_for(lock, pause, [this] { return stopping; })) return false;
+                    lock.unlock();
+                    sink.write(data->data() + offset, 1);
+                    return true;
+                });
+        } else if (options.cutBody) {
             // The full length is announced, half is sent, then the provider fails, which
             // makes httplib drop the connection: the client sees a body cut short.
             size_t half = data->size() / 2;

@@ -17,6 +17,7 @@ struct ServerOptions {
     int status = 0;            // when not 0, answer this status to every request
     bool cutBody = false;      // announce the full Content-Length, send half, close
     bool chunked = false;      // send bodies chunked, without a Content-Length
+    double dripSeconds = 0;    // when > 0, send bodies one byte at a time, this far apart
     bool logRequests = false;  // one line per request on standard error
 };
 

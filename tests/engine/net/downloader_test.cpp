@@ -6,6 +6,7 @@
 
 #include "engine/platform/log.h"
 #include "tests/engine/net/net_test_util.h"
+#include "tests/support/png_bytes.h"
 #include "tools/promo_server/promo_server_core.h"
 
 namespace {
@@ -13,13 +14,22 @@ namespace {
 using nettest::drainFor;
 using nettest::drainUntil;
 
+// Served pictures start as PNGs do: the downloader refuses anything else under a ".png"
+// name. Only the header is looked at before decoding.
+const std::string kOne = test::pngHeaderBytes(40, 30) + std::string(3000, '1');
+const std::string kTwo = test::pngHeaderBytes(64, 64) + std::string(200 * 1024, '2');
+
 class DownloaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         eng::setLogToStderr(false);
         eng::mainQueue().drain();
-        served_.write("one.png", std::string(3000, '1'));
-        served_.write("two.png", std::string(200 * 1024, '2'));
+        served_.write("one.png", kOne);
+        served_.write("two.png", kTwo);
+        served_.write("svg.png",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" "
+                      "height=\"30000\"><rect width=\"30000\" height=\"30000\"/></svg>");
+        served_.write("bomb.png", test::pngHeaderBytes(1000000, 1000000) + std::string(12, '\0'));
         downloader_ = std::make_unique<eng::Downloader>();
         downloader_->setConnectTimeout(4);
         downloader_->setOnFileSuccess(
@@ -61,8 +71,8 @@ TEST_F(DownloaderTest, EachFileIsReportedThenTheBatch) {
     EXPECT_EQ(files[0], "ok " + base + "/one.png " + base + "/one.png " + one);
     EXPECT_EQ(files[1], "ok " + base + "/two.png " + base + "/two.png " + two);
     EXPECT_EQ(reports_[2], "ok exitLoader  ");
-    EXPECT_EQ(nettest::readFile(one), std::string(3000, '1'));
-    EXPECT_EQ(nettest::readFile(two), std::string(200 * 1024, '2'));
+    EXPECT_EQ(nettest::readFile(one), kOne);
+    EXPECT_EQ(nettest::readFile(two), kTwo);
     auto names = stored_.names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"adImage.png", "exitImage.png"}));
@@ -89,6 +99,7 @@ TEST_P(DownloaderFailureTest, LeavesNoPartialFile) {
     std::string path = stored_.file("newImage.png");
     stored_.write("newImage.png", "older image");
     downloader_->setMaxFileBytes(100 * 1024);
+    downloader_->setTotalTimeout(1.5);
 
     downloader_->download({{source, path, "unit-id"}}, "thumbLoader");
     ASSERT_TRUE(drainUntil([&] { return !reports_.empty(); }));
@@ -110,13 +121,23 @@ promo::ServerOptions chunkedBody() {
     o.chunked = true;
     return o;
 }
+// One byte every half second: above the low-speed limit, so only the total limit ends it.
+promo::ServerOptions dripping() {
+    promo::ServerOptions o;
+    o.dripSeconds = 0.5;
+    return o;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DownloaderFailureTest,
-    ::testing::Values(FailCase{"interrupted", cutBody(), "{base}/one.png", "ransfer closed"},
-                      FailCase{"not_found", {}, "{base}/missing.png", "HTTP status 404"},
-                      FailCase{"over_cap_chunked", chunkedBody(), "{base}/two.png", "larger than"},
-                      FailCase{"not_http", {}, "file:///etc/hostname", "only http and https"}),
+    ::testing::Values(
+        FailCase{"interrupted", cutBody(), "{base}/one.png", "ransfer closed"},
+        FailCase{"not_found", {}, "{base}/missing.png", "HTTP status 404"},
+        FailCase{"over_cap_chunked", chunkedBody(), "{base}/two.png", "larger than"},
+        FailCase{"not_http", {}, "file:///etc/hostname", "only http and https"},
+        FailCase{"svg_under_a_png_name", {}, "{base}/svg.png", "not a PNG picture"},
+        FailCase{"header_claims_a_million_a_side", {}, "{base}/bomb.png", "over the limit"},
+        FailCase{"slow_server_hits_the_total_limit", dripping(), "{base}/one.png", "imed out"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DownloaderTest, DestroyingTheDownloaderSilencesItAndCleansUp) {

@@ -132,6 +132,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"body_cut_short", cut(), "/hello.txt", 200, "ransfer closed"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(HttpClientTest, ASlowButSteadyServerIsCutOffByTheTotalLimit) {
+    promo::ServerOptions drip;
+    drip.dripSeconds = 0.5;  // above the low-speed limit: only the total limit ends it
+    std::string base = start(drip);
+    eng::httpClient().setTotalTimeout(1.0);
+    auto r = fetch(base + "/hello.txt");
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->succeeded);
+    EXPECT_NE(r->error.find("imed out"), std::string::npos) << r->error;
+    EXPECT_EQ(eng::httpClient().pendingCount(), 0u);
+}
+
 TEST_F(HttpClientTest, RefusedConnectionFails) {
     auto r = fetch("http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/x");
     ASSERT_TRUE(r);

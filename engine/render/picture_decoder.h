@@ -1,0 +1,46 @@
+// Decoding picture files into pixels: PNG only, checked by its signature, with the size
+// its header claims checked against a limit before any pixel is allocated. Nothing is
+// sniffed: a file that is not a PNG (an SVG, a JPEG, a renamed text) is refused, so no
+// other decoder ever sees outside input. One piece, usable from any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+struct PictureLimits {
+    // The largest picture anything of ours uses is a screen-sized background; these leave
+    // room for long strips while keeping one decode under 64 MB of pixels.
+    static constexpr uint32_t kMaxSide = 8192;                 // pixels, each way
+    static constexpr uint64_t kMaxPixels = 4096ull * 4096ull;  // 16 Mi pixels
+};
+
+// What a PNG header says, once it has passed the signature and limit checks.
+struct PictureHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// The header of a PNG held in memory (only its first 33 bytes are read): null with `why`
+// when the bytes are not a PNG signature followed by an IHDR chunk, or the size is zero
+// or over the limits.
+std::optional<PictureHeader> checkPngHeader(std::string_view bytes, std::string* why);
+
+// A decoded picture: straight (not premultiplied) RGBA, 4 bytes a pixel, top row first.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Decodes a PNG file; null with `why` for anything else, a picture over the limits, or a
+// damaged file.
+std::optional<DecodedPicture> decodePngFile(const std::string& path, std::string* why);
+// The same for a PNG held in memory.
+std::optional<DecodedPicture> decodePngBytes(std::string_view bytes, std::string* why);
+
+}  // namespace eng

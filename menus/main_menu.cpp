@@ -1,7 +1,6 @@
 // The main menu scene.
 #include "menus/main_menu.h"
 
-#include <cassert>
 #include <cstdlib>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "engine/core/particle_system.h"
 #include "engine/core/sprite.h"
 #include "engine/platform/application.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
@@ -179,7 +179,8 @@ void MainMenu::loadContent() {
 void MainMenu::resolveEyes() {
     for (int i = 0; i < 3; ++i) {
         eyes_[i] = followTagChain(couple_, kEyeChains[i]);
-        assert(eyes_[i] && "main/girl.csb lacks an eye chain of the couple");
+        // A damaged file loses the eye, never the menu: that eye just stays still.
+        if (!eyes_[i]) eng::log("main menu: main/girl.csb lacks eye chain %d of the couple", i);
         eyeRest_[i] = eyes_[i] ? eyes_[i]->position() : eng::Vec2{};
     }
 }

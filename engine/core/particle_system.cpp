@@ -26,30 +26,88 @@ uint64_t nextSeed() {
     return 0x9E3779B97F4A7C15ull * ++counter + 0x2545F4914F6CDD1Dull;
 }
 
-void readFloat(json_t* root, const char* key, float& out) {
-    json_t* v = json_object_get(root, key);
-    if (json_is_number(v)) out = static_cast<float>(json_number_value(v));
-}
+// Accepted ranges of the numbers of a particle file. A number outside its range keeps the
+// default (logged): converting one beyond a float or an int is undefined, and sizes or
+// counts far past anything drawn would only cost memory and time.
+struct Range {
+    double low, high;
+};
+constexpr Range kCountRange{0, 10000};      // maxParticles, emissionRate
+constexpr Range kDurationRange{-1, 1e6};    // seconds; -1 = endless
+constexpr Range kLifeRange{-1e4, 1e4};      // seconds
+constexpr Range kSizeRange{-1, 4096};       // points; -1 = keep the start size
+constexpr Range kSizeVarRange{0, 4096};     // points
+constexpr Range kMotionRange{-1e6, 1e6};    // speeds, angles, gravity, offsets
+constexpr Range kColourRange{-1000, 1000};  // clamped to 0..1 per particle anyway
 
-void readVec(json_t* root, const char* key, Vec2& out) {
-    json_t* v = json_object_get(root, key);
-    if (json_is_array(v) && json_array_size(v) == 2 && json_is_number(json_array_get(v, 0)) &&
-        json_is_number(json_array_get(v, 1))) {
-        out = {static_cast<float>(json_number_value(json_array_get(v, 0))),
-               static_cast<float>(json_number_value(json_array_get(v, 1)))};
-    }
-}
+// Reads the particle file's numbers, naming the file and the key of each refused one.
+class Reader {
+  public:
+    Reader(json_t* root, const std::string& file) : root_(root), file_(file) {}
 
-void readColor(json_t* root, const char* key, float (&out)[4]) {
-    json_t* v = json_object_get(root, key);
-    if (!json_is_array(v) || json_array_size(v) != 4) return;
-    for (size_t i = 0; i < 4; ++i) {
-        if (!json_is_number(json_array_get(v, i))) return;
+    void readFloat(const char* key, float& out, Range range) {
+        json_t* v = json_object_get(root_, key);
+        if (!v) return;
+        double d;
+        if (number(v, key, range, d)) out = static_cast<float>(d);
     }
-    for (size_t i = 0; i < 4; ++i) {
-        out[i] = static_cast<float>(json_number_value(json_array_get(v, i)));
+
+    void readInt(const char* key, int& out, Range range) {
+        json_t* v = json_object_get(root_, key);
+        if (!v) return;
+        double d;
+        if (number(v, key, range, d)) out = static_cast<int>(d);
     }
-}
+
+    void readVec(const char* key, Vec2& out, Range range) {
+        json_t* v = json_object_get(root_, key);
+        if (!v) return;
+        double x, y;
+        if (!json_is_array(v) || json_array_size(v) != 2) {
+            refuse(key, "is not [x, y]");
+        } else if (number(json_array_get(v, 0), key, range, x) &&
+                   number(json_array_get(v, 1), key, range, y)) {
+            out = {static_cast<float>(x), static_cast<float>(y)};
+        }
+    }
+
+    void readColor(const char* key, float (&out)[4]) {
+        json_t* v = json_object_get(root_, key);
+        if (!v) return;
+        if (!json_is_array(v) || json_array_size(v) != 4) {
+            refuse(key, "is not [r, g, b, a]");
+            return;
+        }
+        double parts[4];
+        for (size_t i = 0; i < 4; ++i) {
+            if (!number(json_array_get(v, i), key, kColourRange, parts[i])) return;
+        }
+        for (size_t i = 0; i < 4; ++i) out[i] = static_cast<float>(parts[i]);
+    }
+
+  private:
+    bool number(json_t* v, const char* key, Range range, double& out) {
+        if (!json_is_number(v)) {
+            refuse(key, "is not a number");
+            return false;
+        }
+        double d = json_number_value(v);
+        if (!(d >= range.low && d <= range.high)) {
+            log("particles: %s: \"%s\" %g is outside %g to %g; the default is kept", file_.c_str(),
+                key, d, range.low, range.high);
+            return false;
+        }
+        out = d;
+        return true;
+    }
+
+    void refuse(const char* key, const char* what) {
+        log("particles: %s: \"%s\" %s; the default is kept", file_.c_str(), key, what);
+    }
+
+    json_t* root_;
+    const std::string& file_;
+};
 
 bool loadConfig(const std::string& full, ParticleConfig& c) {
     json_error_t err;
@@ -61,28 +119,29 @@ bool loadConfig(const std::string& full, ParticleConfig& c) {
     }
     if (json_t* t = json_object_get(root, "texture"); json_is_string(t)) {
         c.texturePath = json_string_value(t);
+    } else if (t) {
+        log("particles: %s: \"texture\" is not a string; no texture", full.c_str());
     }
-    float maxParticles = static_cast<float>(c.maxParticles);
-    readFloat(root, "maxParticles", maxParticles);
-    c.maxParticles = std::max(0, static_cast<int>(maxParticles));
-    readFloat(root, "duration", c.duration);
-    readFloat(root, "emissionRate", c.emissionRate);
-    readFloat(root, "life", c.life);
-    readFloat(root, "lifeVar", c.lifeVar);
-    readFloat(root, "speed", c.speed);
-    readFloat(root, "speedVar", c.speedVar);
-    readFloat(root, "angle", c.angle);
-    readFloat(root, "angleVar", c.angleVar);
-    readVec(root, "gravity", c.gravity);
-    readFloat(root, "startSize", c.startSize);
-    readFloat(root, "startSizeVar", c.startSizeVar);
-    readFloat(root, "endSize", c.endSize);
-    readFloat(root, "endSizeVar", c.endSizeVar);
-    readColor(root, "startColor", c.startColor);
-    readColor(root, "startColorVar", c.startColorVar);
-    readColor(root, "endColor", c.endColor);
-    readColor(root, "endColorVar", c.endColorVar);
-    readVec(root, "sourcePosVar", c.sourcePosVar);
+    Reader r(root, full);
+    r.readInt("maxParticles", c.maxParticles, kCountRange);
+    r.readFloat("duration", c.duration, kDurationRange);
+    r.readFloat("emissionRate", c.emissionRate, kCountRange);
+    r.readFloat("life", c.life, kLifeRange);
+    r.readFloat("lifeVar", c.lifeVar, kLifeRange);
+    r.readFloat("speed", c.speed, kMotionRange);
+    r.readFloat("speedVar", c.speedVar, kMotionRange);
+    r.readFloat("angle", c.angle, kMotionRange);
+    r.readFloat("angleVar", c.angleVar, kMotionRange);
+    r.readVec("gravity", c.gravity, kMotionRange);
+    r.readFloat("startSize", c.startSize, kSizeRange);
+    r.readFloat("startSizeVar", c.startSizeVar, kSizeVarRange);
+    r.readFloat("endSize", c.endSize, kSizeRange);
+    r.readFloat("endSizeVar", c.endSizeVar, kSizeVarRange);
+    r.readColor("startColor", c.startColor);
+    r.readColor("startColorVar", c.startColorVar);
+    r.readColor("endColor", c.endColor);
+    r.readColor("endColorVar", c.endColorVar);
+    r.readVec("sourcePosVar", c.sourcePosVar, kMotionRange);
     json_decref(root);
     return true;
 }

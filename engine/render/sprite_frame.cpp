@@ -16,10 +16,19 @@ std::shared_ptr<SpriteFrame> SpriteFrame::create(std::shared_ptr<Texture> textur
 
 namespace {
 
-bool number(json_t* obj, const char* key, double& out) {
+// One field of a frame rectangle; false with the field named in `why` when it is missing,
+// not a number, or (for w and h) not positive.
+bool field(json_t* obj, const char* key, bool positive, double& out, std::string& why) {
     json_t* v = json_object_get(obj, key);
-    if (!json_is_number(v)) return false;
+    if (!json_is_number(v)) {
+        why = std::string("\"") + key + "\" is missing or not a number";
+        return false;
+    }
     out = json_number_value(v);
+    if (positive ? !(out > 0) : !(out >= 0)) {
+        why = std::string("\"") + key + "\" must be " + (positive ? "above 0" : "0 or more");
+        return false;
+    }
     return true;
 }
 
@@ -52,13 +61,14 @@ bool SpriteFrameCache::addSheet(const std::string& sheetPath) {
     json_t* f;
     json_object_foreach(frames, name, f) {
         double x, y, w, h;
-        if (!json_is_object(f) || !number(f, "x", x) || !number(f, "y", y) || !number(f, "w", w) ||
-            !number(f, "h", h) || w <= 0 || h <= 0) {
-            log("sheet: %s: frame \"%s\" needs numbers x, y and positive w, h; skipped",
-                full->c_str(), name);
+        std::string why = "is not an object {x, y, w, h}";
+        if (!json_is_object(f) || !field(f, "x", false, x, why) || !field(f, "y", false, y, why) ||
+            !field(f, "w", true, w, why) || !field(f, "h", true, h, why)) {
+            log("sheet: %s: frame \"%s\": %s; skipped", full->c_str(), name, why.c_str());
             continue;
         }
-        if (x < 0 || y < 0 || x + w > texture->width() || y + h > texture->height()) {
+        // Inside the picture (at most 8192 a side), so every value fits a float.
+        if (x + w > texture->width() || y + h > texture->height()) {
             log("sheet: %s: frame \"%s\" reaches outside the %dx%d image; skipped", full->c_str(),
                 name, texture->width(), texture->height());
             continue;

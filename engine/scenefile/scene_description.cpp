@@ -31,11 +31,39 @@ std::string at(const std::string& where, size_t index) {
     return where + "[" + std::to_string(index) + "]";
 }
 
+// Numbers of a scene file become floats and ints; beyond these bounds the conversion would
+// be undefined or the value meaningless, so they are refused before any conversion.
+constexpr double kLargestNumber = 1e7;  // points, degrees, scales, z orders
+constexpr double kLastFrame = 1e6;      // frames: over four hours at 60 a second
+constexpr double kLargestFontSize = 1000;
+
 double number(json_t* v, const std::string& where) {
     if (!json_is_number(v)) throw FormatError(where, "expected a number");
     double d = json_number_value(v);
     if (!std::isfinite(d)) throw FormatError(where, "expected a finite number");
+    if (std::fabs(d) > kLargestNumber) {
+        throw FormatError(where, "number out of range (at most " +
+                                     std::to_string(static_cast<long>(kLargestNumber)) +
+                                     " either way)");
+    }
     return d;
+}
+
+// A frame number or count: whole or not, 0 to kLastFrame.
+double frameNumber(json_t* v, const std::string& where) {
+    if (!json_is_number(v)) throw FormatError(where, "expected a number");
+    double d = json_number_value(v);
+    if (d < 0) throw FormatError(where, "negative frame");
+    if (!(d <= kLastFrame)) {
+        throw FormatError(where, "frame out of range (at most " +
+                                     std::to_string(static_cast<long>(kLastFrame)) + ")");
+    }
+    return d;
+}
+
+int frameInteger(json_t* v, const std::string& where) {
+    if (!json_is_integer(v)) throw FormatError(where, "expected a whole number");
+    return static_cast<int>(frameNumber(v, where));
 }
 
 int integer(json_t* v, const std::string& where) {
@@ -173,7 +201,9 @@ NodeDescription parseNode(json_t* obj, const std::string& where, int depth) {
     d.font = optString(obj, "font", where);
     if ((v = json_object_get(obj, "fontSize"))) {
         d.fontSize = static_cast<float>(number(v, at(where, "fontSize")));
-        if (d.fontSize <= 0) throw FormatError(at(where, "fontSize"), "expected a positive size");
+        if (d.fontSize <= 0 || d.fontSize > kLargestFontSize) {
+            throw FormatError(at(where, "fontSize"), "expected a size above 0, at most 1000");
+        }
     }
     if ((v = json_object_get(obj, "textColor"))) d.textColor = color(v, at(where, "textColor"));
     d.hAlign = optString(obj, "hAlign", where);
@@ -218,8 +248,7 @@ TimelineKey parseKey(json_t* obj, TrackProperty property, const std::string& whe
     TimelineKey k;
     json_t* f = json_object_get(obj, "frame");
     if (!f) throw FormatError(where, "key without \"frame\"");
-    k.frame = number(f, at(where, "frame"));
-    if (k.frame < 0) throw FormatError(at(where, "frame"), "negative frame");
+    k.frame = frameNumber(f, at(where, "frame"));
     json_t* v = json_object_get(obj, "value");
     std::string vw = at(where, "value");
     if (!v) throw FormatError(where, "key without \"value\"");
@@ -270,8 +299,7 @@ std::shared_ptr<TimelineData> parseTimeline(json_t* obj, const std::string& sour
     }
     bool hasFrames = false;
     if ((v = json_object_get(obj, "frames"))) {
-        data->frameCount = integer(v, at(where, "frames"));
-        if (data->frameCount < 0) throw FormatError(at(where, "frames"), "negative frame count");
+        data->frameCount = frameInteger(v, at(where, "frames"));
         hasFrames = true;
     }
     int latest = 0;  // the frame count when "frames" is absent
@@ -290,8 +318,8 @@ std::shared_ptr<TimelineData> parseTimeline(json_t* obj, const std::string& sour
             if (!name || !start || !end)
                 throw FormatError(w, "needs \"name\", \"start\" and \"end\"");
             info.name = string(name, at(w, "name"));
-            info.start = integer(start, at(w, "start"));
-            info.end = integer(end, at(w, "end"));
+            info.start = frameInteger(start, at(w, "start"));
+            info.end = frameInteger(end, at(w, "end"));
             if (info.name.empty()) throw FormatError(at(w, "name"), "empty name");
             if (info.start < 0 || info.end < info.start) {
                 throw FormatError(w, "needs 0 <= start <= end");

@@ -12,6 +12,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/menu.h"
+#include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "tests/menus/menu_fixture.h"
 
@@ -219,5 +220,56 @@ TEST_F(MainMenuTest, IdleCycleWavesEveryTenSeconds) {
         EXPECT_EQ(menu->coupleTimeline()->currentAnimation(), m.couple) << "frame " << m.frame;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of the menu's scene files, found before the placeholder pack's own.
+struct DamagedCase {
+    const char* name;
+    const char* folder;  // under tests/fixtures/damaged
+    const char* logHas;  // the log line that names the file and the fault
+};
+
+class DamagedMainMenuTest : public test::MenuTest,
+                            public ::testing::WithParamInterface<DamagedCase> {
+  protected:
+    void SetUp() override {
+        test::MenuTest::SetUp();
+        eng::assetPaths().setRoot(std::string(VOYAGE_FIXTURE_DIR "/damaged/") + GetParam().folder);
+        eng::assetPaths().clearSearchPaths();
+        eng::assetPaths().addSearchPath(VOYAGE_ASSET_DIR);
+        for (const char* p : gameSearchPaths()) {
+            eng::assetPaths().addSearchPath(std::string(VOYAGE_ASSET_DIR "/") + p);
+        }
+        eng::clearSceneFileCache();
+    }
+    void TearDown() override {
+        eng::clearSceneFileCache();
+        test::MenuTest::TearDown();
+    }
+};
+
+// In every build type: a log line naming the file, and a menu that runs and answers.
+TEST_P(DamagedMainMenuTest, LogsTheFaultAndTheMenuStillRuns) {
+    auto* menu = start<MainMenu>();
+    ASSERT_NE(menu, nullptr);
+    frames(90);
+    tap(kBackground);
+    frames(30);
+    int found = 0;
+    for (const auto& line : logs) found += line.find(GetParam().logHas) != std::string::npos;
+    EXPECT_GE(found, 1) << GetParam().logHas;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DamagedMainMenuTest,
+    ::testing::Values(
+        DamagedCase{"girl_not_json", "broken_girl", "scene file \"main/girl.csb\": not valid JSON"},
+        DamagedCase{"girl_without_eyes", "eyeless_girl", "main/girl.csb lacks eye chain 0"},
+        DamagedCase{"main_not_json", "broken_main", "scene file \"main.csb\": not valid JSON"},
+        DamagedCase{"keyframe_far_out", "far_frame", "keys[1].frame: frame out of range"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

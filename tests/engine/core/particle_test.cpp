@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "engine/platform/log.h"
+#include "engine/platform/trace.h"
 #include "engine/render/renderer.h"
 #include "tests/engine/render/render_test_util.h"
 #include "tests/support/engine_fixture.h"
@@ -80,6 +82,39 @@ TEST_F(ParticleTest, MissingOrInvalidFilePlaysNothing) {
     }
     auto renderer = eng::Renderer::createHeadless(640, 960);
     renderer->renderScene();
+}
+
+// Numbers past what a float or an int holds are refused before any conversion, each with
+// a line naming the file and the key; the rest of the file still plays.
+TEST_F(ParticleTest, OutOfRangeNumbersKeepTheirDefaultsWithALineEach) {
+    std::vector<std::string> logs;
+    eng::setTraceSink([&](std::string_view kind, std::span<const eng::TraceField> fields) {
+        if (kind != "log") return;
+        for (const auto& f : fields) {
+            if (auto* s = std::get_if<std::string>(&f.value)) logs.push_back(*s);
+        }
+    });
+    const std::string file = VOYAGE_FIXTURE_DIR "/damaged/particles_out_of_range.plist";
+    auto p = add(file);
+    frames(10);
+    eng::setTraceSink({});
+    ASSERT_TRUE(p->isLoaded());
+    const eng::ParticleConfig defaults;
+    EXPECT_EQ(p->config().maxParticles, defaults.maxParticles);
+    EXPECT_EQ(p->config().emissionRate, defaults.emissionRate);
+    EXPECT_EQ(p->config().life, defaults.life);
+    EXPECT_EQ(p->config().startSize, defaults.startSize);
+    EXPECT_EQ(p->config().gravity, defaults.gravity);
+    EXPECT_GT(p->particleCount(), 0u);
+    for (const char* key :
+         {"maxParticles", "emissionRate", "life", "startSize", "gravity", "startColor"}) {
+        int lines = 0;
+        for (const auto& line : logs) {
+            lines += line.find(file) != std::string::npos &&
+                     line.find(std::string("\"") + key + "\"") != std::string::npos;
+        }
+        EXPECT_EQ(lines, 1) << key;
+    }
 }
 
 TEST_F(ParticleTest, SettersShapeNewParticles) {

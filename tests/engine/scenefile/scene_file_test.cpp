@@ -101,6 +101,11 @@ TEST_F(SceneFileLoadTest, MalformedFilesAreNullAndLoggedOnceWithThePlace) {
     const std::pair<const char*, const char*> cases[] = {
         {"broken.csb", "not valid JSON"},
         {"bad_position.csb", "root.children[0].position"},
+        // Numbers past a float or an int are refused before any conversion.
+        {"far_position.csb", "root.children[0].position[0]: number out of range"},
+        {"far_frame.csb", "timeline.tracks[0].keys[0].frame: frame out of range"},
+        {"far_frame_count.csb", "timeline.frames: frame out of range"},
+        {"huge_font.csb", "root.fontSize"},
     };
     for (auto [file, needle] : cases) {
         SCOPED_TRACE(file);

@@ -49,11 +49,29 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// The whole file, or nothing with the errno that says why.
+// The store is a few kilobytes; anything far larger is not ours to read.
+constexpr off_t kMaxFileBytes = 4 * 1024 * 1024;
+
+// The whole file, or nothing with the errno that says why. Opened without blocking and
+// read only when it is a regular file: a FIFO or a device in its place would otherwise hold
+// the start-up for good.
 std::optional<std::string> readWhole(const std::string& path, int& error) {
-    Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     error = errno;
     if (in.fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(in.fd, &info) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    if (info.st_size > kMaxFileBytes) {
+        error = EFBIG;
+        return std::nullopt;
+    }
     std::string data;
     char buf[8192];
     for (;;) {
@@ -111,6 +129,18 @@ void SettingsStore::open(const std::string& path) {
     auto pending = std::move(values_);
     values_.clear();
 
+    // A temporary file left by a write that was cut off (a kill between create and rename)
+    // is never read; it goes now rather than waiting for the next write.
+    struct stat stale {};
+    if (::lstat(temporaryPath().c_str(), &stale) == 0) {
+        if (::unlink(temporaryPath().c_str()) == 0) {
+            log("settings: removed the stale temporary file \"%s\"", temporaryPath().c_str());
+        } else {
+            log("settings: cannot remove the stale temporary file \"%s\" (%s)",
+                temporaryPath().c_str(), std::strerror(errno));
+        }
+    }
+
     int readError = 0;
     auto data = readWhole(path, readError);
     if (!data) {
@@ -137,6 +167,10 @@ void SettingsStore::open(const std::string& path) {
                     values_[k] = json_is_true(v);
                 } else if (json_is_integer(v)) {
                     values_[k] = static_cast<long long>(json_integer_value(v));
+                } else if (json_is_string(v) && json_string_length(v) > kMaxStringBytes) {
+                    log("settings: \"%s\": key \"%s\" holds %zu bytes of text, over the "
+                        "%zu-byte limit; ignored",
+                        path.c_str(), k.c_str(), json_string_length(v), kMaxStringBytes);
                 } else if (json_is_string(v)) {
                     values_[k] = std::string(json_string_value(v), json_string_length(v));
                 } else {
@@ -182,6 +216,13 @@ void SettingsStore::setInt(const std::string& key, long long value) {
 }
 
 void SettingsStore::setString(const std::string& key, const std::string& value) {
+    if (value.size() > kMaxStringBytes) {
+        // Outside text (a promotion server's answer) would otherwise be rewritten, with
+        // its syncs, on every later write of any setting.
+        log("settings: %zu bytes of text for \"%s\" are over the %zu-byte limit; not stored",
+            value.size(), key.c_str(), kMaxStringBytes);
+        return;
+    }
     trace("setting", {{"key", key}, {"value", value}});
     set(key, value);
 }
@@ -227,7 +268,13 @@ bool SettingsStore::write() {
     const char* failed = nullptr;
     int error = 0;
     {
-        Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        // Created afresh, never opened through a link: whatever stands at the temporary
+        // name (a leftover, a link planted to point elsewhere) is removed, not written.
+        constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        Fd out(::open(tmp.c_str(), kCreate, 0644));
+        if (out.fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) {
+            out.fd = ::open(tmp.c_str(), kCreate, 0644);
+        }
         if (!text) {
             failed = "serialise";
             error = ENOMEM;

@@ -2,6 +2,7 @@
 // replaced atomically, so no crash leaves it half-written and values survive restarts.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <variant>
@@ -10,6 +11,9 @@ namespace eng {
 
 class SettingsStore {
   public:
+    // Longest text value stored; a longer one is refused (logged) on set and on load.
+    static constexpr size_t kMaxStringBytes = 64 * 1024;
+
     SettingsStore() = default;
     // Writes what is still pending.
     ~SettingsStore();
@@ -17,7 +21,8 @@ class SettingsStore {
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Loads the file and makes it the target of later writes. A missing file is an empty
-    // store; an unreadable or damaged one is logged and read as empty. Pending writes to a
+    // store; an unreadable or damaged one, or anything but a regular file, is logged and
+    // read as empty. A temporary file left by an interrupted write is removed. Pending writes to a
     // previous file are flushed first; values set while unopened are kept over the loaded ones.
     void open(const std::string& path);
     bool isOpen() const { return !path_.empty(); }
@@ -33,6 +38,7 @@ class SettingsStore {
     // Each set is traced as "setting"; a changed value marks the store dirty.
     void setBool(const std::string& key, bool value);
     void setInt(const std::string& key, long long value);
+    // A value over kMaxStringBytes is refused with a log line; the key keeps its value.
     void setString(const std::string& key, const std::string& value);
 
     // The director calls this once per frame: writes if dirty, so at most once a frame.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <filesystem>
 
@@ -148,6 +150,78 @@ TEST(SettingsStore, ALeftoverTemporaryFileLeavesTheLastGoodValues) {
     eng::SettingsStore again;
     again.open(file);
     EXPECT_EQ(again.getInt("totalCoins", 0), 40);
+}
+
+TEST(SettingsStore, AStaleTemporaryFileIsRemovedAtOpenWithALine) {
+    ScratchDir dir;
+    const std::string file = dir / "settings.json";
+    writeFile(file + ".tmp", R"({"totalCoins": 4)");
+    TraceRecorder rec;
+    eng::SettingsStore store;
+    store.open(file);
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_NE(rec.logText().find("stale temporary file"), std::string::npos) << rec.logText();
+}
+
+// A link planted at the temporary name is replaced, never written through.
+TEST(SettingsStore, TheWriteNeverFollowsALinkAtTheTemporaryName) {
+    ScratchDir dir;
+    const std::string file = dir / "settings.json";
+    const std::string outside = dir / "outside.txt";
+    writeFile(outside, "precious");
+    eng::SettingsStore store;
+    store.open(file);
+    fs::create_symlink(outside, store.temporaryPath());
+    store.setInt("totalCoins", 30);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(readFile(outside), "precious");
+    EXPECT_FALSE(fs::is_symlink(file));
+    eng::SettingsStore again;
+    again.open(file);
+    EXPECT_EQ(again.getInt("totalCoins", 0), 30);
+}
+
+// A FIFO where the file should be would block a plain open for good.
+TEST(SettingsStore, AFifoInPlaceOfTheFileIsRefusedWithoutBlocking) {
+    ScratchDir dir;
+    const std::string file = dir / "settings.json";
+    ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    TraceRecorder rec;
+    eng::SettingsStore store;
+    store.open(file);
+    EXPECT_EQ(store.getInt("totalCoins", 20), 20);
+    EXPECT_NE(rec.logText().find(file), std::string::npos) << rec.logText();
+    store.setInt("totalCoins", 30);
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+TEST(SettingsStore, TextOverTheLimitIsRefusedOnSetAndOnLoad) {
+    ScratchDir dir;
+    const std::string file = dir / "settings.json";
+    const std::string tooLong(eng::SettingsStore::kMaxStringBytes + 1, 'x');
+    const std::string longest(eng::SettingsStore::kMaxStringBytes, 'y');
+    {
+        TraceRecorder rec;
+        eng::SettingsStore store;
+        store.open(file);
+        store.setString("rulesMetaResponce", "NULL");
+        store.setString("rulesMetaResponce", tooLong);
+        EXPECT_EQ(store.getString("rulesMetaResponce"), "NULL");
+        EXPECT_NE(rec.logText().find("\"rulesMetaResponce\" are over the 65536-byte limit"),
+                  std::string::npos)
+            << rec.logText();
+        store.setString("rulesExitMetaResponce", longest);
+        EXPECT_EQ(store.getString("rulesExitMetaResponce"), longest);
+    }
+    writeFile(file, "{\"rulesMetaResponce\": \"" + tooLong + "\", \"totalCoins\": 3}");
+    TraceRecorder rec;
+    eng::SettingsStore store;
+    store.open(file);
+    EXPECT_EQ(store.getString("rulesMetaResponce", "none"), "none");
+    EXPECT_EQ(store.getInt("totalCoins", 0), 3);
+    EXPECT_NE(rec.logText().find("over the 65536-byte limit; ignored"), std::string::npos)
+        << rec.logText();
 }
 
 TEST(SettingsStore, WritesAtMostOncePerFrameAndOnlyWhenChanged) {

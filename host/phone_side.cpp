@@ -3,12 +3,15 @@
 #include "host/phone_side.h"
 
 #include <jansson.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -57,16 +60,32 @@ void deliverToEntryPoint(const std::string& json) {
                                                                                       &text);
 }
 
-// The number of "photo-NNNN.png", or 0 for any other name.
-long photoNumber(const std::string& name) {
+// Photo numbers stay below this, so the next one never overflows; a name claiming more
+// (put there by hand) is not counted, and the search for a free name starts over at 1.
+constexpr unsigned long long kMaxPhotoNumber = 999'999'999'999ull;
+// Names tried per save when others took them meanwhile.
+constexpr int kSaveAttempts = 1000;
+
+// The number of "photo-NNNN.png", or 0 for any other name or a number over the limit.
+unsigned long long photoNumber(const std::string& name) {
     const std::string prefix = kPhotoPrefix, suffix = kPhotoSuffix;
     if (name.size() <= prefix.size() + suffix.size()) return 0;
     if (name.compare(0, prefix.size(), prefix) != 0) return 0;
     if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return 0;
     std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return 0;
-    return std::strtol(digits.c_str(), nullptr, 10);
+    unsigned long long number = 0;
+    for (unsigned char c : digits) {
+        if (!std::isdigit(c)) return 0;
+        number = number * 10 + (c - '0');
+        if (number > kMaxPhotoNumber) return 0;
+    }
+    return number;
+}
+
+std::string photoName(unsigned long long number) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%04llu%s", kPhotoPrefix, number, kPhotoSuffix);
+    return name;
 }
 
 }  // namespace
@@ -234,23 +253,42 @@ void PhoneSide::savePhoto() {
     }
     const fs::path gallery = fs::path(dir) / kGalleryFolder;
     fs::create_directories(gallery, ec);
-    long last = 0;
+    unsigned long long last = 0;
     for (fs::directory_iterator it(gallery, ec), end; !ec && it != end; it.increment(ec)) {
         last = std::max(last, photoNumber(it->path().filename().string()));
     }
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%04ld%s", kPhotoPrefix, last + 1, kPhotoSuffix);
-    const fs::path target = gallery / name;
-    // Copied under a temporary name first, so the gallery never holds half a picture.
-    const fs::path staging = gallery / (std::string(name) + ".tmp");
-    ec.clear();
-    bool ok = fs::copy_file(source, staging, fs::copy_options::overwrite_existing, ec);
-    if (ok) fs::rename(staging, target, ec);
-    ok = ok && !ec;
+    // Copied under a temporary name of its own first, so the gallery never holds half a
+    // picture; then linked onto the photo's name, which fails rather than replace a photo
+    // that is there already (made meanwhile, or uncounted above).
+    std::string staging = (gallery / "photo-XXXXXX.tmp").string();
+    int fd = mkstemps(staging.data(), 4);
+    bool ok = fd >= 0;
+    std::string why = ok ? "" : std::strerror(errno);
+    if (ok) {
+        ::close(fd);
+        ok = fs::copy_file(source, staging, fs::copy_options::overwrite_existing, ec);
+        if (!ok) why = ec.message();
+    }
+    fs::path target;
+    unsigned long long number = last < kMaxPhotoNumber ? last + 1 : 1;
+    for (int attempt = 0; ok && attempt < kSaveAttempts; ++attempt) {
+        target = gallery / photoName(number);
+        if (::link(staging.c_str(), target.c_str()) == 0) break;
+        if (errno != EEXIST) {
+            ok = false;
+            why = std::strerror(errno);
+            break;
+        }
+        number = number < kMaxPhotoNumber ? number + 1 : 1;
+        if (attempt + 1 == kSaveAttempts) {
+            ok = false;
+            why = "no free photo name";
+        }
+    }
+    if (fd >= 0) fs::remove(staging, ec);
     if (!ok) {
-        fs::remove(staging, ec);
         eng::log("phone side: savePhoto: copying %s to %s failed: %s", source.c_str(),
-                 target.c_str(), ec.message().c_str());
+                 target.empty() ? gallery.c_str() : target.c_str(), why.c_str());
     }
     eng::trace("photo_saved", {{"source", source.string()}, {"path", target.string()}, {"ok", ok}});
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -37,6 +38,18 @@ bool isNumeric(const std::string& s) {
            std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+// The tag a numeric segment names: digits only, at most the largest int. Anything past it
+// names no tag (atoi would wrap it, to -1 say, the tag of every untagged node).
+std::optional<int> tagOf(const std::string& segment) {
+    if (!isNumeric(segment)) return std::nullopt;
+    long long value = 0;
+    for (unsigned char c : segment) {
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int>::max()) return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
 std::vector<std::string> splitPath(const std::string& path) {
     std::vector<std::string> parts;
     std::string part;
@@ -57,7 +70,7 @@ eng::Node* findDepthFirst(eng::Node& node, const std::string& name, bool byTag, 
 // One segment below `node`: a child of that name, else (numeric) of that tag.
 eng::Node* childFor(const eng::Node& node, const std::string& segment) {
     if (eng::Node* byName = node.getChildByName(segment)) return byName;
-    if (isNumeric(segment)) return node.getChildByTag(std::atoi(segment.c_str()));
+    if (auto tag = tagOf(segment)) return node.getChildByTag(*tag);
     return nullptr;
 }
 
@@ -79,8 +92,8 @@ eng::Node* findNode(eng::Node& root, const std::string& path) {
         return nullptr;
     }
     eng::Node* node = findDepthFirst(root, parts[0], false, 0);
-    if (!node && isNumeric(parts[0])) {
-        node = findDepthFirst(root, parts[0], true, std::atoi(parts[0].c_str()));
+    if (!node) {
+        if (auto tag = tagOf(parts[0])) node = findDepthFirst(root, parts[0], true, *tag);
     }
     for (size_t i = 1; node && i < parts.size(); ++i) node = childFor(*node, parts[i]);
     return node;
@@ -125,9 +138,18 @@ bool injectsInput(Kind k) {
            k == Kind::Key;
 }
 
+// Points far off the design area are still touches, but past this they are no use and,
+// past a float, undefined to convert.
+constexpr double kFarthestPoint = 1e6;  // design points, either way
+constexpr double kLatestSecond = 1e7;   // seconds of "at" and "after": about 115 days
+
+bool isPoint(const json_t* v) {
+    return json_is_number(v) && std::fabs(json_number_value(v)) <= kFarthestPoint;
+}
+
 bool parseTarget(const json_t* v, ScriptTarget& out, std::string& error) {
-    if (json_is_array(v) && json_array_size(v) == 2 && json_is_number(json_array_get(v, 0)) &&
-        json_is_number(json_array_get(v, 1))) {
+    if (json_is_array(v) && json_array_size(v) == 2 && isPoint(json_array_get(v, 0)) &&
+        isPoint(json_array_get(v, 1))) {
         out.point = eng::Vec2(static_cast<float>(json_number_value(json_array_get(v, 0))),
                               static_cast<float>(json_number_value(json_array_get(v, 1))));
         return true;
@@ -136,7 +158,9 @@ bool parseTarget(const json_t* v, ScriptTarget& out, std::string& error) {
         out.path = json_string_value(v);
         return true;
     }
-    error = "a target is [x, y] in design points or a node name or path";
+    error =
+        "a target is [x, y] in design points (at most 1000000 either way) or a node name or "
+        "path";
     return false;
 }
 
@@ -185,9 +209,12 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
         error = "\"at\" and \"after\" together";
         return false;
     }
-    if ((at && (!json_is_number(at) || json_number_value(at) < 0)) ||
-        (after && (!json_is_number(after) || json_number_value(after) < 0))) {
-        error = "\"at\" and \"after\" are seconds, 0 or more";
+    auto seconds = [](const json_t* t) {
+        return json_is_number(t) && json_number_value(t) >= 0 &&
+               json_number_value(t) <= kLatestSecond;
+    };
+    if ((at && !seconds(at)) || (after && !seconds(after))) {
+        error = "\"at\" and \"after\" are seconds, 0 or more (at most 10000000)";
         return false;
     }
     if (at) c.at = json_number_value(at);
@@ -231,7 +258,7 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
         }
         const json_t* x = json_object_get(obj, "x");
         const json_t* y = json_object_get(obj, "y");
-        if (!json_is_number(x) || !json_is_number(y)) {
+        if (!isPoint(x) || !isPoint(y)) {
             error = "\"touch\" needs numbers \"x\" and \"y\" (design points)";
             return false;
         }

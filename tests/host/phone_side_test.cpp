@@ -182,6 +182,47 @@ TEST_F(PhoneSideTest, SavePhotoCopiesIntoTheGalleryUnderTheNextNumber) {
     EXPECT_TRUE(answers.empty());
 }
 
+// Numbers at or past the limit neither overflow nor lead to an overwrite: the next free
+// name is taken, and a name already there is never replaced.
+TEST_F(PhoneSideTest, SavePhotoNeverOverflowsNorOverwrites) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> present;
+        std::vector<const char*> saved;  // in order, one per save
+    };
+    const Case cases[] = {
+        {"past a long",
+         {"photo-9223372036854775807.png", "photo-0001.png"},
+         {"photo-0002.png", "photo-0003.png"}},
+        {"at the limit",
+         {"photo-999999999999.png", "photo-0001.png"},
+         {"photo-0002.png", "photo-0003.png"}},
+        {"below the limit",
+         {"photo-999999999998.png"},
+         {"photo-999999999999.png", "photo-0001.png"}},
+    };
+    install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "gallery");
+        fs::create_directories(dir / "gallery");
+        for (const char* name : c.present)
+            writeFile(dir / (std::string("gallery/") + name), "older");
+        for (size_t i = 0; i < c.saved.size(); ++i) {
+            writeFile(dir / "GalleryImageName.png", "picture " + std::to_string(i));
+            send(R"({"calling_method_name":"savePhoto"})");
+            EXPECT_EQ(readFile(dir / (std::string("gallery/") + c.saved[i])),
+                      "picture " + std::to_string(i));
+        }
+        for (const char* name : c.present)
+            EXPECT_EQ(readFile(dir / (std::string("gallery/") + name)), "older");
+        size_t files = 0;
+        for (auto& entry : fs::directory_iterator(dir / "gallery"))
+            files += entry.is_regular_file();
+        EXPECT_EQ(files, c.present.size() + c.saved.size()) << "no temporary file stays";
+    }
+}
+
 TEST_F(PhoneSideTest, SavePhotoWithoutAPictureIsLoggedAndSavesNothing) {
     install();
     send(R"({"calling_method_name":"savePhoto"})");

@@ -97,6 +97,10 @@ TEST_F(ScriptTest, BadLinesAreRejectedWithTheirLineNumber) {
         {"{\"shot\": \"\"}", "\"shot\" is a file name"},
         {"{\"tap\": \"a\", \"shot\": \"x.png\"}", "two commands on one line"},
         {"[1, 2]", "one JSON object"},
+        // Numbers past a float are refused before conversion.
+        {"{\"tap\": [1e39, 2]}", ":1: a target is"},
+        {"{\"touch\": \"began\", \"x\": 1, \"y\": -1e300}", "needs numbers"},
+        {"{\"tap\": \"a\", \"at\": 1e300}", "at most 10000000"},
     };
     for (const auto& c : cases) {
         host::Script s;
@@ -131,7 +135,9 @@ TEST_F(ScriptTest, TargetsByNameTagPathAndPoint) {
         EXPECT_NEAR(centre.x, c.centre.x, 1e-3) << c.target;
         EXPECT_NEAR(centre.y, c.centre.y, 1e-3) << c.target;
     }
-    for (const char* missing : {"z", "a/338", "a//339", "a/339/b/c", "/a"}) {
+    // Tags past the largest int name no node, not the untagged ones (-1) they would wrap to.
+    for (const char* missing : {"z", "a/338", "a//339", "a/339/b/c", "/a", "4294967295",
+                                "a/4294967295", "2147483648", "99999999999999999999999"}) {
         EXPECT_EQ(host::findNode(*scene, missing), nullptr) << missing;
     }
 }

@@ -3,19 +3,26 @@
 //
 // Every header with code of its own is included before the target switch, so no
 // shared inline function or template is built for AVX2 here and picked by the
-// linker for other files.
+// linker for other files. The switch is a per-function target attribute (GCC's
+// target pragma, clang's attribute pragma), never a build-wide -mavx2, so nothing
+// outside this file may use AVX2 on a processor without it. Other processors build
+// an empty file: blitQuad never calls this there.
+#include "engine/render/quad_blit.h"
+
+#if defined(__x86_64__)
+
 #include <immintrin.h>
 #include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "engine/render/quad_blit.h"
-
-#if defined(__x86_64__)
-
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 #include "engine/render/quad_blit_core.h"
 
@@ -95,6 +102,10 @@ void blitQuadAvx2(const QuadTarget& target, const QuadSource& source, const Affi
 
 }  // namespace eng
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

@@ -84,24 +84,24 @@ constexpr int kRinsed = 20;     // off or dry once below this
 
 // The dip of the applicator into a mask source.
 constexpr eng::Vec2 kDipAt{67, 180};
-constexpr float kDipRotation = 123;       // degrees
-constexpr double kDipReach = 0.4;         // seconds there and back
-constexpr eng::Vec2 kStir{30, 0};         // points to and fro
-constexpr double kStirStep = 0.8;         // seconds each way
+constexpr float kDipRotation = 123;  // degrees
+constexpr double kDipReach = 0.4;    // seconds there and back
+constexpr eng::Vec2 kStir{30, 0};    // points to and fro
+constexpr double kStirStep = 0.8;    // seconds each way
 constexpr int kStirs = 2;
-constexpr float kWobble = 8;              // degrees
-constexpr double kWobbleStep = 0.3;       // seconds each way
+constexpr float kWobble = 8;         // degrees
+constexpr double kWobbleStep = 0.3;  // seconds each way
 constexpr int kWobbles = 5;
-constexpr double kSlideOff = 0.5;         // seconds off an edge
+constexpr double kSlideOff = 0.5;  // seconds off an edge
 
 // The steamer.
 constexpr eng::Vec2 kSteamerAt{336, 287};
-constexpr double kSteamerReach = 1.0;     // seconds
-constexpr double kSteaming = 3.0;         // seconds
-constexpr double kSteamerBack = 0.5;      // seconds
+constexpr double kSteamerReach = 1.0;  // seconds
+constexpr double kSteaming = 3.0;      // seconds
+constexpr double kSteamerBack = 0.5;   // seconds
 
 // The lemon slices.
-constexpr double kLemonFade = 0.4;        // seconds, tool and "c1"
+constexpr double kLemonFade = 0.4;  // seconds, tool and "c1"
 constexpr eng::Vec2 kLemonsParked{320, 418};
 constexpr double kEyeSliceFade = 0.3;     // seconds, "face8" and "face9"
 constexpr double kLemonRest = 4.0;        // seconds on the eyes
@@ -112,9 +112,9 @@ constexpr double kLemonShow = 0.3;        // seconds
 // The pimple remover's path: pimple k is gone when it reaches kPimplePath[k].
 constexpr std::array<eng::Vec2, 6> kPimplePath = {
     {{460, 406}, {421, 430}, {475, 504}, {429, 528}, {379, 516}, {359, 401}}};
-constexpr double kPimpleMove = 0.5;       // seconds per leg
-constexpr double kPimpleWait = 0.3;       // seconds at each pimple
-constexpr double kPimpleShrink = 0.3;     // seconds
+constexpr double kPimpleMove = 0.5;    // seconds per leg
+constexpr double kPimpleWait = 0.3;    // seconds at each pimple
+constexpr double kPimpleShrink = 0.3;  // seconds
 
 }  // namespace
 
@@ -127,8 +127,8 @@ std::shared_ptr<GamePlaySceneFacespa> GamePlaySceneFacespa::create() {
 
 bool GamePlaySceneFacespa::init() {
     if (!loadAd::init()) return false;
-    frame_ = setUpSceneFrame(
-        *this, kSceneName, touchHandlersOf(this),
+    setUpSceneFrame(
+        frame_, *this, kSceneName, touchHandlersOf(this),
         [this](eng::MenuItem* sender) { buttonCallback(sender); }, [this] { buildContent(); });
     return true;
 }
@@ -197,13 +197,12 @@ bool GamePlaySceneFacespa::onTouchBegan(const eng::Touch& touch) {
     // A tool to drag or rub with; the lemons also answer on their second slice.
     eng::Node* pair = lemonPair();
     const bool onPair = pair && getChildRect(tools_.node(kLemons), pair).contains(p);
-    const bool dragStep = s == MaskRub || s == ShowerRub || s == TowelRub || s == LemonDrag ||
-                          s == PimpleDrag;
-    if (dragStep && withinReach(tools_, s) &&
-        (tools_.hits(s, p) || (s == LemonDrag && onPair))) {
+    const bool dragStep =
+        s == MaskRub || s == ShowerRub || s == TowelRub || s == LemonDrag || s == PimpleDrag;
+    if (dragStep && withinReach(tools_, s) && (tools_.hits(s, p) || (s == LemonDrag && onPair))) {
         if (onPair) tools_.setStep(LemonDrag);
         const int i = tools_.step();
-        pickSpaTool(tools_, i, hint.get(), kHintAt);
+        pickSpaTool(tools_, i, hint, kHintAt);
         if (i == ShowerRub) {
             placeSpray(shower_, tools_.node(kShower));
             if (shower_) shower_->resetSystem();
@@ -279,9 +278,9 @@ void GamePlaySceneFacespa::steam() {
         enableTouch();
         playEffect(kLemonLine, false);
     });
-    steamer->runAction(eng::sequence({eng::moveTo(kSteamerReach, kSteamerAt), s1,
-                                      eng::delay(kSteaming), s2,
-                                      eng::moveTo(kSteamerBack, tools_.home(kSteamer)), s3}));
+    steamer->runAction(
+        eng::sequence({eng::moveTo(kSteamerReach, kSteamerAt), s1, eng::delay(kSteaming), s2,
+                       eng::moveTo(kSteamerBack, tools_.home(kSteamer)), s3}));
 }
 
 void GamePlaySceneFacespa::onTouchMoved(const eng::Touch& touch) {
@@ -296,16 +295,23 @@ void GamePlaySceneFacespa::onTouchMoved(const eng::Touch& touch) {
     tools_.node(s)->setPosition(p);
     const eng::Rect zone = paintingZone();
     switch (s) {
-        case MaskRub: rubMask(zone); break;
-        case ShowerRub: rubShower(zone); break;
-        case TowelRub: rubTowel(zone); break;
+        case MaskRub:
+            rubMask(zone);
+            break;
+        case ShowerRub:
+            rubShower(zone);
+            break;
+        case TowelRub:
+            rubTowel(zone);
+            break;
         case LemonDrag:
             if (rubsOver(tools_.node(kLemons), zone)) restLemons();
             break;
         case PimpleDrag:
             if (rubsOver(tools_.node(kRemover), zone)) removePimples();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -437,8 +443,8 @@ void GamePlaySceneFacespa::onTouchEnded(const eng::Touch&) {
     stage_.eyes.rest();
     stopSparkle();
     const int s = tools_.step();
-    const bool dragStep = s == MaskRub || s == ShowerRub || s == TowelRub || s == LemonDrag ||
-                          s == PimpleDrag;
+    const bool dragStep =
+        s == MaskRub || s == ShowerRub || s == TowelRub || s == LemonDrag || s == PimpleDrag;
     if (!touchGate || !dragStep || !tools_.isHeld(s)) return;
     tools_.release(s, true, true, true);
     if (shower_) shower_->stopSystem();

@@ -21,16 +21,16 @@ struct Touch;
 
 class GamePlaySceneFacespa : public loadAd {
   public:
-    static constexpr int kTools = 9;       // "btn0" .. "btn8"
+    static constexpr int kTools = 9;        // "btn0" .. "btn8"
     static constexpr int kFaceLayers = 11;  // "face0" .. "face10"
 
     // The steps; the tool of each step is "btn" + its number.
     enum Step : int {
-        FirstMaskTap = 0,  // tap the first mask source: the applicator dips
-        MaskRub = 1,       // rub the mask of the pass on
-        ShowerRub = 2,     // shower it off
-        TowelRub = 3,      // towel the face dry
-        SecondMaskTap = 4, // tap the second mask source: back to MaskRub, pass 1
+        FirstMaskTap = 0,   // tap the first mask source: the applicator dips
+        MaskRub = 1,        // rub the mask of the pass on
+        ShowerRub = 2,      // shower it off
+        TowelRub = 3,       // towel the face dry
+        SecondMaskTap = 4,  // tap the second mask source: back to MaskRub, pass 1
         SteamerTap = 5,
         LemonDrag = 6,
         PimpleDrag = 7,
@@ -67,7 +67,6 @@ class GamePlaySceneFacespa : public loadAd {
     eng::ParticleSystem* showerParticles() const { return shower_; }
     eng::ParticleSystem* steamParticles() const { return steam_; }
     const ActivityFrame& frame() const { return frame_; }
-    Indication* hintIndicator() const { return hint.get(); }
 
   private:
     void buildContent();
@@ -79,7 +78,7 @@ class GamePlaySceneFacespa : public loadAd {
     void rubShower(const eng::Rect& zone);
     void rubTowel(const eng::Rect& zone);
     void towelDone();
-    void restLemons();   // calls L1 to L3
+    void restLemons();     // calls L1 to L3
     void removePimples();  // calls R0 to R6
     eng::Node* maskOfPass() const { return face_[pass() == 0 ? kFirstMask : kSecondMask]; }
     eng::Node* lemonPair() const;  // "c1" of the lemon slices, or null

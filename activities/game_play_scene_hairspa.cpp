@@ -37,6 +37,7 @@
 #include "engine/action/action.h"
 #include "engine/core/particle_system.h"
 #include "shell/scene_create.h"
+#include "shell/scene_kit.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ constexpr eng::Rect kZone{198, 518, spa::kZoneSize.width, spa::kZoneSize.height}
 constexpr eng::Vec2 kHintAt{158, 630};
 
 // Painting thresholds (8-bit opacities).
-constexpr int kFoamed = 236;  // the sponge is done once "hair7" reaches this
-constexpr int kRinsed = 20;   // the shower is done once "hair7" is below this
+constexpr int kFoamed = 236;          // the sponge is done once "hair7" reaches this
+constexpr int kRinsed = 20;           // the shower is done once "hair7" is below this
 constexpr double kAfterSponge = 0.8;  // seconds before the shower and dryer come in
 constexpr double kSlideOff = 0.5;     // seconds off an edge
 
@@ -89,16 +90,16 @@ constexpr float kPourRotation = 102;  // degrees
 constexpr double kPourReach = 0.7;    // seconds
 constexpr double kPourSweep = 1.5;    // seconds each way
 constexpr int kPourSweeps = 2;
-constexpr double kBottleBack = 0.5;   // seconds
-constexpr eng::Vec2 kShake{0, -15};   // points, 0.3 s each way
+constexpr double kBottleBack = 0.5;  // seconds
+constexpr eng::Vec2 kShake{0, -15};  // points, 0.3 s each way
 constexpr double kShakeStep = 0.3;
 constexpr eng::Vec2 kDropsRight{391, 733};  // the drops follow the bottle
 
 // The dryer.
 constexpr eng::Vec2 kDryerLow{585, 753}, kDryerHigh{585, 498};
-constexpr double kDryerReach = 0.7;   // seconds
-constexpr double kDryerSweep = 1.5;   // seconds each way
-constexpr float kDryerTilt = 34;      // degrees
+constexpr double kDryerReach = 0.7;  // seconds
+constexpr double kDryerSweep = 1.5;  // seconds each way
+constexpr float kDryerTilt = 34;     // degrees
 constexpr int kDryerSweeps = 2;
 constexpr double kDryerBack = 0.5;    // seconds home
 constexpr double kDryerUntilt = 0.8;  // seconds back to upright
@@ -106,22 +107,22 @@ constexpr double kDryFade = 6.0;      // seconds of "hair6" fading
 
 // The comb and the scissors: they cut along these points.
 constexpr std::array<eng::Vec2, 4> kCombPath = {{{444, 621}, {368, 635}, {285, 630}, {200, 575}}};
-constexpr double kCombReach = 0.5;    // seconds to the first point, and home
-constexpr double kCombLeg = 1.0;      // seconds per leg
-constexpr float kCombWobble = 10;     // degrees, 0.15 s each way
+constexpr double kCombReach = 0.5;  // seconds to the first point, and home
+constexpr double kCombLeg = 1.0;    // seconds per leg
+constexpr float kCombWobble = 10;   // degrees, 0.15 s each way
 constexpr double kCombWobbleStep = 0.15;
-constexpr double kStrandGap = 0.4;    // seconds before each strand flies
+constexpr double kStrandGap = 0.4;  // seconds before each strand flies
 constexpr eng::Vec2 kStrandFlight{0, 900};
-constexpr float kStrandTurn = 120;    // degrees
-constexpr double kStrandTime = 0.5;   // seconds
+constexpr float kStrandTurn = 120;   // degrees
+constexpr double kStrandTime = 0.5;  // seconds
 
 // The steamer.
 constexpr double kSteamerFade = 0.4;  // seconds out
 constexpr double kSteaming = 3.3;     // seconds
 constexpr double kSteamLayerFade = 0.3;
-constexpr double kSteamerWait = 0.3;  // seconds, before showing again and after coming home
-constexpr double kSteamerShow = 0.3;  // seconds
-constexpr double kSteamerBack = 0.5;  // seconds
+constexpr double kSteamerWait = 0.3;       // seconds, before showing again and after coming home
+constexpr double kSteamerShow = 0.3;       // seconds
+constexpr double kSteamerBack = 0.5;       // seconds
 constexpr double kBeforeCompletion = 0.5;  // seconds
 
 }  // namespace
@@ -147,8 +148,8 @@ void GamePlaySceneHairspa::KeptAction::stop() {
 
 bool GamePlaySceneHairspa::init() {
     if (!loadAd::init()) return false;
-    frame_ = setUpSceneFrame(
-        *this, kSceneName, touchHandlersOf(this),
+    setUpSceneFrame(
+        frame_, *this, kSceneName, touchHandlersOf(this),
         [this](eng::MenuItem* sender) { buttonCallback(sender); }, [this] { buildContent(); });
     return true;
 }
@@ -211,7 +212,7 @@ bool GamePlaySceneHairspa::onTouchBegan(const eng::Touch& touch) {
         return false;
     }
     if (isDragStep(s) && tools_.hits(s, p) && withinReach(tools_, s)) {
-        pickSpaTool(tools_, s, hint.get(), kHintAt);
+        pickSpaTool(tools_, s, hint, kHintAt);
         if (s == ShowerRub) {
             placeSpray(shower_, tools_.node(kShower));
             if (shower_) shower_->resetSystem();
@@ -238,9 +239,9 @@ void GamePlaySceneHairspa::pour() {
 
     auto p1 = eng::call([this, bottle] {
         playEffect(kDropLoop, true);
-        keptShake_.run(bottle, eng::forever(eng::sequence(
-                                   {eng::moveBy(kShakeStep, kShake),
-                                    eng::moveBy(kShakeStep, {-kShake.x, -kShake.y})})));
+        keptShake_.run(
+            bottle, eng::forever(eng::sequence({eng::moveBy(kShakeStep, kShake),
+                                                eng::moveBy(kShakeStep, {-kShake.x, -kShake.y})})));
         if (drops_) drops_->resetSystem();
     });
     auto p2 = eng::call([this] {
@@ -267,8 +268,8 @@ void GamePlaySceneHairspa::pour() {
                                     eng::moveTo(kPourSweep, kPourLeft)}),
                      kPourSweeps),
          p4,
-         eng::spawn({eng::moveTo(kBottleBack, tools_.home(kBottle)),
-                     eng::rotateTo(kBottleBack, 0)}),
+         eng::spawn(
+             {eng::moveTo(kBottleBack, tools_.home(kBottle)), eng::rotateTo(kBottleBack, 0)}),
          p5}));
 }
 
@@ -306,8 +307,7 @@ void GamePlaySceneHairspa::blowDry() {
                                                 eng::rotateTo(kDryerSweep, 0)})}),
                      kDryerSweeps),
          d2,
-         eng::spawn({eng::moveTo(kDryerBack, tools_.home(kDryer)),
-                     eng::rotateTo(kDryerUntilt, 0)}),
+         eng::spawn({eng::moveTo(kDryerBack, tools_.home(kDryer)), eng::rotateTo(kDryerUntilt, 0)}),
          d3}));
 }
 
@@ -321,8 +321,12 @@ void GamePlaySceneHairspa::onTouchMoved(const eng::Touch& touch) {
     eng::Node* held = tools_.node(s);
     held->setPosition(p);
     switch (s) {
-        case SpongeRub: rubSponge(kZone); break;
-        case ShowerRub: rubShower(kZone); break;
+        case SpongeRub:
+            rubSponge(kZone);
+            break;
+        case ShowerRub:
+            rubShower(kZone);
+            break;
         case CombDrag:
             tools_.node(kScissors)->setPosition(p);
             if (rubsOver(held, kZone)) cut();
@@ -330,7 +334,8 @@ void GamePlaySceneHairspa::onTouchMoved(const eng::Touch& touch) {
         case SteamerDrag:
             if (rubsOver(held, kZone)) steam();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -377,8 +382,8 @@ void GamePlaySceneHairspa::rubShower(const eng::Rect& zone) {
 void GamePlaySceneHairspa::cutPair(int first, int second) {
     auto flight = [this](int strand) {
         return eng::call([this, strand] {
-            hair_[strand]->runAction(eng::spawn(
-                {eng::moveBy(kStrandTime, kStrandFlight), eng::rotateBy(kStrandTime, kStrandTurn)}));
+            hair_[strand]->runAction(eng::spawn({eng::moveBy(kStrandTime, kStrandFlight),
+                                                 eng::rotateBy(kStrandTime, kStrandTurn)}));
         });
     };
     runAction(eng::sequence(
@@ -396,11 +401,12 @@ void GamePlaySceneHairspa::cut() {
     auto c1 = eng::call([scissors] { scissors->runAction(eng::moveTo(kCombReach, kCombPath[0])); });
     auto c2 = eng::call([this, comb, scissors] {
         playEffect(kScissorLoop, true);
-        keptShake_.run(comb, eng::forever(eng::sequence({eng::rotateBy(kCombWobbleStep, -kCombWobble),
-                                                         eng::rotateBy(kCombWobbleStep, kCombWobble)})));
-        keptScissors_.run(scissors,
-                          eng::forever(eng::sequence({eng::rotateBy(kCombWobbleStep, kCombWobble),
-                                                      eng::rotateBy(kCombWobbleStep, -kCombWobble)})));
+        keptShake_.run(comb,
+                       eng::forever(eng::sequence({eng::rotateBy(kCombWobbleStep, -kCombWobble),
+                                                   eng::rotateBy(kCombWobbleStep, kCombWobble)})));
+        keptScissors_.run(
+            scissors, eng::forever(eng::sequence({eng::rotateBy(kCombWobbleStep, kCombWobble),
+                                                  eng::rotateBy(kCombWobbleStep, -kCombWobble)})));
         cutPair(kStrandOrder[0], kStrandOrder[1]);
         scissors->runAction(eng::moveTo(kCombLeg, kCombPath[1]));
     });
@@ -424,11 +430,10 @@ void GamePlaySceneHairspa::cut() {
         enableTouch();
         playEffect(kSteamerLine, false);
     });
-    comb->runAction(eng::sequence({c1, eng::moveTo(kCombReach, kCombPath[0]), c2,
-                                   eng::moveTo(kCombLeg, kCombPath[1]), c3,
-                                   eng::moveTo(kCombLeg, kCombPath[2]), c4,
-                                   eng::moveTo(kCombLeg, kCombPath[3]), c5,
-                                   eng::moveTo(kCombReach, tools_.home(kComb)), c6}));
+    comb->runAction(eng::sequence(
+        {c1, eng::moveTo(kCombReach, kCombPath[0]), c2, eng::moveTo(kCombLeg, kCombPath[1]), c3,
+         eng::moveTo(kCombLeg, kCombPath[2]), c4, eng::moveTo(kCombLeg, kCombPath[3]), c5,
+         eng::moveTo(kCombReach, tools_.home(kComb)), c6}));
 }
 
 void GamePlaySceneHairspa::steam() {
@@ -458,11 +463,10 @@ void GamePlaySceneHairspa::steam() {
         tools_.advance();  // Finished
     });
     auto s4 = eng::call([this] { runActivityCompletion(*this, frame_); });
-    steamer->runAction(eng::sequence({eng::fadeOut(kSteamerFade), s1, eng::delay(kSteaming), s2,
-                                      eng::delay(kSteamerWait), eng::fadeIn(kSteamerShow),
-                                      eng::moveTo(kSteamerBack, tools_.home(kSteamer)),
-                                      eng::delay(kSteamerWait), s3,
-                                      eng::delay(kBeforeCompletion), s4}));
+    steamer->runAction(eng::sequence(
+        {eng::fadeOut(kSteamerFade), s1, eng::delay(kSteaming), s2, eng::delay(kSteamerWait),
+         eng::fadeIn(kSteamerShow), eng::moveTo(kSteamerBack, tools_.home(kSteamer)),
+         eng::delay(kSteamerWait), s3, eng::delay(kBeforeCompletion), s4}));
 }
 
 void GamePlaySceneHairspa::onTouchEnded(const eng::Touch&) {
@@ -471,7 +475,8 @@ void GamePlaySceneHairspa::onTouchEnded(const eng::Touch&) {
     const int s = tools_.step();
     if (!touchGate || !isDragStep(s) || !tools_.isHeld(s)) return;
     tools_.release(s, true, true, true);
-    if (s == CombDrag) onBtnTouchEnded(tools_.node(kScissors), tools_.home(kScissors), true, false, false);
+    if (s == CombDrag)
+        onBtnTouchEnded(tools_.node(kScissors), tools_.home(kScissors), true, false, false);
     if (shower_) shower_->stopSystem();
 }
 

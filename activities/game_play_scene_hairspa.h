@@ -21,18 +21,18 @@ struct Touch;
 
 class GamePlaySceneHairspa : public loadAd {
   public:
-    static constexpr int kTools = 7;       // "btn0" .. "btn6"
-    static constexpr int kHairLayers = 8;  // "hair0" .. "hair7"
-    static constexpr int kStrands = 6;     // "hair0" .. "hair5"
+    static constexpr int kTools = 7;          // "btn0" .. "btn6"
+    static constexpr int kHairLayers = 8;     // "hair0" .. "hair7"
+    static constexpr int kStrands = 6;        // "hair0" .. "hair5"
     static constexpr int kScissors = kTools;  // the scissors' index among the tools
 
     // The steps; the tool of each step is "btn" + its number.
     enum Step : int {
         ShampooTap = 0,
-        SpongeRub = 1,   // raises "hair7" (the foam)
-        ShowerRub = 2,   // lowers "hair7", raises "hair6" (wet hair)
-        DryerTap = 3,    // fades "hair6"
-        CombDrag = 4,    // the scissors cut the strands
+        SpongeRub = 1,  // raises "hair7" (the foam)
+        ShowerRub = 2,  // lowers "hair7", raises "hair6" (wet hair)
+        DryerTap = 3,   // fades "hair6"
+        CombDrag = 4,   // the scissors cut the strands
         SteamerDrag = 5,
         Finished = 6,
     };
@@ -68,7 +68,6 @@ class GamePlaySceneHairspa : public loadAd {
     eng::ParticleSystem* dropParticles() const { return drops_; }
     eng::ParticleSystem* dryerParticles() const { return dryerAir_; }
     const ActivityFrame& frame() const { return frame_; }
-    Indication* hintIndicator() const { return hint.get(); }
 
   private:
     // An action kept so that it alone can be stopped later: it runs under its own tag.
@@ -80,12 +79,12 @@ class GamePlaySceneHairspa : public loadAd {
     };
 
     void buildContent();
-    void pour();    // the shampoo bottle: calls P1 to P5
-    void blowDry(); // the dryer: calls D1 to D3
+    void pour();     // the shampoo bottle: calls P1 to P5
+    void blowDry();  // the dryer: calls D1 to D3
     void rubSponge(const eng::Rect& zone);
     void rubShower(const eng::Rect& zone);
-    void cut();     // the comb and the scissors: calls C1 to C6
-    void steam();   // the steamer: calls S1 to S4
+    void cut();    // the comb and the scissors: calls C1 to C6
+    void steam();  // the steamer: calls S1 to S4
     // On the layer: wait, the flight of strand `first`, wait, the flight of `second`.
     void cutPair(int first, int second);
     bool isDragStep(int s) const;

@@ -41,8 +41,7 @@ SpaStage buildSpaStage(eng::Node& layer, const std::string& file) {
 }
 
 std::vector<eng::Node*> findGirlLayers(eng::Node* girl, std::initializer_list<int> chain,
-                                       const std::string& prefix, int count,
-                                       eng::Node& standIns) {
+                                       const std::string& prefix, int count, eng::Node& standIns) {
     eng::Node* holder = girl ? followTagChain(girl, chain) : nullptr;
     std::vector<eng::Node*> layers;
     for (int k = 0; k < count; ++k) {
@@ -59,8 +58,7 @@ std::vector<eng::Node*> findGirlLayers(eng::Node* girl, std::initializer_list<in
     return layers;
 }
 
-eng::ParticleSystem* addStoppedParticles(eng::Node& layer, const std::string& file,
-                                         eng::Vec2 at) {
+eng::ParticleSystem* addStoppedParticles(eng::Node& layer, const std::string& file, eng::Vec2 at) {
     auto system = eng::ParticleSystem::create(file);
     if (!system) return nullptr;
     eng::ParticleSystem* raw = system.get();

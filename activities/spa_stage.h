@@ -24,11 +24,11 @@ class Timeline;
 }  // namespace eng
 
 struct SpaStage {
-    eng::Node* root = nullptr;                   // the spa root, never null
-    std::shared_ptr<eng::Timeline> timeline;     // the spa timeline ("AnimStart" once)
-    eng::Node* girl = nullptr;                   // the root's child "girl", or null
-    std::shared_ptr<eng::Timeline> girlTimeline; // "main/girl1.csb", "breathing1" looping
-    EyeFollowers eyes;                           // the girl's eye, when she has one
+    eng::Node* root = nullptr;                    // the spa root, never null
+    std::shared_ptr<eng::Timeline> timeline;      // the spa timeline ("AnimStart" once)
+    eng::Node* girl = nullptr;                    // the root's child "girl", or null
+    std::shared_ptr<eng::Timeline> girlTimeline;  // "main/girl1.csb", "breathing1" looping
+    EyeFollowers eyes;                            // the girl's eye, when she has one
 };
 
 namespace spa {
@@ -38,12 +38,12 @@ inline constexpr int kToolZ = 5;
 inline constexpr int kHeldZ = 10;
 inline constexpr int kParticlesZ = 11;
 inline constexpr int kCompleteZ = 12;
-inline constexpr float kBobTime = 0.5f;     // seconds each way: the next tool bobs
-inline constexpr double kPlayDelay = 0.5;   // seconds after the intro's glides
-inline constexpr double kGlideTime = 0.5;   // seconds of resetPosition's glide
-inline constexpr float kHintRotation = -90; // degrees: the hand points sideways
+inline constexpr float kBobTime = 0.5f;      // seconds each way: the next tool bobs
+inline constexpr double kPlayDelay = 0.5;    // seconds after the intro's glides
+inline constexpr double kGlideTime = 0.5;    // seconds of resetPosition's glide
+inline constexpr float kHintRotation = -90;  // degrees: the hand points sideways
 inline constexpr int kHintDx = 10, kHintDy = 0;
-inline constexpr float kHintStep = 0.3f;    // seconds each way
+inline constexpr float kHintStep = 0.3f;           // seconds each way
 inline constexpr eng::Vec2 kSprayOffset{-60, 65};  // the shower's water from its head
 inline constexpr eng::Size kZoneSize{202, 265};    // the painting zone over the head
 
@@ -58,8 +58,7 @@ SpaStage buildSpaStage(eng::Node& layer, const std::string& file);
 // girl, then each by name. A missing one is logged and stood in for by an empty node
 // on `standIns`, so the steps still run.
 std::vector<eng::Node*> findGirlLayers(eng::Node* girl, std::initializer_list<int> chain,
-                                       const std::string& prefix, int count,
-                                       eng::Node& standIns);
+                                       const std::string& prefix, int count, eng::Node& standIns);
 
 // A particle system from `file` at `at`, added to `layer` at z 11 and stopped; null
 // when the file cannot be loaded.

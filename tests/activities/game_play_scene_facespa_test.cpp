@@ -345,4 +345,11 @@ TEST_F(FaceSpa, AMaskSourceStillGlidingInIgnoresTheTouchAndArrives) {
     EXPECT_EQ(spa->pass(), 1);
 }
 
+TEST_F(FaceSpa, NextOpensTheHairSpa) {
+    ASSERT_TRUE(spa->frame().buttons.next);
+    spa->frame().buttons.next->activate();
+    frames(1);
+    EXPECT_TRUE(runningIs("GamePlaySceneHairspa"));
+}
+
 }  // namespace

@@ -34,7 +34,7 @@ constexpr int kMinLabelPt = 6;
 constexpr int kSampleRate = 22050;         // Hz, mono, 16-bit: SDL_mixer converts on load
 constexpr double kEdgeFadeSeconds = 0.01;  // fade in and out so effects do not click
 constexpr double kMaxSoundSeconds = 120.0;
-constexpr int kMaxCount = 1000;            // images one "count" entry may stand for
+constexpr int kMaxCount = 1000;  // images one "count" entry may stand for
 
 const char* kUsage =
     "usage: asset_gen --out DIR [--dest NAME=DIR]... [--font FILE] [--force] [--quiet]\n"
@@ -191,12 +191,24 @@ Rgba turnHue(Rgba c, float degrees) {
     float x = chroma * (1.0f - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1.0f));
     float r = 0, g = 0, b = 0;
     switch (static_cast<int>(h / 60.0f)) {
-        case 0: r = chroma, g = x; break;
-        case 1: r = x, g = chroma; break;
-        case 2: g = chroma, b = x; break;
-        case 3: g = x, b = chroma; break;
-        case 4: r = x, b = chroma; break;
-        default: r = chroma, b = x; break;
+        case 0:
+            r = chroma, g = x;
+            break;
+        case 1:
+            r = x, g = chroma;
+            break;
+        case 2:
+            g = chroma, b = x;
+            break;
+        case 3:
+            g = x, b = chroma;
+            break;
+        case 4:
+            r = x, b = chroma;
+            break;
+        default:
+            r = chroma, b = x;
+            break;
     }
     return {r + mn, g + mn, b + mn, c.a};
 }
@@ -535,8 +547,7 @@ bool readLook(json_t* j, ImageEntry& e, std::string& err) {
     if (json_t* o = json_object_get(j, "outline")) e.outline = json_is_true(o);
     if (json_t* s = json_object_get(j, "soft")) e.soft = json_is_true(s);
     if (json_t* b = json_object_get(j, "border")) {
-        if (!json_is_integer(b) || json_integer_value(b) < 0 ||
-            json_integer_value(b) > kMaxSide) {
+        if (!json_is_integer(b) || json_integer_value(b) < 0 || json_integer_value(b) > kMaxSide) {
             err = "\"border\" must be a whole number of pixels, 0 or more";
             return false;
         }

@@ -20,15 +20,13 @@
 #include "engine/platform/log.h"
 #include "engine/render/capture.h"
 #include "engine/render/texture.h"
-#include "promotion/exit_menu.h"
 #include "shell/ndk_helper.h"
 #include "shell/scene_create.h"
-#include "shell/scene_factory.h"
-#include "shell/scene_frame.h"
+#include "shell/scene_registry.h"
 
 namespace {
 
-constexpr const char* kHomeTarget = "MainMenu";
+constexpr const char* kSceneName = "GamePlaySceneSnapShot";  // its row of the activity table
 constexpr const char* kHomeImage = "btn-home.png";
 constexpr const char* kSaveImage = "btn-save.png";
 constexpr const char* kButtonSound = "sounds/selection.mp3";
@@ -42,10 +40,7 @@ constexpr eng::Vec2 kHomePosition{84, 710};
 constexpr eng::Vec2 kSavePosition{84, 610};
 constexpr float kPulseStep = 0.3f;  // seconds of each wait and each scaling
 constexpr float kPulseUp = 1.1f, kPulseDown = 1.0f;
-constexpr int kMenuZ = 5;
 constexpr int kPhotoZ = 0;
-constexpr int kExitMenuZ = 100;
-constexpr float kExitMenuGlobalZ = 10;
 
 std::shared_ptr<eng::MenuItem> imageButton(const char* image,
                                            const eng::MenuItem::Callback& callback) {
@@ -63,7 +58,14 @@ std::shared_ptr<GamePlaySceneSnapShot> GamePlaySceneSnapShot::create() {
 
 bool GamePlaySceneSnapShot::init() {
     if (!loadAd::init()) return false;
+    // No touches of its own: the listener's empty handlers claim nothing.
+    setUpSceneFrame(
+        frame_, *this, kSceneName, SceneTouchHandlers{},
+        [this](eng::MenuItem* s) { buttonCallback(s); }, [this] { buildContent(); });
+    return true;
+}
 
+void GamePlaySceneSnapShot::buildContent() {
     // 1. The coins, only for the score pop-up: the basket stands off screen.
     auto coins = std::make_shared<Coins>();
     if (coins->init()) {
@@ -75,7 +77,8 @@ bool GamePlaySceneSnapShot::init() {
         eng::log("snapshot: the coins layer could not be set up");
     }
 
-    // 2. Two pulsing buttons in one menu.
+    // 2. Two pulsing buttons in the scene's own menu, which the frame then hands to
+    // the exit dialog.
     auto callback = [this](eng::MenuItem* s) { buttonCallback(s); };
     auto home = imageButton(kHomeImage, callback);
     home->setPosition(kHomePosition);
@@ -88,7 +91,9 @@ bool GamePlaySceneSnapShot::init() {
     auto menu = eng::Menu::create({home, save});
     menu->setPosition(0, 0);
     menu_ = menu.get();
-    addChild(std::move(menu), kMenuZ);
+    frame_.buttons.menu = menu;
+    frame_.buttons.home = home_;
+    addChild(std::move(menu), frame_.row->menuZ);
 
     // 3. The latest capture over the whole window; r makes up for the banner squeeze
     // that the exit dialog applies to this layer.
@@ -107,30 +112,24 @@ bool GamePlaySceneSnapShot::init() {
     // 4. Whatever the meal left in the cache and nobody shows any more.
     eng::textureCache().removeUnused();
 
-    // 5. The coin total, for 4.2 s.
+    // 5. The coin total, for 4.2 s. (6, the exit dialog and the band: the frame.)
     if (coins_) coins_->showScore();
-
-    // 6. The exit dialog (it also squeezes for the banner) and the black band.
-    if (auto dialog = exitMenu::createExitMenu(menu_, this)) {
-        dialog->setGlobalZOrder(kExitMenuGlobalZ);
-        addChild(std::move(dialog), kExitMenuZ);
-    }
-    addBlackBand(this);
-    return true;
 }
 
 void GamePlaySceneSnapShot::buttonCallback(eng::MenuItem* sender) {
     stopAllEffect();
     playEffect(kButtonSound, false);
     if (sender == home_) {
-        // A build without the main menu keeps this scene as it is.
-        if (!isSceneInBuild(kHomeTarget)) {
-            eng::log("scene %s is not in this build", kHomeTarget);
+        // The row's Home target (the main menu); a build without it keeps this scene
+        // as it is.
+        const char* target = frame_.row->homeTarget;
+        if (!target || !isSceneInBuild(target)) {
+            eng::log("scene %s is not in this build", target ? target : "(none)");
             return;
         }
         home_->setEnabled(false);
         eng::eventDispatcher().removeAllListeners();
-        runScene(createSceneByName(kHomeTarget));
+        runScene(createSceneByName(target));
     } else if (sender == save_ && state_ == SaveState::Shown) {
         save_->setEnabled(false);
         menu_->setVisible(false);

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "activities/activity_frame.h"
 #include "components/photo_capture.h"
 #include "shell/load_ad.h"
 
 class Coins;
-class exitMenu;
 namespace eng {
 class Menu;
 class MenuItem;
@@ -38,8 +38,13 @@ class GamePlaySceneSnapShot : public loadAd {
     eng::MenuItem* saveButton() const { return save_; }
     eng::Sprite* photo() const { return photo_; }
     SaveState saveState() const { return state_; }
+    const ActivityFrame& frame() const { return frame_; }
 
   private:
+    // Coins, menu, photo and score pop-up: the scene's own part of the frame set-up.
+    void buildContent();
+
+    ActivityFrame frame_;
     Coins* coins_ = nullptr;
     eng::Menu* menu_ = nullptr;
     eng::MenuItem* home_ = nullptr;

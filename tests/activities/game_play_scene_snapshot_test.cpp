@@ -10,23 +10,22 @@
 #include "engine/platform/application.h"
 #include "engine/render/capture.h"
 #include "engine/render/texture.h"
+#include "promotion/exit_menu.h"
 #include "tests/engine/platform/platform_test_support.h"
-#include "tests/menus/menu_fixture.h"
+#include "tests/support/activity_fixture.h"
 
 namespace {
 
-class SnapShotTest : public test::MenuTest {
+class SnapShotTest : public test::ActivityTest {
   protected:
     void SetUp() override {
-        MenuTest::SetUp();
+        ActivityTest::SetUp();
         eng::clearCaptures();
         eng::application().setWritableDirectory(dir.path());
-        eng::settings().setInt("currentLevel", 0);
-        eng::settings().setInt("totalCoins", 20);
     }
     void TearDown() override {
         eng::clearCaptures();
-        MenuTest::TearDown();
+        ActivityTest::TearDown();
     }
     // What the meal's camera leaves behind: a capture of a plain coloured screen.
     void captureColour(eng::Color3 c) {
@@ -55,7 +54,7 @@ class SnapShotTest : public test::MenuTest {
 
 TEST_F(SnapShotTest, ShowsTheLatestCaptureOverTheWindowAndStoresLevel1) {
     captureColour({0, 200, 0});
-    auto* snap = start<GamePlaySceneSnapShot>();
+    auto* snap = startScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
     ASSERT_TRUE(snap);
     EXPECT_EQ(eng::settings().getInt("currentLevel", 0), 1);
     ASSERT_TRUE(snap->coins());
@@ -80,7 +79,7 @@ TEST_F(SnapShotTest, ABannerHeightStretchesThePhotoByR) {
     captureColour({0, 0, 200});
     eng::settings().setBool("scaleY", true);
     eng::settings().setInt("adData", 96);  // a tenth of the 960 pixel window
-    auto* snap = start<GamePlaySceneSnapShot>();
+    auto* snap = startScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
     ASSERT_TRUE(snap);
     EXPECT_FLOAT_EQ(snap->photo()->scaleX(), 1.0f);
     EXPECT_FLOAT_EQ(snap->photo()->scaleY(), 1.1f);
@@ -88,7 +87,7 @@ TEST_F(SnapShotTest, ABannerHeightStretchesThePhotoByR) {
 
 TEST_F(SnapShotTest, SavesOncePerVisitAndHomeStillLeads) {
     captureColour({200, 200, 0});
-    auto* snap = start<GamePlaySceneSnapShot>();
+    auto* snap = startScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
     ASSERT_TRUE(snap);
     frames(1);
     tap(centreOf(snap->saveButton()));
@@ -110,9 +109,25 @@ TEST_F(SnapShotTest, SavesOncePerVisitAndHomeStillLeads) {
     EXPECT_TRUE(runningIs("MainMenu"));
 }
 
+TEST_F(SnapShotTest, TheBackKeysDialogDisablesTheMenuWhileOpen) {
+    captureColour({0, 200, 200});
+    auto* snap = startScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
+    ASSERT_TRUE(snap);
+    ASSERT_TRUE(snap->frame().exitDialog);
+    EXPECT_EQ(snap->frame().exitDialog->localZOrder(), 100);
+    frames(1);
+    eng::eventDispatcher().dispatchKey(eng::KeyCode::Back, true);
+    frames(1);
+    EXPECT_TRUE(snap->frame().exitDialog->isOpen());
+    EXPECT_FALSE(snap->menu()->isEnabled());
+    eng::eventDispatcher().dispatchKey(eng::KeyCode::Back, true);
+    frames(1);
+    EXPECT_TRUE(snap->menu()->isEnabled());
+}
+
 TEST_F(SnapShotTest, AFailedSaveLeavesTheMenuHidden) {
     captureColour({200, 0, 200});
-    auto* snap = start<GamePlaySceneSnapShot>();
+    auto* snap = startScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
     ASSERT_TRUE(snap);
     frames(1);
     platform_test::writeFile(dir / "blocked", "");

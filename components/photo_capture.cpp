@@ -121,6 +121,14 @@ void PhotoCapture::showFlash(loadAd& layer) {
 }
 
 void PhotoCapture::showPreview(loadAd& layer, const std::weak_ptr<eng::MenuItem>& camera) {
+    // The camera works again 0.2 s before the last preview is deleted, and the button
+    // handler's common part stops the layer's actions, its deletion among them: a
+    // preview still there now has dropped out of sight and goes at once.
+    if (auto old = preview_.lock()) {
+        old->removeFromParent(true);
+        old.reset();
+        eng::textureCache().removeUnused();
+    }
     auto preview = latestCaptureSprite();
     preview->setPosition(kCentre);
     std::weak_ptr<eng::Node> weak = preview;

@@ -107,7 +107,12 @@ class GridTestLayer : public loadAd {
         }
         return true;
     }
+    // The frame's common part first (the layer's actions stop, the click), then the
+    // camera branch.
     void onButton(eng::MenuItem* sender) {
+        stopAllActions();
+        stopAllEffect();
+        playEffect("selection.mp3", false);
         photo.onCameraPressed(
             *this, sender, camera,
             {{menu, grid.gridPanel(), grid.categoryPanel(), bigBurst, touchSparkle},

@@ -151,6 +151,21 @@ TEST_F(PhotoCaptureTest, ASecondPressWhileThePreviewRunsDoesNothing) {
     EXPECT_EQ(effectCount("sounds/camera.mp3"), 2);
 }
 
+TEST_F(PhotoCaptureTest, APressAsSoonAsTheCameraWorksLeavesNoPreviewBehind) {
+    startLayer();
+    pickAnItem();
+    photograph();
+    frames(40);  // 1.33 s: usable again, the first preview not yet deleted
+    ASSERT_TRUE(layer->camera->isEnabled());
+    eng::Node* first = layer->photo.preview();
+    ASSERT_TRUE(first);
+    photograph();  // the press stops the layer's actions, the first deletion among them
+    frames(50);
+    int previews = 0;
+    for (const auto& child : layer->children()) previews += child->localZOrder() == 15;
+    EXPECT_EQ(previews, 0);
+}
+
 TEST_F(PhotoCaptureTest, AnInvisibleCameraDoesNothing) {
     startLayer();
     ASSERT_FALSE(layer->camera->isVisible());

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -79,8 +80,9 @@ class mainAd : public loadAd {
     bool hasTiles() const { return tile0_ && tile1_; }
     bool firstPressDone() const { return firstPress_; }
     bool secondPressPending() const { return secondPress_; }
-    // A request to the server whose answer has not come yet.
-    bool waitingForServer() const { return promotionAsked_ || exitAsked_; }
+    // Requests to the server whose answers have not come yet.
+    bool waitingForPromotionText() const { return promotionAsked_; }
+    bool waitingForExitText() const { return exitAsked_; }
     int frameIndex() const { return frameIndex_; }
     int tileRow() const { return tileRow_; }
     bool switch1() const { return switch1_; }

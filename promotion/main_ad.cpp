@@ -39,19 +39,19 @@ constexpr const char* kExitOut = "exitOut";
 
 constexpr eng::Vec2 kCentre{320, 480};  // the panel root and the exit dialog
 constexpr float kGlobalZ = 20;
-constexpr eng::Vec2 kLinkPosition{13, 260};        // the notice link, anchor (0, 0)
+constexpr eng::Vec2 kLinkPosition{13, 260};  // the notice link, anchor (0, 0)
 constexpr eng::Vec2 kStripOverlayPosition{60.22f, 67.58f};
-constexpr int kKeyPriority = 3;         // fixed priority of the back-key listener
-constexpr float kTileSide = 200;        // points, one tile of the 400 x 400 exit sheet
-constexpr int kShownOpacity = 250;      // the image counts as shown only above this
+constexpr int kKeyPriority = 3;     // fixed priority of the back-key listener
+constexpr float kTileSide = 200;    // points, one tile of the 400 x 400 exit sheet
+constexpr int kShownOpacity = 250;  // the image counts as shown only above this
 constexpr int kExitStatus = 0;
 
 // Times, seconds.
-constexpr double kTouchOnDelay = 1.0;   // from the set-up to "touchState" true
-constexpr double kBringInDelay = 0.1;   // from the decision to the image or notice coming in
-constexpr double kSettleDelay = 0.5;    // from an animation to the menu being usable again
-constexpr double kLinkDelay = 0.2;      // from the privacy page opening to the menu
-constexpr double kStripStep = 0.7;      // each frame of the strip
+constexpr double kTouchOnDelay = 1.0;  // from the set-up to "touchState" true
+constexpr double kBringInDelay = 0.1;  // from the decision to the image or notice coming in
+constexpr double kSettleDelay = 0.5;   // from an animation to the menu being usable again
+constexpr double kLinkDelay = 0.2;     // from the privacy page opening to the menu
+constexpr double kStripStep = 0.7;     // each frame of the strip
 
 // What the two switches of the promotion text do (switch 1, switch 2).
 enum class PrivacyButton { Hidden, Visible, Unchanged };
@@ -63,9 +63,9 @@ struct SwitchRow {
 };
 // Indexed by switch 1 * 2 + switch 2.
 constexpr SwitchRow kSwitchTable[4] = {
-    {PrivacyButton::Hidden, true, BringIn::Image},      // off, off
-    {PrivacyButton::Hidden, true, BringIn::Notice},     // off, on
-    {PrivacyButton::Visible, true, BringIn::Image},     // on, off
+    {PrivacyButton::Hidden, true, BringIn::Image},        // off, off
+    {PrivacyButton::Hidden, true, BringIn::Notice},       // off, on
+    {PrivacyButton::Visible, true, BringIn::Image},       // on, off
     {PrivacyButton::Unchanged, false, BringIn::Nothing},  // on, on
 };
 
@@ -340,9 +340,8 @@ void mainAd::showStripFrame() {
     // Frame k of the 240 x 240 sheet: app 0 top left, 1 top right, 2 bottom left,
     // 3 bottom right (texture points, origin top left).
     const float side = static_cast<float>(frameSize_);
-    strip_->setTextureRect(
-        {side * static_cast<float>(frameIndex_ % 2), side * static_cast<float>(frameIndex_ / 2),
-         side, side});
+    strip_->setTextureRect({side * static_cast<float>(frameIndex_ % 2),
+                            side * static_cast<float>(frameIndex_ / 2), side, side});
 }
 
 // ---- the exit text ----

@@ -172,12 +172,12 @@ class mainAd : public loadAd {
     bool exitOpen_ = false;
     bool noticeOpen_ = false;
     bool dialogNotBuilt_ = true;
-    bool firstPress_ = false;   // the back key has once closed the notice (case B)
-    bool secondPress_ = true;   // cleared by the plain dialog and by case D
-    bool onMain_ = false;       // "isOnMain" before the main menu writes it
-    bool imageReady_ = false;   // "downloadAdImageComplete"
-    bool stripReady_ = false;   // "downloadThumbImageComplete"
-    bool tilesReady_ = false;   // "downloadExitImageComplete"
+    bool firstPress_ = false;  // the back key has once closed the notice (case B)
+    bool secondPress_ = true;  // cleared by the plain dialog and by case D
+    bool onMain_ = false;      // "isOnMain" before the main menu writes it
+    bool imageReady_ = false;  // "downloadAdImageComplete"
+    bool stripReady_ = false;  // "downloadThumbImageComplete"
+    bool tilesReady_ = false;  // "downloadExitImageComplete"
     bool promotionAsked_ = false, exitAsked_ = false;
 
     std::shared_ptr<eng::TouchListener> touchListener_;

@@ -67,9 +67,7 @@ class MainAdTest : public test::MenuTest {
         return true;
     }
     void back() { eng::eventDispatcher().dispatchKey(eng::KeyCode::Back, true); }
-    eng::Menu* sceneMenu() const {
-        return dynamic_cast<eng::Menu*>(menu->playButton()->parent());
-    }
+    eng::Menu* sceneMenu() const { return dynamic_cast<eng::Menu*>(menu->playButton()->parent()); }
     std::string animation() const { return panel->panelTimeline()->currentAnimation(); }
     eng::Node* exitButton(const char* name) const {
         return panel->exitText() ? panel->exitText()->getChildByName(name) : nullptr;
@@ -158,8 +156,8 @@ TEST_F(MainAdTest, TiledDialogWithNothingShownTakesTwoPressesForTheNoticeFirst) 
     tap(centreOf(exitButton("exitAd_1")));
     EXPECT_FALSE(panel->isExitOpen());
     ASSERT_EQ(urls.size(), 1u);
-    EXPECT_EQ(urls[0], kStoreDetailsPrefix + kSampleApps[static_cast<size_t>(
-                                                 1 + 2 * panel->tileRow())]);
+    EXPECT_EQ(urls[0],
+              kStoreDetailsPrefix + kSampleApps[static_cast<size_t>(1 + 2 * panel->tileRow())]);
 }
 
 TEST_F(MainAdTest, SampleServerShowsTheImageTheStripAndThePrivacyButton) {
@@ -345,6 +343,25 @@ TEST_F(MainAdTest, APeersTextWithUnitsAndAFinalNewlineIsShown) {
     EXPECT_EQ(eng::settings().getInt("show"), 3);
     EXPECT_TRUE(panel->strip()->isVisible());
     waitForImage();
+}
+
+// Without fields 5 and 7 the strip and the image have no app: a tap opens nothing and
+// says why, rather than opening a store page with no id.
+TEST_F(MainAdTest, WithoutAppIdsATapOnTheStripOrTheImageOpensNothing) {
+    env.serve(kPromotionFilePath,
+              "moreGames=on|privacy=off|useCase=2|load=5|show=1|apps=|"
+              "thumb={{SERVER}}/brindlefox_extra/images/thumb_strip.png|app=|"
+              "image={{SERVER}}/brindlefox_extra/images/ad_image.png");
+    runCatalogue();
+    startMenu();
+    waitForImage();
+    tap(centreOf(panel->strip()));
+    tap(centreOf(panel->promotionImage()));
+    frames(kSettleFrames);
+    EXPECT_TRUE(urls.empty());
+    int refusals = 0;
+    for (const auto& line : logs) refusals += line.find("not a plain package id") != line.npos;
+    EXPECT_EQ(refusals, 2);
 }
 
 }  // namespace

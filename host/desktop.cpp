@@ -30,6 +30,7 @@
 #include "host/phone_side.h"
 #include "host/script.h"
 #include "host/trace_writer.h"
+#include "shell/scene_registry.h"
 
 #ifndef VOYAGE_DEFAULT_ASSET_DIR
 #define VOYAGE_DEFAULT_ASSET_DIR "assets"
@@ -138,6 +139,8 @@ struct Run {
     bool touchDown = false;  // finger 0 is down as far as the game knows
     eng::Vec2 lastTouch;     // design points
     bool inBackground = false;
+    // Seconds spent in the background: the script's clock runs on there, game time not.
+    double backgroundSeconds = 0;
 
     explicit Run(const DesktopOptions& o)
         : options(o), phone(PhoneSideOptions{o.bannerHeight, o.noBanner, o.interstitialSeconds}) {}
@@ -247,6 +250,8 @@ struct Run {
         h.platform = [this](const std::string& text) { phone.deliver(text); };
         h.quit = [] { eng::director().end(0); };
         h.app = [this](bool toBackground) { background(toBackground); };
+        h.clock = [this] { return eng::director().time() + backgroundSeconds; };
+        h.inBackground = [this] { return inBackground; };
         return h;
     }
 };
@@ -297,13 +302,16 @@ std::string usageText() {
            "                            too, for the touch conversion and screenshots\n"
            "  --assets DIR              asset folder (default: the built placeholder pack)\n"
            "  --data DIR                writable folder: settings.json, captures, gallery/\n"
-           "                            (default: the per-user data folder)\n"
+           "                            (default: " +
+           eng::Application::defaultWritableDirectory() +
+           ";\n"
+           "                            settings such as \"bannerAllowed\" persist there)\n"
            "  --promo-server URL        promotion server, http://HOST:PORT or https://HOST:PORT;\n"
            "                            without it every promotion request fails at once\n"
            "  --seconds N               stop after N seconds of game time\n"
            "  --script FILE             JSON lines of input to play (tap, drag, rub, touch,\n"
            "                            key, shot, platform, app, quit; timed by \"at\" or\n"
-           "                            \"after\"; see host/script.h)\n"
+           "                            \"after\"; the guide: docs/scripts.md)\n"
            "  --trace FILE              write JSON lines of what the game did\n"
            "  --banner-height N         banner height in window pixels (default 100)\n"
            "  --no-banner               the banner never loads or shows\n"
@@ -311,6 +319,9 @@ std::string usageText() {
            "  --open-urls               really open store and web links (xdg-open); by\n"
            "                            default they are only logged and traced\n"
            "  --demo                    run the built-in demo scene instead of the game\n"
+           "  --start CLASS             start at the scene CLASS (e.g. GamePlaySceneFacespa)\n"
+           "                            once the launch defaults are written, skipping the\n"
+           "                            logo and the menus; a wrong name lists the scenes\n"
            "  --help                    this text\n"
            "\n"
            "In a window the mouse is the finger and Escape or Backspace the back key.\n"
@@ -355,6 +366,10 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
              : arg == "--data"   ? o.data
              : arg == "--script" ? o.script
                                  : o.trace) = value;
+        } else if (arg == "--start") {
+            if (!need("a scene class name")) return ParseOutcome::BadUsage;
+            if (!*value) return bad("a scene class name");
+            o.start = value;
         } else if (arg == "--promo-server") {
             if (!need("a URL")) return ParseOutcome::BadUsage;
             if (!parsePromoServer(value, o.promoServer))
@@ -450,10 +465,9 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
             eng::log("voyage: the application's launch failed");
             eng::director().end(kExitFailure);
         }
-        // The window shows the view the game made at launch.
-        if (run.window && eng::director().hasView()) {
-            SDL_SetWindowTitle(run.window, eng::director().viewName().c_str());
-        }
+        // The launch scene has written the per-launch defaults; the chosen scene takes
+        // over before the first frame.
+        if (!options.start.empty()) eng::director().replaceScene(createSceneByName(options.start));
     }
 
     std::optional<double> endAt = options.seconds;
@@ -473,6 +487,8 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
         // the request, whatever the machine. A slow peer costs real time, not frames.
         if (options.headless && !options.realtime) waitForTransfers();
         uint64_t before = eng::director().frame();
+        // A turn in the background is a frame of the script's clock, not of the game's.
+        if (run.inBackground) run.backgroundSeconds += eng::director().frameInterval();
         eng::director().step();  // the stand-in's answers run at its end
         run.cancelTouchUnderInterstitial();
         run.renderer->drawFrame();
@@ -484,7 +500,9 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
         } else if (options.headless && !options.seconds && haveScript && script.finished()) {
             eng::director().end(0);
         }
-        if (options.headless) {
+        // In the background the script may still have a foreground to come.
+        const bool waitingForForeground = run.inBackground && haveScript && !script.finished();
+        if (options.headless && !waitingForForeground) {
             idleTurns = eng::director().frame() == before ? idleTurns + 1 : 0;
             if (idleTurns > kMaxIdleTurns) {
                 eng::log(

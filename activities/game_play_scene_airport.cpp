@@ -80,16 +80,16 @@ constexpr const char* kVoicePrefix = "expression/e";  // + 1..6 + ".mp3"
 constexpr int kFirstVoice = 1, kVoiceCount = 6;
 
 // Fixed parts by role.
-constexpr int kBoyScreen = 0, kGirlScreen = 1;      // shown after each scan
-constexpr int kQueueLeft = 2, kQueueRight = 3;      // go behind the couple at the intro
-constexpr int kTray = 4;                            // the passport's drop zone
-constexpr int kScanner = 5;                         // leaves with the tray
-constexpr int kNoFixedPart = 6;                     // the scene has no "fixed6"
-constexpr int kApprovedMark = 7;                    // the stamp's print, hidden after each
-constexpr int kBeltRail = 8;                        // goes over a picked bag
-constexpr int kChecker = 9;                         // the bags' drop zone
-constexpr int kXrayHood = 10;                       // covers a bag on the checker
-constexpr int kScanBeam = 11, kScanDone = 12;       // scanner lights
+constexpr int kBoyScreen = 0, kGirlScreen = 1;        // shown after each scan
+constexpr int kQueueLeft = 2, kQueueRight = 3;        // go behind the couple at the intro
+constexpr int kTray = 4;                              // the passport's drop zone
+constexpr int kScanner = 5;                           // leaves with the tray
+constexpr int kNoFixedPart = 6;                       // the scene has no "fixed6"
+constexpr int kApprovedMark = 7;                      // the stamp's print, hidden after each
+constexpr int kBeltRail = 8;                          // goes over a picked bag
+constexpr int kChecker = 9;                           // the bags' drop zone
+constexpr int kXrayHood = 10;                         // covers a bag on the checker
+constexpr int kScanBeam = 11, kScanDone = 12;         // scanner lights
 constexpr int kBagSignLeft = 13, kBagSignRight = 14;  // gone after the first bag
 
 // Local z-orders.
@@ -117,12 +117,12 @@ constexpr eng::Vec2 kBagHint{351, 643};
 constexpr float kBagHintRotation = -90;  // degrees: the hand points at the checker
 constexpr float kHintStep = 0.3f;
 
-constexpr float kBobStep = 0.4f;     // seconds each way of a 10-point bob
-constexpr double kGlide = 0.5;       // resetPosition's glide
-constexpr double kIntroTail = 0.5;   // added to the intro animations' whole seconds
-constexpr int kFrameDivisor = 30;    // timeline frames per "second" of the waits
+constexpr float kBobStep = 0.4f;    // seconds each way of a 10-point bob
+constexpr double kGlide = 0.5;      // resetPosition's glide
+constexpr double kIntroTail = 0.5;  // added to the intro animations' whole seconds
+constexpr int kFrameDivisor = 30;   // timeline frames per "second" of the waits
 constexpr double kGirlBreathDelay = 0.3;
-constexpr float kEyeReach = 5;       // points
+constexpr float kEyeReach = 5;  // points
 
 // Passport read (D1..D3).
 constexpr double kToScanner = 0.5, kIntoScanner = 0.7, kScanTime = 2.0, kScreenFade = 0.3,
@@ -166,8 +166,8 @@ eng::Vec2 GamePlaySceneAirport::bagLandingPoint(int step) {
 
 bool GamePlaySceneAirport::init() {
     if (!loadAd::init()) return false;
-    frame_ = setUpSceneFrame(
-        *this, kSceneName, touchHandlersOf(this),
+    setUpSceneFrame(
+        frame_, *this, kSceneName, touchHandlersOf(this),
         [this](eng::MenuItem* sender) { buttonCallback(sender); }, [this] { buildContent(); });
     return true;
 }
@@ -256,7 +256,8 @@ void GamePlaySceneAirport::onEnterTransitionDidFinish() {
     });
     runAction(eng::sequence(
         {eng::delay(timelineWait(timeline_.get(), kEnterAnimation, kFrameDivisor, kIntroTail)), i1,
-         i2, eng::delay(timelineWait(timeline_.get(), kToFrontAnimation, kFrameDivisor, kIntroTail)),
+         i2,
+         eng::delay(timelineWait(timeline_.get(), kToFrontAnimation, kFrameDivisor, kIntroTail)),
          i3}));
 }
 
@@ -389,7 +390,8 @@ void GamePlaySceneAirport::runStampSequence() {
         fixed(kGirlScreen)->runAction(eng::fadeOut(kScreenFadeOut));
         fixed(kApprovedMark)->setVisible(false);
     });
-    auto t5 = eng::call([this] { item(Document)->runAction(eng::moveTo(kToScanEntry, kScanEntry)); });
+    auto t5 =
+        eng::call([this] { item(Document)->runAction(eng::moveTo(kToScanEntry, kScanEntry)); });
     auto t6 = eng::call([this] {
         eng::Node* n = item(Document);
         setPositionScreenRight(n, n->position(), kSlide);
@@ -435,10 +437,9 @@ void GamePlaySceneAirport::runStampSequence() {
         playEffect(kBagsLine, false);
     });
     stamp->runAction(eng::sequence({t1, eng::delay(kStampDown), t2, eng::delay(kAfterInk), t3,
-                                    eng::delay(kAfterStampLeaves), t4,
-                                    eng::delay(kAfterScreensOff), t5, eng::delay(kToScanEntry),
-                                    t6, eng::delay(kAfterDocumentOff), t7, eng::delay(kAfterPark),
-                                    t8}));
+                                    eng::delay(kAfterStampLeaves), t4, eng::delay(kAfterScreensOff),
+                                    t5, eng::delay(kToScanEntry), t6, eng::delay(kAfterDocumentOff),
+                                    t7, eng::delay(kAfterPark), t8}));
 }
 
 // Bag on the checker (B1..B5): it lands, is checked and slides away; after the
@@ -488,9 +489,9 @@ void GamePlaySceneAirport::bagAccepted(int i) {
     });
     // The checker's animation is waited for in whole seconds, without the intro's tail.
     const double checkTime = timelineWait(timeline_.get(), kLuggageAnimation, kFrameDivisor);
-    item(i)->runAction(eng::sequence({b1, eng::moveTo(kToLanding, bagLandingPoint(i)), b2,
-                                      eng::delay(checkTime), b3, eng::delay(kAfterBagLine), b4,
-                                      eng::delay(kBeforeReturn), b5}));
+    item(i)->runAction(
+        eng::sequence({b1, eng::moveTo(kToLanding, bagLandingPoint(i)), b2, eng::delay(checkTime),
+                       b3, eng::delay(kAfterBagLine), b4, eng::delay(kBeforeReturn), b5}));
 }
 
 // Keys tapped: they fade, the girl plays with them, then the activity is done.
@@ -512,8 +513,7 @@ void GamePlaySceneAirport::takeKeys() {
         tools_.bob(Ticket, kBobStep);
         runActivityCompletion(*this, frame_);
     });
-    item(Keys)->runAction(
-        eng::sequence({eng::fadeOut(kKeysFade), k1, eng::delay(kKeysTime), k2}));
+    item(Keys)->runAction(eng::sequence({eng::fadeOut(kKeysFade), k1, eng::delay(kKeysTime), k2}));
 }
 
 void GamePlaySceneAirport::buttonCallback(eng::MenuItem* sender) {

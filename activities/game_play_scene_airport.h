@@ -68,7 +68,6 @@ class GamePlaySceneAirport : public loadAd {
     eng::Timeline* airportTimeline() const { return timeline_.get(); }
     const EyeFollowers& eyes() const { return eyes_; }
     const ActivityFrame& frame() const { return frame_; }
-    Indication* hintIndicator() const { return hint.get(); }
 
   private:
     void buildContent();

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "activities/game_play_scene_airport.h"
+#include "activities/game_play_scene_boy_spa.h"
 #include "activities/game_play_scene_packing.h"
 #include "menus/game_play_scene_selection.h"
 #include "menus/game_play_scene_story.h"
@@ -50,7 +51,7 @@ const std::vector<SceneRow>& rows() {
         {"GamePlaySceneHairspa",    nullptr,                              5,    10,   60, kSelection, "GamePlaySceneMakeup",      2,  kDefaultBasket,      kTopRow,      3,  9},
         {"GamePlaySceneMakeup",     nullptr,                              6,    5,    60, kSelection, "GamePlaySceneDressupGirl", 5,  kDefaultBasket,      kCameraThird, 12, 9},
         {"GamePlaySceneDressupGirl", nullptr,                             7,    3,    60, kSelection, "GamePlaySceneBoySpa",      8,  kDefaultBasket,      kCameraThird, 12, 9},
-        {"GamePlaySceneBoySpa",     nullptr,                              8,    9,    60, kSelection, "GamePlaySceneDressupBoy",  7,  kDefaultBasket,      kTopRow,      3,  9},
+        {"GamePlaySceneBoySpa",     &GamePlaySceneBoySpa::createScene,    8,    9,    60, kSelection, "GamePlaySceneDressupBoy",  7,  kDefaultBasket,      kTopRow,      3,  9},
         {"GamePlaySceneDressupBoy", nullptr,                              9,    4,    60, kSelection, "GamePlaySceneEating",      6,  kDefaultBasket,      kCameraThird, 12, 9},
         {"GamePlaySceneEating",     nullptr,                              10,   7,    60, kSelection, kMain,                      9,  kDefaultBasket,      kCameraThird, 3,  9},
         // The photo result builds its own menu (z 5); Home leads to the main menu.

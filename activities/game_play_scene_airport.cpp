@@ -110,6 +110,7 @@ constexpr eng::Vec2 kScanEntry{548, 161};  // where the passport enters and leav
 constexpr eng::Vec2 kScanPlace{483, 261};  // where it is scanned and stamped
 constexpr float kScannedScale = 0.6f;
 constexpr float kDocumentScale = 0.84f;  // the passport's look when it comes back in
+constexpr float kRightOfScreen = 690;    // the design width and the toolkit's margin
 constexpr float kAwayX = -1000;          // the couple waits off screen during the bags
 
 constexpr eng::Vec2 kDocumentHint{452, 452};
@@ -217,8 +218,11 @@ void GamePlaySceneAirport::buildContent() {
     tools_.slideOffLeft(Document);
     tools_.slideOffRight(Stamp);
     tools_.slideOffLeft(Keys);
-    setPositionScreenRight(fixed(kChecker), fixedPositions_[kChecker], 0);
-    setPositionScreenRight(fixed(kXrayHood), fixedPositions_[kXrayHood], 0);
+    for (int f : {kChecker, kXrayHood}) {
+        // Parked at once, like the items, so the first frame drawn shows nothing of it.
+        fixed(f)->setPosition(
+            {fixed(f)->contentSize().width + kRightOfScreen, fixedPositions_[f].y});
+    }
     for (auto [i, z] : kItemStartZ) item(i)->setLocalZOrder(z);
     for (auto [f, z] : kFixedStartZ) fixed(f)->setLocalZOrder(z);
     fixed(kBoyScreen)->setOpacity(0);

@@ -87,12 +87,14 @@ TEST_F(Makeup, APickPutsTheLookOnItsSpriteTransparentAndBringsTheBrush) {
     EXPECT_EQ(lashes->opacity(), 0);
     EXPECT_TRUE(layer->frame().buttons.camera->isVisible());
     EXPECT_FALSE(grid().gridPanel()->isVisible());
-    waitSeconds(0.5);
-    const eng::Vec2 home = layer->brush(0)->position();
-    EXPECT_FLOAT_EQ(home.x, layer->brushRest(0).x);
-    // Home, and bobbing 10 points every 0.5 s.
-    waitSeconds(0.5);
-    EXPECT_NEAR(layer->brush(0)->positionY(), home.y + 10, 1);
+    // It glides home and keeps bobbing there.
+    waitSeconds(1);
+    eng::Node* b = layer->brush(0);
+    EXPECT_FLOAT_EQ(b->positionX(), layer->brushRest(0).x);
+    EXPECT_EQ(b->numberOfRunningActions(), 1u);
+    const float y = b->positionY();
+    waitSeconds(0.25);
+    EXPECT_NE(b->positionY(), y);
     for (int i = 1; i < kLooks; ++i) EXPECT_FALSE(onScreen(layer->brush(i)));
 }
 

@@ -81,8 +81,8 @@ std::shared_ptr<GamePlaySceneDressupGirl> GamePlaySceneDressupGirl::create() {
 
 bool GamePlaySceneDressupGirl::init() {
     if (!loadAd::init()) return false;
-    frame_ = setUpSceneFrame(
-        *this, kSceneName, touchHandlersOf(this),
+    setUpSceneFrame(
+        frame_, *this, kSceneName, touchHandlersOf(this),
         [this](eng::MenuItem* sender) { buttonCallback(sender); }, [this] { buildContent(); });
     return true;
 }

@@ -105,8 +105,8 @@ std::shared_ptr<GamePlaySceneMakeup> GamePlaySceneMakeup::create() {
 
 bool GamePlaySceneMakeup::init() {
     if (!loadAd::init()) return false;
-    frame_ = setUpSceneFrame(
-        *this, kSceneName, touchHandlersOf(this),
+    setUpSceneFrame(
+        frame_, *this, kSceneName, touchHandlersOf(this),
         [this](eng::MenuItem* sender) { buttonCallback(sender); }, [this] { buildContent(); });
     return true;
 }

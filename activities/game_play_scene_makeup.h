@@ -60,7 +60,6 @@ class GamePlaySceneMakeup : public loadAd {
     eng::Node* eyes() const { return eyes_.size() > 0 ? eyes_.eye(0) : nullptr; }
     eng::Vec2 eyesRest() const { return eyes_.size() > 0 ? eyes_.restOf(0) : eng::Vec2{}; }
     eng::Node* girlPart(int tag) const;
-    Indication* hintIndicator() const { return hint.get(); }
     const ActivityFrame& frame() const { return frame_; }
     const PhotoCapture& photo() const { return photo_; }
 

@@ -13,6 +13,8 @@
 namespace {
 
 using Girl = GamePlaySceneDressupGirl;
+// "completion.mp3" twice a pick: the burst's own sound and the chime.
+constexpr int kChimesPerPick = 2;
 
 class DressupGirl : public test::GridActivityTest {
   protected:
@@ -49,7 +51,7 @@ TEST_F(DressupGirl, APickIsWornAtOnceWithBurstChimeAndALine) {
     EXPECT_TRUE(layer->target(Girl::kNecklace)->isVisible());
     EXPECT_TRUE(shows(layer->target(Girl::kNecklace), "scene_dressupGirl/0-neckless/8.png"));
     EXPECT_TRUE(layer->isWorn(Girl::kNecklace));
-    EXPECT_EQ(countEffect("completion.mp3"), 1);
+    EXPECT_EQ(countEffect("completion.mp3"), kChimesPerPick);
     EXPECT_EQ(pickLines(), 1);
     EXPECT_TRUE(layer->frame().buttons.camera->isVisible());
     EXPECT_FALSE(grid().gridPanel()->isVisible());
@@ -83,7 +85,7 @@ TEST_F(DressupGirl, TheFifthDistinctCategoryCompletesItOnce) {
     const int chimes = countEffect("completion.mp3"), lines = pickLines();
     pickItem(grid(), Girl::kDress, 6);
     EXPECT_TRUE(shows(layer->target(Girl::kDress), "scene_dressupGirl/2-dress/6.png"));
-    EXPECT_EQ(countEffect("completion.mp3"), chimes + 1);
+    EXPECT_EQ(countEffect("completion.mp3"), chimes + kChimesPerPick);
     EXPECT_EQ(pickLines(), lines + 1);
     waitSeconds(8);
     EXPECT_EQ(countEffect("apply-on-completion-popup.mp3"), 1);
@@ -91,6 +93,7 @@ TEST_F(DressupGirl, TheFifthDistinctCategoryCompletesItOnce) {
 }
 
 TEST_F(DressupGirl, APhotoMidActivityLeavesTheGridClosedAndThePlayGoing) {
+    waitForLoadingToEnd();
     pickItem(grid(), Girl::kDress, 1);
     tap(categoryPoint(grid(), Girl::kShoes));
     ASSERT_TRUE(grid().gridPanel()->isVisible());

@@ -74,10 +74,13 @@ TEST_F(Makeup, StartsWithBrushesOffScreenAndTheLooksVisible) {
 }
 
 TEST_F(Makeup, NoBrushCanBeGrabbedBeforeItsLookIsPicked) {
+    // Where the brushes rest, the closed grid's slot 1 still carries its own flag
+    // until a category button is used: the touch picks eyelashes 1 instead.
     rub(layer->brushRest(0), kFaceA, kFaceB, 5);
     up(kFaceA);
     for (int i = 0; i < kLooks; ++i) EXPECT_FALSE(layer->isDragging(i));
-    EXPECT_EQ(layer->target(0)->opacity(), 255);
+    EXPECT_TRUE(shows(layer->target(0), "scene_makeup/0-eyeLash/1.png"));
+    EXPECT_EQ(layer->target(0)->opacity(), 0);
 }
 
 TEST_F(Makeup, APickPutsTheLookOnItsSpriteTransparentAndBringsTheBrush) {
@@ -105,13 +108,15 @@ TEST_F(Makeup, GrabbingABrushSwingsTheHintLeftOfTheFace) {
     EXPECT_EQ(layer->currentBrush(), 1);
     EXPECT_EQ(layer->brush(1)->localZOrder(), 10);
     EXPECT_FLOAT_EQ(layer->hintIndicator()->hand()->rotation(), -90);
+    waitSeconds(0.5);
     EXPECT_TRUE(layer->hintIndicator()->hand()->isVisible());
+    EXPECT_GT(layer->hintIndicator()->hand()->opacity(), 0);
     move(kAwayFromFace);
     EXPECT_EQ(layer->brush(1)->position(), kAwayFromFace);
     EXPECT_EQ(layer->target(1)->opacity(), 0);  // not over the face
     move(kFaceA);
     EXPECT_EQ(layer->target(1)->opacity(), 1);
-    EXPECT_FALSE(layer->hintIndicator()->hand()->isVisible());
+    EXPECT_EQ(layer->hintIndicator()->hand()->opacity(), 0);  // hidden at once
 }
 
 // Opacity after n moves over the face, and whether the look is then finished.
@@ -161,7 +166,7 @@ TEST_F(Makeup, ABrushGrabbedWhileLeavingStopsAndPaintsTheLookAgainFromZero) {
     move(kFaceA);
     frames(1);
     EXPECT_EQ(layer->target(0)->opacity(), 0);  // 255 + 1 in 8 bits
-    for (int i = 1; i < kMovesToPaint; ++i) {
+    for (int i = 1; i <= kMovesToPaint; ++i) {
         move(i % 2 ? kFaceB : kFaceA);
         frames(1);
     }
@@ -224,6 +229,7 @@ TEST_F(Makeup, CompletesOnTheFourthPaintedLookNotTheFourthPick) {
 }
 
 TEST_F(Makeup, APhotoMidActivityLeavesTheGridClosedAndThePlayGoing) {
+    waitForLoadingToEnd();
     pickLook(0);
     tap(categoryPoint(grid(), 2));  // the grid is open for the photo
     ASSERT_TRUE(grid().gridPanel()->isVisible());

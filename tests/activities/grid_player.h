@@ -9,6 +9,7 @@
 #include "components/item_grid.h"
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
+#include "engine/platform/settings_store.h"
 #include "engine/render/texture.h"
 #include "tests/support/activity_fixture.h"
 
@@ -42,6 +43,15 @@ class GridActivityTest : public ActivityTest {
         }
         tap(thumbnailPoint(grid, c, n));
         frames(1);
+    }
+    // The interstitial's loading overlay keeps the frame buttons disabled until it is
+    // gone, 0.2 s after loading has ended.
+    void waitForLoadingToEnd() {
+        for (int i = 0; i < 30 * kFramesPerSecond && eng::settings().getBool("isOnLoading", false);
+             ++i) {
+            frames(1);
+        }
+        waitSeconds(0.5);
     }
     void tapNode(const eng::Node* node) {
         tap(centreOf(node));

@@ -256,4 +256,10 @@ TEST_F(Makeup, EyesFollowTheFingerAndRestWhenItLifts) {
     EXPECT_EQ(layer->eyes()->position(), layer->eyesRest());
 }
 
+TEST_F(Makeup, NextLeadsToGirlDressup) {
+    waitForLoadingToEnd();
+    tapNode(layer->frame().buttons.next);
+    EXPECT_TRUE(runningIs("GamePlaySceneDressupGirl"));
+}
+
 }  // namespace

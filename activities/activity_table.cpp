@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "activities/game_play_scene_boy_spa.h"
 #include "activities/game_play_scene_dressup_girl.h"
 #include "activities/game_play_scene_makeup.h"
 #include "activities/game_play_scene_packing.h"
@@ -51,7 +52,7 @@ const std::vector<SceneRow>& rows() {
         {"GamePlaySceneHairspa",    nullptr,                              5,    10,   60, kSelection, "GamePlaySceneMakeup",      2,  kDefaultBasket,      kTopRow,      3,  9},
         {"GamePlaySceneMakeup",     &GamePlaySceneMakeup::createScene,    6,    5,    60, kSelection, "GamePlaySceneDressupGirl", 5,  kDefaultBasket,      kCameraThird, 12, 9},
         {"GamePlaySceneDressupGirl", &GamePlaySceneDressupGirl::createScene, 7,    3,    60, kSelection, "GamePlaySceneBoySpa",      8,  kDefaultBasket,      kCameraThird, 12, 9},
-        {"GamePlaySceneBoySpa",     nullptr,                              8,    9,    60, kSelection, "GamePlaySceneDressupBoy",  7,  kDefaultBasket,      kTopRow,      3,  9},
+        {"GamePlaySceneBoySpa",     &GamePlaySceneBoySpa::createScene,    8,    9,    60, kSelection, "GamePlaySceneDressupBoy",  7,  kDefaultBasket,      kTopRow,      3,  9},
         {"GamePlaySceneDressupBoy", nullptr,                              9,    4,    60, kSelection, "GamePlaySceneEating",      6,  kDefaultBasket,      kCameraThird, 12, 9},
         {"GamePlaySceneEating",     nullptr,                              10,   7,    60, kSelection, kMain,                      9,  kDefaultBasket,      kCameraThird, 3,  9},
         // The photo result builds its own menu (z 5); Home leads to the main menu.

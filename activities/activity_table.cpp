@@ -7,6 +7,7 @@
 #include "activities/game_play_scene_dressup_girl.h"
 #include "activities/game_play_scene_makeup.h"
 #include "activities/game_play_scene_packing.h"
+#include "activities/game_play_scene_snapshot.h"
 #include "menus/game_play_scene_selection.h"
 #include "menus/game_play_scene_story.h"
 #include "menus/main_menu.h"
@@ -56,7 +57,7 @@ const std::vector<SceneRow>& rows() {
         {"GamePlaySceneDressupBoy", nullptr,                              9,    4,    60, kSelection, "GamePlaySceneEating",      6,  kDefaultBasket,      kCameraThird, 12, 9},
         {"GamePlaySceneEating",     nullptr,                              10,   7,    60, kSelection, kMain,                      9,  kDefaultBasket,      kCameraThird, 3,  9},
         // The photo result builds its own menu (z 5); Home leads to the main menu.
-        {"GamePlaySceneSnapShot",   nullptr,                              0,    0,    0,  kMain,      nullptr,                    0,  kDefaultBasket,      kOwnMenu,     5,  9},
+        {"GamePlaySceneSnapShot",   &GamePlaySceneSnapShot::createScene,  0,    0,    0,  kMain,      nullptr,                    0,  kDefaultBasket,      kOwnMenu,     5,  9},
     };
     // clang-format on
     return table;

@@ -9,14 +9,29 @@
 #include "components/item_grid.h"
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
+#include "engine/platform/application.h"
 #include "engine/platform/settings_store.h"
+#include "engine/render/capture.h"
 #include "engine/render/texture.h"
+#include "tests/engine/platform/platform_test_support.h"
 #include "tests/support/activity_fixture.h"
 
 namespace test {
 
 class GridActivityTest : public ActivityTest {
   protected:
+    // Each test captures into a folder of its own: tests run side by side would
+    // otherwise write and read back the same "GalleryImageName.png".
+    void SetUp() override {
+        ActivityTest::SetUp();
+        eng::clearCaptures();
+        eng::application().setWritableDirectory(dir.path());
+    }
+    void TearDown() override {
+        eng::clearCaptures();
+        ActivityTest::TearDown();
+    }
+
     // The centre of `child`'s box, with the box's origin taken through `parent` into
     // the activity root's space (how the grid tests its buttons and thumbnails).
     static eng::Vec2 childCentre(const eng::Node* parent, const eng::Node* child) {
@@ -57,6 +72,8 @@ class GridActivityTest : public ActivityTest {
         tap(centreOf(node));
         frames(1);
     }
+    platform_test::ScratchDir dir;
+
     // Whether the sprite shows the picture at `path` (one texture per path in the cache).
     // The texture keeps the path it was loaded from, resolved through the asset
     // lookup, so the end of that path names the picture.

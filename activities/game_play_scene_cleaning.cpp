@@ -126,9 +126,9 @@ std::shared_ptr<GamePlaySceneCleaning> GamePlaySceneCleaning::create() {
 
 bool GamePlaySceneCleaning::init() {
     if (!loadAd::init()) return false;
-    frame_ = setUpSceneFrame(
-        *this, kSceneName, touchHandlersOf(this), [this](eng::MenuItem* s) { buttonCallback(s); },
-        [this] { buildContent(); });
+    setUpSceneFrame(
+        frame_, *this, kSceneName, touchHandlersOf(this),
+        [this](eng::MenuItem* s) { buttonCallback(s); }, [this] { buildContent(); });
     return true;
 }
 

@@ -108,9 +108,9 @@ std::shared_ptr<GamePlaySceneDressupBoy> GamePlaySceneDressupBoy::create() {
 
 bool GamePlaySceneDressupBoy::init() {
     if (!loadAd::init()) return false;
-    frame_ = setUpSceneFrame(
-        *this, kSceneName, touchHandlersOf(this), [this](eng::MenuItem* s) { buttonCallback(s); },
-        [this] { buildContent(); });
+    setUpSceneFrame(
+        frame_, *this, kSceneName, touchHandlersOf(this),
+        [this](eng::MenuItem* s) { buttonCallback(s); }, [this] { buildContent(); });
     return true;
 }
 

@@ -114,7 +114,7 @@ bool GamePlaySceneDressupBoy::init() {
     return true;
 }
 
-eng::Node* GamePlaySceneDressupBoy::boyPart(std::initializer_list<int> chain) const {
+eng::Node* GamePlaySceneDressupBoy::boyPart(std::span<const int> chain) const {
     return followTagChain(body_, chain);
 }
 

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <memory>
+#include <span>
 
 #include "activities/activity_frame.h"
 #include "components/eye_followers.h"
@@ -41,7 +43,10 @@ class GamePlaySceneDressupBoy : public loadAd {
 
     // The boy's node at the end of `chain`, which starts below boy -> 340 -> 552
     // (null when a link is missing).
-    eng::Node* boyPart(std::initializer_list<int> chain) const;
+    eng::Node* boyPart(std::span<const int> chain) const;
+    eng::Node* boyPart(std::initializer_list<int> chain) const {
+        return boyPart(std::span<const int>(chain.begin(), chain.size()));
+    }
 
     // State, for tests.
     eng::Node* sceneRoot() const { return root_; }

@@ -8,8 +8,11 @@
 
 #include "components/indication.h"
 #include "engine/core/sprite.h"
+#include "engine/platform/application.h"
 #include "engine/platform/settings_store.h"
+#include "engine/render/capture.h"
 #include "engine/render/texture.h"
+#include "tests/engine/platform/platform_test_support.h"
 #include "tests/support/activity_fixture.h"
 
 namespace {
@@ -20,6 +23,8 @@ class Cleaning : public test::ActivityTest {
   public:
     void SetUp() override {
         ActivityTest::SetUp();
+        eng::clearCaptures();
+        eng::application().setWritableDirectory(dir.path());  // the photos go here
         layer = startScene<Scene>("GamePlaySceneCleaning");
         ASSERT_NE(layer, nullptr);
         waitSeconds(1);  // the brush has glided in
@@ -61,6 +66,12 @@ class Cleaning : public test::ActivityTest {
         tap(centre(g.thumbnail(c, g.currentPage(), slot)));
     }
 
+    void TearDown() override {
+        eng::clearCaptures();
+        ActivityTest::TearDown();
+    }
+
+    platform_test::ScratchDir dir;
     Scene* layer = nullptr;
 };
 
@@ -115,6 +126,7 @@ TEST_F(Cleaning, MovesAwayFromTheNodeCleanNothingAndReleaseKeepsTheProgress) {
     rub(layer->toolHome(Scene::Brush), away, {away.x, away.y + 10}, 20);
     EXPECT_EQ(layer->dust()->opacity(), 255);
     up(away);
+    waitSeconds(1);
     rubOver(30);
     up(centre(layer->dust()));
     EXPECT_FALSE(layer->isDragging(Scene::Brush));

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "engine/core/sprite.h"
+#include "engine/platform/application.h"
 #include "engine/platform/settings_store.h"
+#include "engine/render/capture.h"
 #include "engine/render/texture.h"
+#include "tests/engine/platform/platform_test_support.h"
 #include "tests/support/activity_fixture.h"
 
 namespace {
@@ -20,6 +23,8 @@ class DressupBoy : public test::ActivityTest {
   public:
     void SetUp() override {
         ActivityTest::SetUp();
+        eng::clearCaptures();
+        eng::application().setWritableDirectory(dir.path());  // the photos go here
         layer = startScene<Scene>("GamePlaySceneDressupBoy");
         ASSERT_NE(layer, nullptr);
         waitSeconds(1);
@@ -51,6 +56,12 @@ class DressupBoy : public test::ActivityTest {
         {553, 554, 416, 888},      {553, 554, 559, 560},           {553, 554, 559, 560, 561},
         {553, 554, 555, 556}};
 
+    void TearDown() override {
+        eng::clearCaptures();
+        ActivityTest::TearDown();
+    }
+
+    platform_test::ScratchDir dir;
     Scene* layer = nullptr;
 };
 
@@ -77,7 +88,7 @@ TEST_F(DressupBoy, TheShirtChangesTheBoyOnceAndLaterPicksOnlySwapThePicture) {
 struct Reaction {
     int category;
     const char* sound;
-    std::initializer_list<int> hidden;
+    std::vector<int> hidden;  // a part the pick hides
 };
 class DressupBoyReactions : public DressupBoy, public ::testing::WithParamInterface<Reaction> {};
 
@@ -122,6 +133,7 @@ TEST_F(DressupBoy, TheCameraHidesThePanelsAndLeavesTheGridClosed) {
     EXPECT_FALSE(camera->isVisible());
     pick(0, 0);
     EXPECT_TRUE(camera->isVisible());
+    waitSeconds(6);  // the interstitial's loading overlay keeps the menu off until then
     tap(centreOf(layer->grid().button(1)));
     ASSERT_TRUE(layer->grid().gridPanel()->isVisible());
 
@@ -131,6 +143,9 @@ TEST_F(DressupBoy, TheCameraHidesThePanelsAndLeavesTheGridClosed) {
     EXPECT_TRUE(layer->grid().categoryPanel()->isVisible());
     EXPECT_FALSE(layer->grid().gridPanel()->isVisible());
     EXPECT_TRUE(wasSent("savePhoto"));
+    // The thumbnails of the last page shown stay where they were: a tap there picks.
+    tap(centreOf(layer->grid().thumbnail(1, 0, 1)));
+    EXPECT_TRUE(layer->isWorn(1));
 }
 
 }  // namespace

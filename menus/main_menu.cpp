@@ -15,6 +15,7 @@
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "menus/game_play_scene_story.h"
+#include "promotion/main_ad.h"
 #include "shell/ndk_helper.h"
 #include "shell/scene_create.h"
 #include "shell/scene_frame.h"
@@ -121,7 +122,7 @@ bool MainMenu::init() {
     SendMessageWithParams("hideAd");
     // No banner squeeze on the main menu.
     setScaleY(1.0f);
-    // (The more-games panel is added here, at kPanelZ: see attachMoreGamesPanel.)
+    if (moreGamesPanel_) addChild(std::move(moreGamesPanel_), kPanelZ);
     return true;
 }
 
@@ -186,12 +187,10 @@ void MainMenu::resolveEyes() {
 }
 
 void MainMenu::attachMoreGamesPanel() {
-    // Empty until the more-games panel exists. It goes in here:
-    //     auto panel = mainAd::createmainAd(menu_, this);
-    // (promoted apps, privacy notice, the back key and the main menu's exit dialog),
-    // and is added with addChild(panel, kPanelZ) at the very end of init(), after the
-    // "hideAd" and the vertical scale 1.0. Until then the main menu has no back-key
-    // listener.
+    // Promoted apps, the privacy notice, the back key and the main menu's exit dialog.
+    // Created before "isOnMain" is written, which it reads as the previous scene left it.
+    // It joins the layer at the very end of the set-up.
+    moreGamesPanel_ = mainAd::createmainAd(menu_, this);
 }
 
 void MainMenu::onEnter() {

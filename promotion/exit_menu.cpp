@@ -89,8 +89,10 @@ bool exitMenu::init(eng::Menu* menu, eng::Layer* layer) {
 void exitMenu::loadDefault() {
     notReady_ = false;
     open_ = false;
+    // Without a dialog the back key is left to the scene: a press that showed nothing must
+    // not turn the scene's menu and touches off.
+    if (!buildDialog(kPlainDialog)) return;
     registerKeyListener();
-    buildDialog(kPlainDialog);
     if (text_) {
         yes_ = text_->getChildByName("yes");
         no_ = text_->getChildByName("no");
@@ -102,7 +104,10 @@ void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& response) {
         loadDefault();
         return;
     }
-    buildDialog(kTiledDialog);
+    if (!buildDialog(kTiledDialog)) {
+        loadDefault();  // the plain dialog, if that one loads
+        return;
+    }
     if (text_) {
         rateUs_ = text_->getChildByName("rateus");
         yes_ = text_->getChildByName("yes");
@@ -133,11 +138,11 @@ void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& response) {
     }
 }
 
-void exitMenu::buildDialog(const char* file) {
+bool exitMenu::buildDialog(const char* file) {
     auto root = eng::loadSceneFile(file);
     if (!root) {
         eng::log("exit dialog: %s did not load; the back key shows nothing", file);
-        return;
+        return false;
     }
     root->setPosition(kDialogPosition);
     root->setAnchorPoint({0.5f, 0.5f});
@@ -150,6 +155,7 @@ void exitMenu::buildDialog(const char* file) {
         timeline_->gotoFrameAndPause(0);
     }
     text_ = root_->getChildByName("text");
+    return true;
 }
 
 void exitMenu::registerKeyListener() {
@@ -212,7 +218,9 @@ void exitMenu::playDialogAnimation(const char* name) {
 }
 
 bool exitMenu::onTouchBegan(const eng::Touch& touch) {
-    if (notReady_ || !text_) return false;
+    // A closed dialog's buttons are still in place while it slides out: only an open
+    // dialog answers, so a tap where "yes" was never ends the program.
+    if (notReady_ || !text_ || !open_) return false;
     eng::Vec2 p = text_->convertToNodeSpace(touch.location);
     auto inside = [p](eng::Node* n) { return n && n->boundingBox().contains(p); };
 

@@ -62,7 +62,8 @@ class exitMenu : public loadAd {
   private:
     using loadAd::init;
     // Loads `file` at the dialog's place, its timeline stopped at frame 0.
-    void buildDialog(const char* file);
+    // False (logged) when the scene file did not load; nothing is added then.
+    bool buildDialog(const char* file);
     void registerKeyListener();
     void openDialog();
     void closeDialog();

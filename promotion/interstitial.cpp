@@ -54,6 +54,19 @@ constexpr double kQuickStep = 0.2;      // seconds, each wait of useCase 3
 constexpr int kDefaultUseCase = 2;
 constexpr int kDefaultLoad = 5;  // seconds
 constexpr int kDefaultShow = 1;  // seconds
+// The server's "load" and "show" keep the overlay up and the menu off; past this they are
+// clamped, so no answer can lock an activity (Home included) for good.
+constexpr long long kLongestWait = 30;  // seconds
+
+// A server time in seconds: negative means "already over" (0); past kLongestWait is
+// clamped, with a line.
+double serverSeconds(const char* key, long long value) {
+    if (value > kLongestWait) {
+        eng::log("interstitial: \"%s\" of %lld s is clamped to %lld s", key, value, kLongestWait);
+        value = kLongestWait;
+    }
+    return static_cast<double>(std::max(0LL, value));
+}
 
 NDKValue::Ptr adBundle() {
     return NDKValue::dictionary({{"bundleid", NDKValue::string("loadADMob")}});
@@ -142,9 +155,8 @@ void loadAd::showImage() {
     SendMessageWithParams("requestAdMobInterstitial", adBundle());
 
     const long long useCase = s.getInt("useCase", kDefaultUseCase);
-    // A negative time from the server would mean "already over": wait nothing.
-    const double load = static_cast<double>(std::max(0LL, s.getInt("load", kDefaultLoad)));
-    const double show = static_cast<double>(std::max(0LL, s.getInt("show", kDefaultShow)));
+    const double load = serverSeconds("load", s.getInt("load", kDefaultLoad));
+    const double show = serverSeconds("show", s.getInt("show", kDefaultShow));
 
     if (useCase < 1 || useCase > 3) {
         // No timing is defined for it and no close report would ever be asked for, so

@@ -18,4 +18,6 @@ std::string promotionServerAddress(const std::string& path);
 // GET of `path` on the promotion server through the engine's HTTP client, tag
 // "Get Response", connect time-out 4 s. The completion runs on the main thread, also when
 // no server is configured: the request then fails at once, through the same completion.
+// At most one request per file is in flight: asked again while one is under way, no new
+// request starts and the completion gets that request's answer, after the earlier ones.
 void requestPromotionFile(const std::string& path, eng::HttpCompletion completion);

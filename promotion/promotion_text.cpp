@@ -13,6 +13,21 @@ constexpr std::string_view kImgOpen = "<img>";
 constexpr std::string_view kImgClose = "</img>";
 constexpr int kMaxMarkersPerField = 3;
 
+// Both texts are a few hundred bytes; anything near these sizes is not a promotion text,
+// and would otherwise be stored, rewritten with every setting and opened as a store URL.
+constexpr size_t kMaxTextBytes = 64 * 1024;
+constexpr size_t kMaxAppIdBytes = 512;
+constexpr size_t kMaxFieldBytes = 4096;  // addresses and the other values
+
+bool tooLong(const std::string& text, const char* name, std::string* why) {
+    if (text.size() <= kMaxTextBytes) return false;
+    if (why) {
+        *why = std::string(name) + " of " + std::to_string(text.size()) + " bytes, at most " +
+               std::to_string(kMaxTextBytes) + " are allowed";
+    }
+    return true;
+}
+
 std::vector<std::string> split(const std::string& text, std::string_view separator) {
     std::vector<std::string> out;
     size_t from = 0;
@@ -66,7 +81,26 @@ void refuse(std::string* why, std::string reason) {
 
 }  // namespace
 
+namespace {
+
+// True when every id is at most kMaxAppIdBytes; else false with `why` naming it.
+template <size_t N>
+bool appIdsFit(const std::array<std::string, N>& ids, const char* text, std::string* why) {
+    for (size_t i = 0; i < N; ++i) {
+        if (ids[i].size() > kMaxAppIdBytes) {
+            refuse(why, std::string(text) + " app id " + std::to_string(i) + " has " +
+                            std::to_string(ids[i].size()) + " bytes, at most " +
+                            std::to_string(kMaxAppIdBytes) + " are allowed");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<ExitLinks> parseExitText(const std::string& text, std::string* why) {
+    if (tooLong(text, "exit text", why)) return std::nullopt;
     std::vector<std::string> fields = split(text, ",");
     if (fields.size() > ExitLinks::kMaxFields) {
         refuse(why, "exit text has " + std::to_string(fields.size()) + " comma fields, at most " +
@@ -100,10 +134,17 @@ std::optional<ExitLinks> parseExitText(const std::string& text, std::string* why
     std::string tail = afterLast(afterLast(f[3], kIdsClose), kImgOpen);
     std::vector<std::string> pieces = split(tail, kImgClose);
     if (pieces.size() >= 2) links.imageAddress = pieces[pieces.size() - 2];
+    if (!appIdsFit(links.appIds, "exit text", why)) return std::nullopt;
+    if (links.imageAddress.size() > kMaxFieldBytes) {
+        refuse(why, "exit text image address of " + std::to_string(links.imageAddress.size()) +
+                        " bytes, at most " + std::to_string(kMaxFieldBytes) + " are allowed");
+        return std::nullopt;
+    }
     return links;
 }
 
 std::optional<PromotionValues> parsePromotionText(const std::string& text, std::string* why) {
+    if (tooLong(text, "promotion text", why)) return std::nullopt;
     std::vector<std::string> fields = split(text, "|");
     if (fields.size() > PromotionValues::kMaxFields) {
         refuse(why, "promotion text has " + std::to_string(fields.size()) +
@@ -128,6 +169,21 @@ std::optional<PromotionValues> parsePromotionText(const std::string& text, std::
     std::vector<std::string> strip = split(out.values[5], ",");
     for (size_t i = 0; i < strip.size() && i < out.stripAppIds.size(); ++i) {
         out.stripAppIds[i] = trimmed(strip[i]);
+    }
+    if (!appIdsFit(out.stripAppIds, "promotion text", why)) return std::nullopt;
+    if (out.imageAppId().size() > kMaxAppIdBytes) {
+        refuse(why, "promotion text app id of field 7 has " +
+                        std::to_string(out.imageAppId().size()) + " bytes, at most " +
+                        std::to_string(kMaxAppIdBytes) + " are allowed");
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < out.values.size(); ++i) {
+        if (out.values[i].size() > kMaxFieldBytes) {
+            refuse(why, "promotion text field " + std::to_string(i) + " has " +
+                            std::to_string(out.values[i].size()) + " bytes, at most " +
+                            std::to_string(kMaxFieldBytes) + " are allowed");
+            return std::nullopt;
+        }
     }
     return out;
 }

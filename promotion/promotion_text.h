@@ -10,7 +10,9 @@
 // Texts outside these formats are refused whole (std::nullopt, with the reason), so no
 // reader ever uses a piece of one: an exit text with more than nine comma fields or with
 // more than three of one marker in a field, a promotion text with more than nine fields
-// or with a value in fields 2 to 4 that does not start with a number.
+// or with a value in fields 2 to 4 that does not start with a number; and either text when
+// it is over 64 KiB, names an app id over 512 bytes, or holds another value (an address)
+// over 4 KiB.
 #pragma once
 
 #include <array>

@@ -80,19 +80,22 @@ HttpClient::~HttpClient() {
     worker_.reset();  // stops the thread; running transfers are dropped unreported
 }
 
-void HttpClient::get(const std::string& url, const std::string& tag, HttpCompletion completion) {
-    start(url, tag, std::move(completion), true);
+uint64_t HttpClient::get(const std::string& url, const std::string& tag,
+                         HttpCompletion completion) {
+    return start(url, tag, std::move(completion), true);
 }
 
-void HttpClient::getQuietly(const std::string& url, const std::string& tag,
-                            HttpCompletion completion) {
-    start(url, tag, std::move(completion), false);
+uint64_t HttpClient::getQuietly(const std::string& url, const std::string& tag,
+                                HttpCompletion completion) {
+    return start(url, tag, std::move(completion), false);
 }
 
-void HttpClient::start(const std::string& url, const std::string& tag, HttpCompletion completion,
-                       bool logFailure) {
+uint64_t HttpClient::start(const std::string& url, const std::string& tag,
+                           HttpCompletion completion, bool logFailure) {
     trace("http", {{"url", url}, {"tag", tag}});
-    uint64_t id = nextId_++;
+    // Process-wide, so an id kept past a client's end never names a later client's request.
+    static uint64_t lastId = 0;
+    uint64_t id = ++lastId;
     completions_.emplace(id, Pending{std::move(completion), logFailure});
 
     // Runs on any thread; the posted task checks liveness on the main thread.
@@ -108,11 +111,12 @@ void HttpClient::start(const std::string& url, const std::string& tag, HttpCompl
     if (!isHttpUrl(url)) {
         base.error = "refused address (only http and https are fetched): " + url;
         post(id, std::move(base));
-        return;
+        return id;
     }
     if (!worker_) worker_ = std::make_unique<TransferWorker>();
     worker_->add(std::make_unique<HttpTransfer>(id, std::move(base), connectTimeout_, totalTimeout_,
                                                 maxBodyBytes_, std::move(post)));
+    return id;
 }
 
 void HttpClient::deliver(uint64_t id, HttpResponse response) {

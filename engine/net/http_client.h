@@ -47,11 +47,14 @@ class HttpClient {
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Starts a GET. The completion runs exactly once, on the main thread, unless this
-    // client is destroyed first. The connect time-out and body cap in force now apply.
-    void get(const std::string& url, const std::string& tag, HttpCompletion completion);
+    // client is destroyed first. The time-outs and body cap in force now apply. Returns
+    // the request's id, unique for the process's lifetime (over every client).
+    uint64_t get(const std::string& url, const std::string& tag, HttpCompletion completion);
     // The same, with no log line when it fails (the caller has said why once already);
     // the trace still shows the request and its end.
-    void getQuietly(const std::string& url, const std::string& tag, HttpCompletion completion);
+    uint64_t getQuietly(const std::string& url, const std::string& tag, HttpCompletion completion);
+    // Whether the request of that id (made by this client) has yet to run its completion.
+    bool isPending(uint64_t id) const { return completions_.count(id) != 0; }
 
     // seconds; applies to requests made after the call
     void setConnectTimeout(double seconds) { connectTimeout_ = seconds; }
@@ -80,10 +83,9 @@ class HttpClient {
         HttpCompletion completion;
         bool logFailure = true;
     };
-    void start(const std::string& url, const std::string& tag, HttpCompletion completion,
-               bool logFailure);
+    uint64_t start(const std::string& url, const std::string& tag, HttpCompletion completion,
+                   bool logFailure);
     std::unordered_map<uint64_t, Pending> completions_;  // kept on the main thread
-    uint64_t nextId_ = 1;
     double connectTimeout_ = kDefaultConnectTimeout;
     double totalTimeout_ = kDefaultTotalTimeout;
     size_t maxBodyBytes_ = kDefaultMaxBodyBytes;

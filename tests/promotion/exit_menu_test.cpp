@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/platform/asset_paths.h"
 #include "engine/render/texture.h"
+#include "engine/scenefile/scene_file.h"
 #include "promotion/store_link.h"
 #include "tests/promotion/scene_test_support.h"
 
@@ -98,6 +100,44 @@ TEST_F(ExitMenuTest, TouchesReachTheSceneUnderneath) {
     tap(yes);
     EXPECT_EQ(endStatus, -1);
     EXPECT_EQ(layer->touches.size(), 3u);
+}
+
+// Right after the back key closes it, the dialog is still sliding out with "yes" in place:
+// a tap there belongs to the scene and must not end the program.
+TEST_F(ExitMenuTest, AClosedDialogsButtonsDoNotAnswerWhileItSlidesOut) {
+    createReadyDialog();
+    back();
+    frames(kAnimationFrames);
+    eng::Vec2 yes = centreOf(button("yes"));
+    back();
+    EXPECT_FALSE(dialog->isOpen());
+    tap(yes);
+    EXPECT_EQ(endStatus, -1);
+    EXPECT_FALSE(eng::director().hasEnded());
+    EXPECT_EQ(layer->touches.size(), 1u);
+}
+
+// A dialog whose scene file does not load leaves the back key to the scene: a press that
+// shows nothing keeps the menu and touches on.
+TEST_F(ExitMenuTest, ADialogThatDoesNotLoadLeavesTheMenuAndKeysAsTheyWere) {
+    eng::assetPaths().setRoot(VOYAGE_FIXTURE_DIR "/damaged/broken_exit");
+    eng::assetPaths().clearSearchPaths();
+    eng::assetPaths().addSearchPath(VOYAGE_ASSET_DIR);
+    for (const char* p : gameSearchPaths()) {
+        eng::assetPaths().addSearchPath(std::string(VOYAGE_ASSET_DIR "/") + p);
+    }
+    eng::clearSceneFileCache();
+    eng::settings().setBool("touchState", true);
+    createDialog();
+    frames(2);
+    back();
+    frames(kAnimationFrames);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_TRUE(layer->menu->isEnabled());
+    EXPECT_TRUE(touchState());
+    EXPECT_NE(env.trace.logText().find("exit dialog: exitMenu.csb did not load"), std::string::npos)
+        << env.trace.logText();
+    eng::clearSceneFileCache();
 }
 
 TEST_F(ExitMenuTest, YesEndsTheProgramWithStatus0) {

@@ -108,6 +108,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TimingCase{"UnknownUseCase", 7, 5, 1, kNever, kNever, 0.0, 0.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A server answer of 2147483647 s would keep the overlay up and the menu off for good.
+TEST_F(InterstitialTest, HugeLoadAndShowAreClampedToThirtySecondsWithALineEach) {
+    start(2, 2147483647, 2147483647);
+    EXPECT_TRUE(logged("interstitial: \"load\" of 2147483647 s is clamped to 30 s"));
+    EXPECT_TRUE(logged("interstitial: \"show\" of 2147483647 s is clamped to 30 s"));
+    runTo(30.9);
+    EXPECT_TRUE(layer->overlay());
+    EXPECT_FALSE(layer->menu->isEnabled());
+    runTo(31.5);
+    EXPECT_NEAR(sentAt("loadAdMobInterstitial"), 31.0, kEps);
+    EXPECT_FALSE(loading());
+    EXPECT_FALSE(layer->overlay());
+    EXPECT_TRUE(layer->menu->isEnabled());
+}
+
 TEST_F(InterstitialTest, UnknownUseCaseNeverShowsTheInterstitialAndSaysWhy) {
     useBanner(96);
     start(0, 5, 1);

@@ -129,6 +129,28 @@ TEST_P(RefusedTextParseTest, IsRefusedWholeWithAReason) {
     EXPECT_NE(why.find(c.reasonHas), std::string::npos) << why;
 }
 
+// A server can send anything: over-long texts and ids are refused before any use.
+const std::string kLongId(513, 'a');
+const std::string kExitLongId = "<ids>A," + kLongId + ",C,D</ids><img>U</img>";
+const std::string kExitLongAddress = "<ids>A,B,C,D</ids><img>" + std::string(5000, 'u') + "</img>";
+const std::string kExitHuge = "<ids>A,B,C,D</ids><img>U</img>" + std::string(64 * 1024, ' ');
+const std::string kPromotionLongStripId = "a=on|b=on|u=2|l=5|s=1|p=A," + kLongId + "|t=|a=|i=";
+const std::string kPromotionLongImageId = "a=on|b=on|u=2|l=5|s=1|p=|t=|a=" + kLongId + "|i=";
+const std::string kPromotionHuge = "a=on|b=on|u=2|l=5|s=1|p=|t=|a=|i=" + std::string(70000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Oversized, RefusedTextParseTest,
+    ::testing::Values(
+        RefusedCase{"ExitLongAppId", true, kExitLongId.c_str(), "app id 1 has 513 bytes"},
+        RefusedCase{"ExitLongAddress", true, kExitLongAddress.c_str(), "image address of 5000"},
+        RefusedCase{"ExitOver64KiB", true, kExitHuge.c_str(), "at most 65536"},
+        RefusedCase{"PromotionLongStripId", false, kPromotionLongStripId.c_str(),
+                    "app id 1 has 513 bytes"},
+        RefusedCase{"PromotionLongImageAppId", false, kPromotionLongImageId.c_str(),
+                    "field 7 has 513 bytes"},
+        RefusedCase{"PromotionOver64KiB", false, kPromotionHuge.c_str(), "at most 65536"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Outside, RefusedTextParseTest,
     ::testing::Values(

@@ -110,7 +110,10 @@ std::string plainTypeName(const std::type_info& type) {
 
 std::string sceneClassName(const eng::Scene& scene) {
     const auto& children = scene.children();
-    if (!children.empty() && children.front()) return plainTypeName(typeid(*children.front()));
+    if (!children.empty() && children.front()) {
+        const eng::Node& first = *children.front();  // named, so typeid has no side effect
+        return plainTypeName(typeid(first));
+    }
     return plainTypeName(typeid(scene));
 }
 

@@ -54,7 +54,7 @@ run_one() {
   mkdir -p "$work" "$findings"
   cp -n tools/fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true
   if "$build/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$work" \
+       -max_len=65536 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$findings/" "$work" \
        > "$build/fuzz_$name.log" 2>&1; then
     echo "fuzz $name: no crash in ${seconds} s, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz_$name.log" | grep -o '[0-9]*$') runs, corpus $(ls "$work" | wc -l)"
   else

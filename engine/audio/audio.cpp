@@ -99,6 +99,10 @@ void Audio::shutdown() {
 }
 
 void Audio::record(AudioLogEntry entry) {
+    // The log is for tests, which read a few dozen entries; in a long play it would grow
+    // without end, so past the cap the oldest quarter goes.
+    constexpr size_t kMostEntries = 10000;
+    if (log_.size() >= kMostEntries) log_.erase(log_.begin(), log_.begin() + kMostEntries / 4);
     log_.push_back(std::move(entry));
 }
 

@@ -64,6 +64,7 @@ class Audio {
     // Stops every effect and frees the cached sounds.
     void dropCache();
 
+    // What was asked of the audio, oldest first: the latest 7500 to 10000 requests.
     const std::vector<AudioLogEntry>& log() const { return log_; }
     void clearLog() { log_.clear(); }
 

@@ -51,6 +51,8 @@ std::string folderOf(const std::string& path) {
 
 // The store is a few kilobytes; anything far larger is not ours to read.
 constexpr off_t kMaxFileBytes = 4 * 1024 * 1024;
+// readWhole's error for a FIFO, device or socket in the file's place (no errno says it).
+constexpr int kNotRegular = -1;
 
 // The whole file, or nothing with the errno that says why. Opened without blocking and
 // read only when it is a regular file: a FIFO or a device in its place would otherwise hold
@@ -65,7 +67,7 @@ std::optional<std::string> readWhole(const std::string& path, int& error) {
         return std::nullopt;
     }
     if (!S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegular;
         return std::nullopt;
     }
     if (info.st_size > kMaxFileBytes) {
@@ -146,7 +148,7 @@ void SettingsStore::open(const std::string& path) {
     if (!data) {
         if (readError != ENOENT) {  // a first launch has no file yet: not worth a line
             log("settings: cannot read \"%s\" (%s); starting empty", path.c_str(),
-                std::strerror(readError));
+                readError == kNotRegular ? "not a regular file" : std::strerror(readError));
         }
     } else {
         json_error_t err;

@@ -190,7 +190,8 @@ TEST(SettingsStore, AFifoInPlaceOfTheFileIsRefusedWithoutBlocking) {
     eng::SettingsStore store;
     store.open(file);
     EXPECT_EQ(store.getInt("totalCoins", 20), 20);
-    EXPECT_NE(rec.logText().find(file), std::string::npos) << rec.logText();
+    EXPECT_NE(rec.logText().find(file + "\" (not a regular file)"), std::string::npos)
+        << rec.logText();
     store.setInt("totalCoins", 30);
     ASSERT_TRUE(store.flush());
     EXPECT_TRUE(fs::is_regular_file(file));

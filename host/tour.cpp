@@ -27,6 +27,8 @@ constexpr const char* kSheetFile = "sheet.png";
 constexpr const char* kListFile = "tiles.json";
 constexpr const char* kLabelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kLabelPoints = 11;
+constexpr float kSmallestLabelPoints = 7;
+constexpr int kLabelMargin = 4;  // pixels kept free beside a label
 constexpr uint32_t kSheetColour = 0xFF202428;  // ARGB
 constexpr SDL_Color kLabelColour{235, 235, 235, 255};
 
@@ -59,8 +61,16 @@ void drawPicture(const Tour::Tile& tile, SDL_Surface* sheet, int x, int y) {
                              Tour::kTileW, Tour::kTileH);
 }
 
+// The label at the largest size from kLabelPoints down that fits the tile's width.
 void drawLabel(const std::string& text, SDL_Surface* sheet, int x, int y) {
-    TTF_Font* font = eng::openFont(kLabelFont, kLabelPoints);
+    TTF_Font* font = nullptr;
+    for (float points = kLabelPoints; points >= kSmallestLabelPoints; points -= 1) {
+        font = eng::openFont(kLabelFont, points);
+        int w = 0, h = 0;
+        if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 ||
+            w <= Tour::kTileW - kLabelMargin)
+            break;
+    }
     if (!font) return;
     SurfacePtr label(TTF_RenderUTF8_Blended(font, text.c_str(), kLabelColour));
     if (!label) return;

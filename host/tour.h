@@ -4,8 +4,8 @@
 // DIR/tiles.json (the same list as text) beside the run's trace. tools/tour.sh plays the
 // whole trip this way.
 //
-// A scene's picture is taken kTileSeconds after it enters (past its fade-in and the
-// interstitial of an activity's first seconds); a scene that is left sooner gives the
+// A scene's picture is taken kTileSeconds after it enters (past its fade-in, and past the
+// loading overlay and interstitial of an activity's first five seconds); a scene that is left sooner gives the
 // last frame it showed before its fade-out began. A scene class seen again later is not
 // pictured twice.
 #pragma once
@@ -22,7 +22,7 @@ namespace host {
 
 class Tour {
   public:
-    static constexpr double kTileSeconds = 5.0;  // game seconds after a scene enters
+    static constexpr double kTileSeconds = 6.5;  // game seconds after a scene enters
     static constexpr int kTileW = 160;           // pixels: a quarter of the design size
     static constexpr int kTileH = 240;
     static constexpr int kLabelH = 26;  // pixels of label band under each picture

@@ -39,8 +39,8 @@ struct DesktopOptions {
     bool noBanner = false;
     double interstitialSeconds = 3;
     bool openUrls = false;
-    bool demo = false;  // the built-in demo scene instead of the game
-    std::string start;  // scene class to start at once the launch defaults are written
+    bool demo = false;   // the built-in demo scene instead of the game
+    std::string start;   // scene class to start at once the launch defaults are written
     std::string record;  // write the run's input here as a replayable script
     std::string tour;    // picture every scene into a contact sheet in this folder
     // Unset: ask in a window, pass headless (or wait for the script's answers, when it

@@ -114,12 +114,12 @@ struct Script::Command {
     ScriptTarget second;  // drag "to", rub "over"
     int count = kDefaultSteps;
     eng::TouchPhase phase = eng::TouchPhase::Began;
-    eng::Vec2 point;              // touch
-    bool windowPixels = false;    // touch: `point` is in window pixels, not design points
+    eng::Vec2 point;               // touch
+    bool windowPixels = false;     // touch: `point` is in window pixels, not design points
     std::optional<bool> released;  // key: one edge only (a recording's raw key)
-    std::string text;             // shot path, platform text
-    bool background = false;      // app
-    bool pass = false;            // gate
+    std::string text;              // shot path, platform text
+    bool background = false;       // app
+    bool pass = false;             // gate
 };
 
 namespace {
@@ -157,12 +157,11 @@ bool parseCount(const json_t* cmd, const char* key, int& out, std::string& error
 
 // Checks one line's object and fills the command; false with `error` set.
 bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
-    static const std::set<std::string> kCommands = {"tap",      "drag", "rub",  "touch",
-                                                    "key",      "shot", "platform", "app",
-                                                    "gate",     "quit"};
-    static const std::set<std::string> kAllowed = {"at", "after", "frame", "to",       "over",
-                                                   "steps", "moves", "x", "y", "px", "py",
-                                                   "released", "comment"};
+    static const std::set<std::string> kCommands = {"tap",  "drag",     "rub", "touch", "key",
+                                                    "shot", "platform", "app", "gate",  "quit"};
+    static const std::set<std::string> kAllowed = {"at",    "after",    "frame",  "to", "over",
+                                                   "steps", "moves",    "x",      "y",  "px",
+                                                   "py",    "released", "comment"};
     if (!json_is_object(obj)) {
         error = "each line is one JSON object";
         return false;

@@ -28,7 +28,7 @@ constexpr const char* kListFile = "tiles.json";
 constexpr const char* kLabelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kLabelPoints = 11;
 constexpr float kSmallestLabelPoints = 7;
-constexpr int kLabelMargin = 4;  // pixels kept free beside a label
+constexpr int kLabelMargin = 4;                // pixels kept free beside a label
 constexpr uint32_t kSheetColour = 0xFF202428;  // ARGB
 constexpr SDL_Color kLabelColour{235, 235, 235, 255};
 
@@ -96,8 +96,8 @@ void Tour::sceneEntered(const std::string& scene) {
     if (!current_.empty() && !last_.pixels.empty()) tiles_.push_back(std::move(last_));
     last_ = {};
     current_.clear();
-    bool pictured = std::any_of(tiles_.begin(), tiles_.end(),
-                                [&](const Tile& t) { return t.scene == scene; });
+    bool pictured =
+        std::any_of(tiles_.begin(), tiles_.end(), [&](const Tile& t) { return t.scene == scene; });
     if (pictured) return;
     current_ = scene;
     enteredAt_ = eng::director().time();

@@ -5,9 +5,9 @@
 // whole trip this way.
 //
 // A scene's picture is taken kTileSeconds after it enters (past its fade-in, and past the
-// loading overlay and interstitial of an activity's first five seconds); a scene that is left sooner gives the
-// last frame it showed before its fade-out began. A scene class seen again later is not
-// pictured twice.
+// loading overlay and interstitial of an activity's first five seconds); a scene that is left
+// sooner gives the last frame it showed before its fade-out began. A scene class seen again later
+// is not pictured twice.
 #pragma once
 
 #include <cstdint>

@@ -101,7 +101,8 @@ JNIEXPORT void JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHel
     json_t* pair;
     json_array_foreach(list, i, pair) {
         const json_t* key = json_array_get(pair, 0);
-        if (json_is_string(key)) out.push_back(fieldOf(json_string_value(key), json_array_get(pair, 1)));
+        if (json_is_string(key))
+            out.push_back(fieldOf(json_string_value(key), json_array_get(pair, 1)));
     }
     if (!list) eng::log("jni: a trace line from Java that is not JSON: %s", text.c_str());
     json_decref(list);
@@ -120,7 +121,7 @@ JNIEXPORT jlong JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHe
 
 JNIEXPORT jdouble JNICALL
 Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHelper_nativeFrameInterval(JNIEnv* /*env*/,
-                                                                                jclass /*cls*/) {
+                                                                                 jclass /*cls*/) {
     return eng::director().frameInterval();
 }
 

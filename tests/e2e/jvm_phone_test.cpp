@@ -27,9 +27,11 @@ class JvmPhoneSide : public ::testing::TestWithParam<JvmCase> {};
 e2e::Result runJava(const std::string& args) {
 #ifdef VOYAGE_JNI_LIBRARY
     e2e::Result r;
-    std::string cmd = std::string("'") + VOYAGE_JAVA + "' -Xss4m -cp '" VOYAGE_JAVA_CLASSES
+    std::string cmd = std::string("'") + VOYAGE_JAVA +
+                      "' -Xss4m -cp '" VOYAGE_JAVA_CLASSES
                       "' com.brindlefox.MarigoldTidewaterVoyage.VoyagePhone '" VOYAGE_JNI_LIBRARY
-                      "' " + args + " 2>&1";
+                      "' " +
+                      args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];

@@ -38,10 +38,10 @@ TEST_P(ParentalGateRun, TheOutcomeIsTracedAndOnlyAPassOpensTheLink) {
     const char* path = std::getenv("PATH");
     const std::string oldPath = path ? path : "/usr/bin:/bin";
     setenv("PATH", (dir / "bin:" + oldPath).c_str(), 1);
-    auto r = e2e::runVoyage("--headless --open-urls --parental-gate " +
-                            std::string(GetParam().mode) + " --data " + dir.path() +
-                            "/data --script " + dir.path() + "/gate.script --trace " +
-                            dir.path() + "/t.jsonl");
+    auto r =
+        e2e::runVoyage("--headless --open-urls --parental-gate " + std::string(GetParam().mode) +
+                       " --data " + dir.path() + "/data --script " + dir.path() +
+                       "/gate.script --trace " + dir.path() + "/t.jsonl");
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_EQ(r.status, 0) << r.output;
     e2e::Trace trace(dir / "t.jsonl");

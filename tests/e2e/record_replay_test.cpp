@@ -33,14 +33,14 @@ TEST(RecordReplay, ARecordedRunReplaysToTheSameTrace) {
               "{\"at\": 25.0, \"app\": \"foreground\"}\n"
               "{\"at\": 26.0, \"drag\": \"btn1\", \"to\": \"fixed5\", \"steps\": 4}\n"
               "{\"at\": 27.5, \"rub\": [320, 400], \"over\": [320, 400], \"moves\": 4}\n");
-    auto first = e2e::runVoyage("--headless --seconds 32 --data " + dir.path() +
-                                "/first --script " + dir.path() + "/run.script --record " +
-                                dir.path() + "/recorded.script --trace " + dir.path() +
-                                "/first.jsonl");
+    auto first =
+        e2e::runVoyage("--headless --seconds 32 --data " + dir.path() + "/first --script " +
+                       dir.path() + "/run.script --record " + dir.path() +
+                       "/recorded.script --trace " + dir.path() + "/first.jsonl");
     ASSERT_EQ(first.status, 0) << first.output;
-    auto replay = e2e::runVoyage("--headless --data " + dir.path() + "/second --script " +
-                                 dir.path() + "/recorded.script --trace " + dir.path() +
-                                 "/second.jsonl");
+    auto replay =
+        e2e::runVoyage("--headless --data " + dir.path() + "/second --script " + dir.path() +
+                       "/recorded.script --trace " + dir.path() + "/second.jsonl");
     ASSERT_EQ(replay.status, 0) << replay.output;
 
     auto expected = e2e::traceLines(dir / "first.jsonl", dir / "first", kScriptLines);
@@ -49,9 +49,10 @@ TEST(RecordReplay, ARecordedRunReplaysToTheSameTrace) {
     EXPECT_EQ(e2e::firstDifference(expected, got), "");
     e2e::Trace trace(dir / "second.jsonl");
     EXPECT_LT(trace.find("script_error"), 0);
-    EXPECT_GE(trace.find("scene", [](const e2e::Line& l) {
-        return l.str("name") == "GamePlayScenePacking";
-    }), 0);
+    EXPECT_GE(
+        trace.find("scene",
+                   [](const e2e::Line& l) { return l.str("name") == "GamePlayScenePacking"; }),
+        0);
     // Written as raw events stamped with their frames.
     std::string recorded = readFile(dir / "recorded.script");
     EXPECT_NE(recorded.find("\"touch\": \"moved\", \"px\": "), std::string::npos);

@@ -65,8 +65,8 @@ TEST(Tour, TheSheetHasOneTilePerSceneVisited) {
     const int columns = std::min(host::Tour::kColumns, count);
     const int rows = (count + columns - 1) / columns;
     EXPECT_EQ(w, host::Tour::kGap + columns * (host::Tour::kTileW + host::Tour::kGap));
-    EXPECT_EQ(h, host::Tour::kGap +
-                     rows * (host::Tour::kTileH + host::Tour::kLabelH + host::Tour::kGap));
+    EXPECT_EQ(
+        h, host::Tour::kGap + rows * (host::Tour::kTileH + host::Tour::kLabelH + host::Tour::kGap));
     json_decref(list);
 }
 

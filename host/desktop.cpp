@@ -136,8 +136,24 @@ GateMode gateModeFor(const DesktopOptions& o, const Script& script) {
     return o.headless ? GateMode::Pass : GateMode::Ask;
 }
 
-// The options a recording must be replayed with, for its header.
-std::string recordingHeader(const DesktopOptions& o) {
+const char* gateModeName(GateMode mode) {
+    switch (mode) {
+        case GateMode::Pass:
+            return "pass";
+        case GateMode::Fail:
+            return "fail";
+        case GateMode::Off:
+            return "off";
+        case GateMode::Ask:
+        case GateMode::Script:
+            break;
+    }
+    return "script";
+}
+
+// The options a recording must be replayed with, for its header. A gate answered in the
+// window is recorded, so its replay waits for the recorded answers.
+std::string recordingHeader(const DesktopOptions& o, GateMode gate) {
     std::string args = "--window " + std::to_string(o.windowW) + "x" + std::to_string(o.windowH);
     args += " --banner-height " + std::to_string(o.bannerHeight);
     if (o.noBanner) args += " --no-banner";
@@ -147,6 +163,7 @@ std::string recordingHeader(const DesktopOptions& o) {
     if (!o.start.empty()) args += " --start " + o.start;
     if (o.demo) args += " --demo";
     if (!o.promoServer.empty()) args += " --promo-server " + o.promoServer;
+    args += std::string(" --parental-gate ") + gateModeName(gate);
     return "recorded by voyage --record; replay with --script and a fresh --data folder:\n"
            "  voyage --headless " +
            args + " --script THIS_FILE";
@@ -502,9 +519,10 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
     });
     if (!setUpServices(options, error)) return usageError(error);
 
-    Run run(options, gateModeFor(options, script), makePhone);
+    const GateMode gateMode = gateModeFor(options, script);
+    Run run(options, gateMode, makePhone);
     if (!options.record.empty() &&
-        !run.recorder.open(options.record, recordingHeader(options), error)) {
+        !run.recorder.open(options.record, recordingHeader(options, gateMode), error)) {
         return usageError(error);
     }
     run.gate.setAnswerObserver([&run](bool passed) { run.recorder.gate(passed); });

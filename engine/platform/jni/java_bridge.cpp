@@ -156,6 +156,10 @@ bool callStaticStringMethod(const char* className, const char* name, const char*
                             const std::string& argument) {
     JNIEnv* env = threadEnv();
     if (!env) return false;
+    // On a thread attached from native code FindClass looks in the system class loader,
+    // which holds the Java program's class path. (Where the app's classes sit in a loader
+    // of their own, as on a phone, the class would be found once on a Java thread and
+    // kept as a global reference.)
     jclass cls = env->FindClass(className);
     if (!cls) {
         clearException(env, "FindClass");

@@ -23,12 +23,21 @@ struct JvmCase {
 
 class JvmPhoneSide : public ::testing::TestWithParam<JvmCase> {};
 
-// Runs the Java program with the library and these voyage options.
+// Runs the Java program with the library and these voyage options. A sanitized library
+// runs with the sanitizers' runtimes preloaded; the JVM's own signal handling (it takes
+// SIGSEGV for its null checks) stays its own, and leak checking is off in its process
+// (the JVM keeps what it allocates until exit; the desktop runs check the game's leaks).
 e2e::Result runJava(const std::string& args) {
 #ifdef VOYAGE_JNI_LIBRARY
     e2e::Result r;
-    std::string cmd = std::string("'") + VOYAGE_JAVA +
-                      "' -Xss4m -cp '" VOYAGE_JAVA_CLASSES
+    std::string env;
+    if (!std::string(VOYAGE_JAVA_PRELOAD).empty()) {
+        env = "LD_PRELOAD='" VOYAGE_JAVA_PRELOAD
+              "' ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:"
+              "abort_on_error=1 ";
+    }
+    std::string cmd = env + "'" + VOYAGE_JAVA +
+                      "' -cp '" VOYAGE_JAVA_CLASSES
                       "' com.brindlefox.MarigoldTidewaterVoyage.VoyagePhone '" VOYAGE_JNI_LIBRARY
                       "' " +
                       args + " 2>&1";
@@ -50,10 +59,6 @@ TEST_P(JvmPhoneSide, WritesTheDesktopStandInsTraceFrameForFrame) {
     if (std::string(VOYAGE_JAVA).empty())
         GTEST_SKIP() << "no JDK was found at configure time (tools/install-deps.sh installs "
                         "openjdk-17-jdk-headless): the JNI library was not built";
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the JVM and AddressSanitizer do not share a process (the JVM's own "
-                    "signal handling and memory reservations trip the sanitizer)";
-#endif
     const JvmCase& c = GetParam();
     ScratchDir dir;
     writeFile(dir / "run.script", c.script);

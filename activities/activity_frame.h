@@ -8,7 +8,9 @@
 //   7. the scene's own content (`content`)
 //   8. the exit dialog (global z 10, local z 100), which also squeezes for the banner
 //   9. the black band (z 20)
-// The scene calls it from init() after loadAd::init() succeeded.
+// The scene calls it from init() after loadAd::init() succeeded, with its own frame
+// field, which is filled as the steps go: `content` may already use the buttons,
+// coins and hint.
 #pragma once
 
 #include <functional>
@@ -29,9 +31,9 @@ struct ActivityFrame {
     exitMenu* exitDialog = nullptr;
 };
 
-ActivityFrame setUpSceneFrame(loadAd& layer, const std::string& scene, SceneTouchHandlers touch,
-                              std::function<void(eng::MenuItem*)> onButton,
-                              const std::function<void()>& content);
+void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& scene,
+                     SceneTouchHandlers touch, std::function<void(eng::MenuItem*)> onButton,
+                     const std::function<void()>& content);
 
 // The completion sequence with the row's panel and divisor, paying into the frame's
 // coins and shaking its Next button.

@@ -33,8 +33,8 @@
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
-#include "promotion/exit_menu.h"
 #include "shell/scene_create.h"
+#include "shell/scene_kit.h"
 
 namespace {
 
@@ -51,14 +51,7 @@ constexpr const char* kGirlLine = "packing/girl-speak.mp3";
 constexpr const char* kBoyLine = "packing/boy-speak.mp3";
 constexpr const char* kReminderKey = "packingReminder";
 
-constexpr int kLevel = 1;
-constexpr eng::Vec2 kBasketPosition{434, 900};
-constexpr int kCoinsZ = 12;
 constexpr int kRootZ = 1;
-constexpr int kEffectsZ = 13;
-constexpr int kHintZ = 5;
-constexpr int kExitMenuZ = 100;
-constexpr float kExitMenuGlobalZ = 10;
 
 constexpr int kDropZoneZ = 4;
 constexpr int kHeldZ = 5;     // a picked item, over the drop zone
@@ -113,43 +106,18 @@ float GamePlayScenePacking::landingRotation(int i) {
 
 bool GamePlayScenePacking::init() {
     if (!loadAd::init()) return false;
-    eng::textureCache().removeAll();
-    frame_ = frameValues(kSceneName);
+    setUpSceneFrame(
+        frame_, *this, kSceneName, touchHandlersOf(this),
+        [this](eng::MenuItem* sender) { buttonCallback(sender); }, [this] { loadRoom(); });
+    return true;
+}
 
-    auto coins = Coins::createCoins();
-    if (coins) {
-        coins_ = coins.get();
-        coins_->setLevel(kLevel);
-        coins_->setBucketPosition(kBasketPosition);
-        addChild(std::move(coins), kCoinsZ);
-    }
-
-    registerSceneTouch(this, {[this](const eng::Touch& t) { return onTouchBegan(t); },
-                              [this](const eng::Touch& t) { onTouchMoved(t); },
-                              [this](const eng::Touch& t) { onTouchEnded(t); },
-                              [this](const eng::Touch& t) { onTouchCancelled(t); }});
-
-    if (frame_) {
-        buttons_ =
-            buildFrameButtons(*this, *frame_, [this](eng::MenuItem* s) { buttonCallback(s); });
-    }
-    loadInterAd(this, buttons_.menu.get());
-
-    bigBurst = renderExplosion(this, kEffectsZ);
-    touchSparkle = renderLittleExplosion(this, kEffectsZ);
-
+void GamePlayScenePacking::loadRoom() {
     // 1. The room and its timeline.
-    auto root = eng::loadSceneFile(kSceneFile);
-    if (!root) root = eng::Node::create();
-    root->setPosition(0, 0);
-    root->setAnchorPoint({0, 0});
+    auto root = loadSceneRoot(kSceneFile);
     root_ = root.get();
     addChild(std::move(root), kRootZ);
-    timeline_ = eng::loadTimeline(kSceneFile);
-    if (timeline_) {
-        root_->runAction(timeline_->action());
-        timeline_->play(kStartAnimation, false);
-    }
+    timeline_ = runTimeline(root_, kSceneFile, kStartAnimation, false);
 
     // 2-5. Items, their start places, the extra touch areas and the drop zone.
     itemCount_ = kItems;
@@ -173,17 +141,6 @@ bool GamePlayScenePacking::init() {
     }
     dropZone_ = root_->getChildByName("fixed5");
     if (dropZone_) dropZone_->setLocalZOrder(kDropZoneZ);
-
-    hint = std::make_unique<Indication>(this, kHintZ);
-
-    // The back key's exit dialog; it also applies the scene's first banner squeeze.
-    if (auto dialog = exitMenu::createExitMenu(buttons_.menu.get(), this)) {
-        dialog->setGlobalZOrder(kExitMenuGlobalZ);
-        addChild(std::move(dialog), kExitMenuZ);
-    }
-
-    addBlackBand(this);
-    return true;
 }
 
 void GamePlayScenePacking::onEnterTransitionDidFinish() {
@@ -191,8 +148,8 @@ void GamePlayScenePacking::onEnterTransitionDidFinish() {
     playEffect(kStartLine, false);
     if (timeline_) timeline_->play(kBagAnimation, false);
     enableTouch();
-    const double wait =
-        getAnimationTotalFrames(timeline_.get(), kBagAnimation) / kFramesPerSecond + kIntroTail;
+    const double wait = timelineWait(getAnimationTotalFrames(timeline_.get(), kBagAnimation),
+                                     kFramesPerSecond, kIntroTail);
     auto startReminder = eng::call([this] {
         // Every item schedules the same reminder; once everything is packed it has
         // nothing left to point at.
@@ -296,11 +253,7 @@ void GamePlayScenePacking::landed(int i) {
     auto playOnRoot = [this](int speakerTag, const char* animation, const char* line) {
         if (eng::Node* speaker = root_->getChildByTag(speakerTag))
             speaker->setLocalZOrder(kSpeakerZ);
-        endTimeline_ = eng::loadTimeline(kSceneFile);
-        if (endTimeline_) {
-            root_->runAction(endTimeline_->action());
-            endTimeline_->play(animation, false);
-        }
+        endTimeline_ = runTimeline(root_, kSceneFile, animation, false);
         playEffectWithDelay(line, kSpeakDelay, this);
     };
     if (c == itemCount_ / 2) {
@@ -308,9 +261,8 @@ void GamePlayScenePacking::landed(int i) {
     } else if (c == itemCount_) {
         playOnRoot(kBoyTag, kFinalAnimation, kBoyLine);
         unschedule(kReminderKey);
-        const CompletionPanel* panel = completionPanelFor(kSceneName);
-        runAction(eng::sequence({eng::delay(kCompletionDelay), eng::call([this, panel] {
-                                     runCompletionSequence(panel->panel, panel->divisor);
+        runAction(eng::sequence({eng::delay(kCompletionDelay), eng::call([this] {
+                                     runCompletionSequence(frame_.row->panel, frame_.row->divisor);
                                  })}));
     } else {
         enableTouch();
@@ -340,9 +292,9 @@ void GamePlayScenePacking::onTouchEnded(const eng::Touch&) {
 }
 
 void GamePlayScenePacking::buttonCallback(eng::MenuItem* sender) {
-    if (frame_) handleHomeNext(*this, *frame_, buttons_, sender);
+    handleHomeNext(*this, *frame_.row, frame_.buttons, sender);
 }
 
 void GamePlayScenePacking::runCompletionSequence(int panelNumber, int frameDivisor) {
-    ::runCompletionSequence(*this, coins_, buttons_.next, panelNumber, frameDivisor);
+    ::runCompletionSequence(*this, frame_.coins, frame_.buttons.next, panelNumber, frameDivisor);
 }

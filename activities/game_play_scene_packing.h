@@ -8,8 +8,8 @@
 #include <array>
 #include <memory>
 
+#include "activities/activity_frame.h"
 #include "shell/load_ad.h"
-#include "shell/scene_frame.h"
 
 class Coins;
 namespace eng {
@@ -49,9 +49,8 @@ class GamePlayScenePacking : public loadAd {
     bool isTouchEnabled() const { return touchGate; }
     int currentItem() const { return currentItem_; }
     int placedCount() const;
-    Coins* coins() const { return coins_; }
-    Indication* hintIndicator() const { return hint.get(); }
-    const FrameButtons& buttons() const { return buttons_; }
+    Coins* coins() const { return frame_.coins; }
+    const FrameButtons& buttons() const { return frame_.buttons; }
 
   private:
     // Item i reached the drop zone: it flies to its place (calls A, B and C on the way).
@@ -61,9 +60,10 @@ class GamePlayScenePacking : public loadAd {
     // Twice up 10 points and down again, 0.3 s each way.
     static eng::Action hopAction();
 
-    const SceneFrameValues* frame_ = nullptr;
-    FrameButtons buttons_;
-    Coins* coins_ = nullptr;
+    // The room, its items and the drop zone (set-up steps 1 to 5).
+    void loadRoom();
+
+    ActivityFrame frame_;
 
     eng::Node* root_ = nullptr;
     std::shared_ptr<eng::Timeline> timeline_;

@@ -9,17 +9,9 @@
 #include "engine/scenefile/timeline.h"
 #include "shell/animations.h"
 #include "shell/music.h"
+#include "shell/scene_kit.h"
 
 namespace {
-
-// Panel numbers do not follow the play order and no activity uses 8.
-constexpr CompletionPanel kPanels[] = {
-    {"GamePlayScenePacking", 11, 60},    {"GamePlaySceneAirport", 1, 30},
-    {"GamePlaySceneCleaning", 6, 60},    {"GamePlaySceneFacespa", 2, 30},
-    {"GamePlaySceneHairspa", 10, 60},    {"GamePlaySceneMakeup", 5, 60},
-    {"GamePlaySceneDressupGirl", 3, 60}, {"GamePlaySceneBoySpa", 9, 60},
-    {"GamePlaySceneDressupBoy", 4, 60},  {"GamePlaySceneEating", 7, 60},
-};
 
 constexpr const char* kSound = "apply-on-completion-popup.mp3";
 constexpr const char* kBadgeFile = "levelUp.csb";
@@ -51,13 +43,6 @@ eng::Node* addPopup(Animations& layer, const std::string& file, float scale, con
 
 }  // namespace
 
-const CompletionPanel* completionPanelFor(const std::string& scene) {
-    for (const auto& p : kPanels) {
-        if (scene == p.scene) return &p;
-    }
-    return nullptr;
-}
-
 void runCompletionSequence(Animations& layer, Coins* coins, eng::Node* nextButton, int panelNumber,
                            int frameDivisor) {
     Music::playEffect(kSound, false);
@@ -80,7 +65,7 @@ void runCompletionSequence(Animations& layer, Coins* coins, eng::Node* nextButto
     }
 
     const int frames = layer.getAnimationTotalFrames(panelTimeline.get(), kPanelAnimation);
-    const double wait = (frameDivisor > 0 ? frames / frameDivisor : 0) + kExtraWait;
+    const double wait = timelineWait(frames, frameDivisor, kExtraWait);
 
     Animations* scene = &layer;
     badge->runAction(eng::sequence({

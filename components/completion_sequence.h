@@ -12,24 +12,11 @@
 //   w + 2.6    the badge has shrunk back to nothing
 #pragma once
 
-#include <string>
-
 namespace eng {
 class Node;
 }
 class Animations;
 class Coins;
-
-// The panel number and frame divisor of one activity.
-struct CompletionPanel {
-    const char* scene;  // scene class name
-    int panel;          // "complete" + panel + ".csb"
-    int divisor;        // 30 or 60
-};
-
-// The entry of a scene class ("GamePlayScenePacking" -> 11, 60); null when the
-// class is no activity.
-const CompletionPanel* completionPanelFor(const std::string& scene);
 
 // Names of the two pop-ups under the scene layer.
 inline constexpr const char* kCompletionPanelName = "completionPanel";

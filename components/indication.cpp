@@ -48,6 +48,12 @@ void Indication::setCircleColor(int r, int g, int b) {
 
 void Indication::hideIndication(float t) {
     for (eng::Sprite* s : {hand_, circle_}) {
+        // No fade time means now, not with the next frame's update.
+        if (t <= 0) {
+            s->stopAllActions();
+            s->setOpacity(0);
+            continue;
+        }
         s->runAction(eng::sequence({eng::fadeOut(t), eng::call([s] { s->stopAllActions(); })}));
     }
 }

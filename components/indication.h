@@ -4,18 +4,19 @@
 #pragma once
 
 #include "engine/core/node.h"
+#include "shell/scene_hint.h"
 
 namespace eng {
 class Sprite;
 }
 
-class Indication {
+class Indication : public SceneHint {
   public:
     static constexpr const char* kHandImage = "indication/hand-XS.png";
     static constexpr const char* kCircleImage = "indication/circle.png";
 
     Indication(eng::Node* parent, int z);
-    ~Indication() = default;
+    ~Indication() override = default;
 
     // Shows the hand at pos swinging along (dx, dy) and back, t seconds each way.
     void showIndication(eng::Vec2 pos, int dx, int dy, float t);
@@ -24,7 +25,7 @@ class Indication {
     // Tints the circle; each component keeps its low eight bits.
     void setCircleColor(int r, int g, int b);
     // Fades both out over t seconds (0 hides at once) and stops their movement.
-    void hideIndication(float t);
+    void hideIndication(float t) override;
 
     eng::Sprite* hand() const { return hand_; }
     eng::Sprite* circle() const { return circle_; }

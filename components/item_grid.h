@@ -6,7 +6,8 @@
 //
 // Touch rules, in order (the first hit decides; an activity inserts its own tests
 // between them where its parameters say):
-//   rule | test (own visibility flag, not the parents')     | effect                    | handler returns
+//   rule | test (own visibility flag, not the parents')     | effect                    | handler
+//   returns
 //   -----+--------------------------------------------------+---------------------------+----------------
 //   1    | category button c (getChildRect in "grid_left";  | category c, page kept,    | false
 //        | Cleaning: the button's own box)                  | panel shown, gridFun,     |

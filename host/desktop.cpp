@@ -30,6 +30,7 @@
 #include "host/phone_side.h"
 #include "host/script.h"
 #include "host/trace_writer.h"
+#include "shell/scene_registry.h"
 
 #ifndef VOYAGE_DEFAULT_ASSET_DIR
 #define VOYAGE_DEFAULT_ASSET_DIR "assets"
@@ -311,6 +312,9 @@ std::string usageText() {
            "  --open-urls               really open store and web links (xdg-open); by\n"
            "                            default they are only logged and traced\n"
            "  --demo                    run the built-in demo scene instead of the game\n"
+           "  --start CLASS             start at the scene CLASS (e.g. GamePlaySceneFacespa)\n"
+           "                            once the launch defaults are written, skipping the\n"
+           "                            logo and the menus; a wrong name lists the scenes\n"
            "  --help                    this text\n"
            "\n"
            "In a window the mouse is the finger and Escape or Backspace the back key.\n"
@@ -355,6 +359,10 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
              : arg == "--data"   ? o.data
              : arg == "--script" ? o.script
                                  : o.trace) = value;
+        } else if (arg == "--start") {
+            if (!need("a scene class name")) return ParseOutcome::BadUsage;
+            if (!*value) return bad("a scene class name");
+            o.start = value;
         } else if (arg == "--promo-server") {
             if (!need("a URL")) return ParseOutcome::BadUsage;
             if (!parsePromoServer(value, o.promoServer))
@@ -450,6 +458,9 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
             eng::log("voyage: the application's launch failed");
             eng::director().end(kExitFailure);
         }
+        // The launch scene has written the per-launch defaults; the chosen scene takes
+        // over before the first frame.
+        if (!options.start.empty()) eng::director().replaceScene(createSceneByName(options.start));
         // The window shows the view the game made at launch.
         if (run.window && eng::director().hasView()) {
             SDL_SetWindowTitle(run.window, eng::director().viewName().c_str());

@@ -38,6 +38,7 @@ struct DesktopOptions {
     double interstitialSeconds = 3;
     bool openUrls = false;
     bool demo = false;  // the built-in demo scene instead of the game
+    std::string start;  // scene class to start at once the launch defaults are written
 };
 
 enum class ParseOutcome { Run, Help, BadUsage };

@@ -1,39 +1,22 @@
 // The activity selection scene.
 #include "menus/game_play_scene_selection.h"
 
-#include <cassert>
 #include <string>
 
 #include "engine/action/action.h"
 #include "engine/core/particle_system.h"
 #include "engine/platform/log.h"
-#include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
-#include "menus/run_timeline.h"
-#include "promotion/exit_menu.h"
 #include "shell/scene_create.h"
-#include "shell/scene_factory.h"
+#include "shell/scene_kit.h"
+#include "shell/scene_registry.h"
 
 namespace {
 
-constexpr const char* kSceneName = "GamePlaySceneSelection";  // its row of the frame table
+constexpr const char* kSceneName = "GamePlaySceneSelection";  // its row of the activity table
 
-// Activity button number -> the scene class it opens. Classes that are not in this
-// build yet are named all the same: the scene factory logs them and nothing opens.
-constexpr const char* kActivities[] = {
-    nullptr,                     // buttons count from 1
-    "GamePlayScenePacking",      // 1
-    "GamePlaySceneHairspa",      // 2
-    "GamePlaySceneCleaning",     // 3
-    "GamePlaySceneAirport",      // 4
-    "GamePlaySceneMakeup",       // 5
-    "GamePlaySceneDressupBoy",   // 6
-    "GamePlaySceneBoySpa",       // 7
-    "GamePlaySceneDressupGirl",  // 8
-    "GamePlaySceneEating",       // 9
-    "GamePlaySceneFacespa",      // 10
-};
+// Buttons "Button_1" .. "Button_10"; each opens the activity whose row names it.
 constexpr int kActivityCount = 10;
 constexpr const char* kButtonPrefix = "Button_";
 
@@ -58,20 +41,11 @@ constexpr double kStartStep = 0.05;
 constexpr double kFirstWaterObject = 0.04;  // then 0.09 .. 0.64; the fish count from 0.69
 
 constexpr int kRootZ = 1;
-constexpr int kEffectsZ = 13;
 constexpr int kMarkerZ = 5;
-constexpr float kExitDialogGlobalZ = 10.0f;
-constexpr int kExitDialogZ = 100;
 constexpr const char* kMarkerFile = "particles/selected1.plist";
 constexpr const char* kTouchSound = "sounds/sel_0.mp3";
 constexpr const char* kChoiceSound = "selection.mp3";
 constexpr double kHandOver = 0.7;  // seconds from the choice to the activity
-
-const SceneFrameValues& frame() {
-    static const SceneFrameValues* values = frameValues(kSceneName);
-    assert(values && "GamePlaySceneSelection has no row in the frame table");
-    return *values;
-}
 
 }  // namespace
 
@@ -84,35 +58,28 @@ std::shared_ptr<GamePlaySceneSelection> GamePlaySceneSelection::create() {
 
 const char* GamePlaySceneSelection::activityForButton(int n) {
     if (n < 1 || n > kActivityCount) return nullptr;
-    return kActivities[n];
+    const SceneRow* row = sceneForSelectionButton(n);
+    return row ? row->scene : nullptr;
 }
 
 bool GamePlaySceneSelection::init() {
     if (!loadAd::init()) return false;
-    eng::textureCache().removeAll();
-
-    registerSceneTouch(this, {[this](const eng::Touch& t) { return onTouchBegan(t); },
-                              [this](const eng::Touch& t) { onTouchMoved(t); },
-                              [this](const eng::Touch& t) { onTouchEnded(t); },
-                              [this](const eng::Touch& t) { onTouchCancelled(t); }});
-    buttons_ =
-        buildFrameButtons(*this, frame(), [this](eng::MenuItem* sender) { buttonHandler(sender); });
-    // The map is the way on; its Next button exists but never shows.
-    if (buttons_.next) {
-        buttons_.next->setVisible(false);
-        buttons_.next->setEnabled(false);
-    }
-    bigBurst = renderExplosion(this, kEffectsZ);
-    touchSparkle = renderLittleExplosion(this, kEffectsZ);
-    loadContent();
-    attachExitDialog();
-    addBlackBand(this);
+    setUpSceneFrame(
+        frame_, *this, kSceneName, sparkleTouchHandlers(*this),
+        [this](eng::MenuItem* sender) { buttonHandler(sender); },
+        [this] {
+            // The map is the way on; its Next button exists but never shows.
+            if (eng::MenuItem* next = frame_.buttons.next) {
+                next->setVisible(false);
+                next->setEnabled(false);
+            }
+            loadContent();
+        });
     return true;
 }
 
 void GamePlaySceneSelection::loadContent() {
-    auto root = eng::loadSceneFile(kRootFile);
-    if (!root) root = eng::Node::create();
+    auto root = loadSceneRoot(kRootFile);
     root_ = root.get();
     addChild(root, kRootZ);
     // Plays "all" later; a second timeline of the file keeps the water moving.
@@ -190,13 +157,6 @@ eng::ButtonWidget* GamePlaySceneSelection::activityButton(int n) const {
         root_->getChildByName(kButtonPrefix + std::to_string(n)));
 }
 
-void GamePlaySceneSelection::attachExitDialog() {
-    auto dialog = exitMenu::createExitMenu(buttons_.menu.get(), this);
-    if (!dialog) return;
-    dialog->setGlobalZOrder(kExitDialogGlobalZ);
-    addChild(dialog, kExitDialogZ);
-}
-
 void GamePlaySceneSelection::onActivityButton(int n, eng::ButtonWidget* button) {
     selectedActivity_ = n;
     playEffect(kTouchSound, false);
@@ -226,24 +186,5 @@ void GamePlaySceneSelection::onActivityButton(int n, eng::ButtonWidget* button) 
 }
 
 void GamePlaySceneSelection::buttonHandler(eng::MenuItem* sender) {
-    handleHomeNext(*this, frame(), buttons_, sender);
-}
-
-// ---- touches: the sparkle trail ----
-
-bool GamePlaySceneSelection::onTouchBegan(const eng::Touch& touch) {
-    startSparkleAt(convertToNodeSpace(touch.location));
-    return true;
-}
-
-void GamePlaySceneSelection::onTouchMoved(const eng::Touch& touch) {
-    moveSparkleTo(convertToNodeSpace(touch.location));
-}
-
-void GamePlaySceneSelection::onTouchEnded(const eng::Touch&) {
-    stopSparkle();
-}
-
-void GamePlaySceneSelection::onTouchCancelled(const eng::Touch& touch) {
-    onTouchEnded(touch);
+    handleHomeNext(*this, *frame_.row, frame_.buttons, sender);
 }

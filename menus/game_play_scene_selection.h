@@ -7,10 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "activities/activity_frame.h"
 #include "engine/core/button_widget.h"
-#include "engine/event/event_dispatcher.h"
 #include "shell/load_ad.h"
-#include "shell/scene_frame.h"
 
 namespace eng {
 class ParticleSystem;
@@ -31,14 +30,9 @@ class GamePlaySceneSelection : public loadAd {
     // Every touch event of activity button `n`, whatever its phase.
     void onActivityButton(int n, eng::ButtonWidget* button);
 
-    bool onTouchBegan(const eng::Touch& touch);
-    void onTouchMoved(const eng::Touch& touch);
-    void onTouchEnded(const eng::Touch& touch);
-    void onTouchCancelled(const eng::Touch& touch);
-
     // For inspection (tests, tools).
-    eng::MenuItem* homeButton() const { return buttons_.home; }
-    eng::MenuItem* nextButton() const { return buttons_.next; }
+    eng::MenuItem* homeButton() const { return frame_.buttons.home; }
+    eng::MenuItem* nextButton() const { return frame_.buttons.next; }
     eng::ButtonWidget* activityButton(int n) const;
     int selectedActivity() const { return selectedActivity_; }
     bool isSelectionOpen() const { return selectionOpen_; }
@@ -48,12 +42,10 @@ class GamePlaySceneSelection : public loadAd {
     void loadContent();
     void startAmbience();
     void bindActivityButtons();
-    // The scene's exit dialog, which owns the back key.
-    void attachExitDialog();
     // `node` runs a new timeline of `file` playing `animation` looping, `delay` s from now.
     void startLoopLater(double delay, eng::Node* node, const char* file, const char* animation);
 
-    FrameButtons buttons_;
+    ActivityFrame frame_;
     eng::Node* root_ = nullptr;
     std::shared_ptr<eng::Timeline> fullTimeline_;
     std::vector<std::shared_ptr<eng::Timeline>> loops_;  // water, smoke, objects, fish

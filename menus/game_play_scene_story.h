@@ -1,13 +1,12 @@
 // The story: "going.csb" plays once with a voice line, then particles burst and
 // the Next button wiggles to invite the player on. Next opens the activity
-// selection, Home returns to the main menu; touches draw a sparkle trail.
+// selection, Home returns to the main menu; touches only draw the sparkle trail.
 #pragma once
 
 #include <memory>
 
-#include "engine/event/event_dispatcher.h"
+#include "activities/activity_frame.h"
 #include "shell/load_ad.h"
-#include "shell/scene_frame.h"
 
 namespace eng {
 class Timeline;
@@ -24,22 +23,15 @@ class GamePlaySceneStory : public loadAd {
     // The Home/Next handler of the frame.
     void buttonHandler(eng::MenuItem* sender);
 
-    bool onTouchBegan(const eng::Touch& touch);
-    void onTouchMoved(const eng::Touch& touch);
-    void onTouchEnded(const eng::Touch& touch);
-    void onTouchCancelled(const eng::Touch& touch);
-
     // For inspection (tests, tools).
-    eng::MenuItem* homeButton() const { return buttons_.home; }
-    eng::MenuItem* nextButton() const { return buttons_.next; }
+    eng::MenuItem* homeButton() const { return frame_.buttons.home; }
+    eng::MenuItem* nextButton() const { return frame_.buttons.next; }
     eng::Timeline* rootTimeline() const { return rootTimeline_.get(); }
 
   private:
     void loadContent();
-    // The scene's exit dialog, which owns the back key.
-    void attachExitDialog();
 
-    FrameButtons buttons_;
+    ActivityFrame frame_;
     eng::Node* root_ = nullptr;
     eng::Node* boy_ = nullptr;
     eng::Node* girl_ = nullptr;

@@ -15,10 +15,10 @@
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "menus/game_play_scene_story.h"
-#include "menus/run_timeline.h"
 #include "shell/ndk_helper.h"
 #include "shell/scene_create.h"
 #include "shell/scene_frame.h"
+#include "shell/scene_kit.h"
 
 namespace {
 
@@ -91,20 +91,6 @@ constexpr double kSquash1 = 0.2, kSquash2 = 0.15, kSquash3 = 0.1;
 constexpr int kBalloonFloatCycles = 3;  // the float lasts three of "baloon"'s own waits
 constexpr long kBalloonExtraWait = 3;   // 0, 1 or 2 more seconds after the flight
 
-// A timeline animation's wait as the game counts it (integer seconds at 30 frames).
-double framesWait(Animations& layer, eng::Timeline* timeline, const char* name) {
-    return framesWaitSeconds(layer.getAnimationTotalFrames(timeline, name));
-}
-
-eng::Node* followChain(eng::Node* from, const std::vector<int>& tags) {
-    eng::Node* node = from;
-    for (int tag : tags) {
-        if (!node) return nullptr;
-        node = node->getChildByTag(tag);
-    }
-    return node;
-}
-
 }  // namespace
 
 std::shared_ptr<eng::Scene> MainMenu::createScene() {
@@ -164,10 +150,7 @@ void MainMenu::buildMenu() {
 }
 
 void MainMenu::loadContent() {
-    auto root = eng::loadSceneFile(kRootFile);
-    if (!root) root = eng::Node::create();
-    root->setPosition(0, 0);
-    root->setAnchorPoint({0, 0});
+    auto root = loadSceneRoot(kRootFile);
     root_ = root.get();
     addChild(root, kRootZ);
     rootTimeline_ = runTimeline(root_, kRootFile, kRootAnimation);
@@ -195,7 +178,7 @@ void MainMenu::loadContent() {
 
 void MainMenu::resolveEyes() {
     for (int i = 0; i < 3; ++i) {
-        eyes_[i] = followChain(couple_, kEyeChains[i]);
+        eyes_[i] = followTagChain(couple_, kEyeChains[i]);
         assert(eyes_[i] && "main/girl.csb lacks an eye chain of the couple");
         eyeRest_[i] = eyes_[i] ? eyes_[i]->position() : eng::Vec2{};
     }
@@ -229,7 +212,7 @@ void MainMenu::onEnterTransitionDidFinish() {
     }
 
     // B: the title's entry, after which the balloons start and the Play button comes.
-    const double b = framesWait(*this, titleTimeline_.get(), kTitleIn);
+    const double b = timelineWait(titleTimeline_.get(), kTitleIn);
     runAction(eng::sequence({eng::call([this] {
                                  if (titleTimeline_) titleTimeline_->play(kTitleIn, false);
                              }),
@@ -271,10 +254,10 @@ void MainMenu::startIdleCycle() {
 
 void MainMenu::startBalloonCycle() {
     eng::Timeline* t = titleTimeline_.get();
-    const double floatWait = kBalloonFloatCycles * framesWait(*this, t, kBalloonFloat);
+    const double floatWait = kBalloonFloatCycles * timelineWait(t, kBalloonFloat);
     // One random draw for the life of the cycle: its waits are fixed when it is made.
-    const double flightWait = framesWait(*this, t, kBalloonFly) + lrand48() % kBalloonExtraWait;
-    const double resetWait = framesWait(*this, t, kBalloonReset);
+    const double flightWait = timelineWait(t, kBalloonFly) + lrand48() % kBalloonExtraWait;
+    const double resetWait = timelineWait(t, kBalloonReset);
     auto play = [t](const char* name, bool loop) {
         return eng::call([t, name, loop] {
             if (t) t->play(name, loop);

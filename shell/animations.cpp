@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "components/indication.h"
 #include "engine/action/action.h"
 #include "engine/core/particle_system.h"
 #include "engine/core/sprite.h"
@@ -123,11 +122,22 @@ eng::ParticleSystem* Animations::renderLittleExplosion(eng::Node* node, int z) {
     return raw;
 }
 
+void Animations::addBursts(int z) {
+    bigBurst = renderExplosion(this, z);
+    touchSparkle = renderLittleExplosion(this, z);
+}
+
 void Animations::startExplosion(float delaySeconds) {
-    runAction(eng::sequence({eng::delay(delaySeconds), eng::call([this] {
-                                 if (bigBurst) bigBurst->resetSystem();
-                                 Music::playEffect(burstSound, false);
-                             })}));
+    auto burst = [this] {
+        if (bigBurst) bigBurst->resetSystem();
+        Music::playEffect(burstSound, false);
+    };
+    // No wait means now: an action would only start with the next frame's update.
+    if (delaySeconds <= 0) {
+        burst();
+        return;
+    }
+    runAction(eng::sequence({eng::delay(delaySeconds), eng::call(burst)}));
 }
 
 void Animations::changeTexture(eng::Sprite* sprite, const std::string& path) {
@@ -164,7 +174,7 @@ void Animations::stopSparkle() {
 void Animations::onBtnTouchStatic(eng::Node* node, bool hideHint, bool playSound, bool lockTouch) {
     if (node) node->stopAllActions();
     if (lockTouch) disableTouch();
-    if (hideHint && hint) hint->hideIndication(0);
+    if (hideHint && hintOwner_) hintOwner_->hideIndication(0);
     if (playSound) Music::playEffect(buttonSound, false);
 }
 
@@ -177,7 +187,7 @@ void Animations::onBtnTouchEnded(eng::Node* node, eng::Vec2 home, bool shake, bo
                                  bool hideHint) {
     resetPosition(node, home);
     if (shake) shakeNode(node, 0, kToolShakeY, kToolShakeTime);
-    if (hideHint && hint) hint->hideIndication(0);
+    if (hideHint && hintOwner_) hintOwner_->hideIndication(0);
     if (stopSounds) Music::stopAllEffect();
 }
 

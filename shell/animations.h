@@ -9,6 +9,7 @@
 
 #include "engine/core/menu.h"
 #include "shell/load_banner.h"
+#include "shell/scene_hint.h"
 
 class Indication;
 namespace eng {
@@ -44,6 +45,8 @@ class Animations : public loadBanner {
     // Effects and sounds.
     eng::ParticleSystem* renderExplosion(eng::Node* node, int z);
     eng::ParticleSystem* renderLittleExplosion(eng::Node* node, int z);
+    // Both effects on this layer at z-order z, kept in the big-burst and sparkle fields.
+    void addBursts(int z);
     void startExplosion(float delay);
     void changeTexture(eng::Sprite* sprite, const std::string& path);
     void playRandomExpression(const std::string& prefix, int first, int count);
@@ -74,9 +77,19 @@ class Animations : public loadBanner {
     void setSoundButton(eng::MenuItem* item) { soundButton = item; }
     eng::MenuItem* getSoundButtonItem() const { return soundButton; }
 
+    // The scene keeps its hint for its lifetime; `hint` points at it by its own type.
+    template <typename H>
+    H* adoptHint(std::unique_ptr<H> owned) {
+        H* raw = owned.get();
+        hint = raw;
+        hintOwner_ = std::move(owned);
+        return raw;
+    }
+    Indication* hintIndicator() const { return hint; }
+
   protected:
     // The frame's shared state, in the order every scene relies on.
-    std::unique_ptr<Indication> hint;
+    Indication* hint = nullptr;  // owned through hintOwner_
     bool touchGate = false;
     int activityCounter1 = 0;
     int activityCounter2 = 0;
@@ -88,4 +101,7 @@ class Animations : public loadBanner {
     eng::ParticleSystem* touchSparkle = nullptr;
     bool soundOn = false;
     eng::MenuItem* soundButton = nullptr;
+
+  private:
+    std::unique_ptr<SceneHint> hintOwner_;
 };

@@ -12,6 +12,10 @@ constexpr double kFrameInterval = 1.0 / 30.0;  // seconds: 30 frames per second
 constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds"};
 }  // namespace
 
+std::span<const char* const> gameSearchPaths() {
+    return kSearchPaths;
+}
+
 std::unique_ptr<eng::AppDelegate> nativeApplicationInit() {
     eng::logTagged("main", "nativeApplicationInit");
     return std::make_unique<AppDelegate>();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "engine/platform/app_delegate.h"
 
@@ -21,6 +22,9 @@ class AppDelegate : public eng::AppDelegate {
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 };
+
+// The asset search paths the game adds at launch, in order.
+std::span<const char* const> gameSearchPaths();
 
 // The native initialisation hook: logs its name under "main" and makes the
 // application object.

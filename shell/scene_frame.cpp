@@ -1,99 +1,13 @@
-// Frame values per scene, the frame's buttons, black band and Home/Next handler.
+// The frame's buttons, black band and Home/Next handler.
 #include "shell/scene_frame.h"
-
-#include <map>
 
 #include "engine/core/sprite.h"
 #include "engine/platform/log.h"
 #include "shell/load_ad.h"
-#include "shell/scene_factory.h"
 
 namespace {
 
 using B = FrameButton;
-
-// Menu items in menu order with their positions (points), menu z-order, and the
-// scenes Home and Next lead to.
-const std::vector<SceneFrameValues>& frameTable() {
-    static const std::vector<SceneFrameValues> table = {
-        {"GamePlaySceneStory",
-         {{B::Home, {80, 100}}, {B::Next, {560, 100}}, {B::Sound, {160, 100}}},
-         3,
-         "MainMenu",
-         "GamePlaySceneSelection"},
-        {"GamePlaySceneSelection",
-         {{B::Home, {80, 880}}, {B::Next, {560, 880}}, {B::Sound, {160, 880}}},
-         4,
-         "MainMenu",
-         "GamePlayScenePacking"},
-        {"GamePlayScenePacking",
-         {{B::Home, {80, 900}}, {B::Next, {560, 900}}, {B::Sound, {160, 900}}},
-         3,
-         "GamePlaySceneSelection",
-         "GamePlaySceneAirport"},
-        {"GamePlaySceneAirport",
-         {{B::Home, {80, 880}}, {B::Next, {560, 880}}, {B::Sound, {160, 880}}},
-         3,
-         "GamePlaySceneSelection",
-         "GamePlaySceneCleaning"},
-        {"GamePlaySceneCleaning",
-         {{B::Home, {80, 880}},
-          {B::Next, {560, 880}},
-          {B::Sound, {160, 880}},
-          {B::Camera, {240, 880}}},
-         12,
-         "GamePlaySceneSelection",
-         "GamePlaySceneFacespa"},
-        {"GamePlaySceneFacespa",
-         {{B::Home, {80, 880}}, {B::Next, {560, 880}}, {B::Sound, {160, 880}}},
-         3,
-         "GamePlaySceneSelection",
-         "GamePlaySceneHairspa"},
-        {"GamePlaySceneHairspa",
-         {{B::Home, {80, 880}}, {B::Next, {560, 880}}, {B::Sound, {160, 880}}},
-         3,
-         "GamePlaySceneSelection",
-         "GamePlaySceneMakeup"},
-        {"GamePlaySceneMakeup",
-         {{B::Home, {80, 880}},
-          {B::Next, {560, 880}},
-          {B::Camera, {240, 880}},
-          {B::Sound, {160, 880}}},
-         12,
-         "GamePlaySceneSelection",
-         "GamePlaySceneDressupGirl"},
-        {"GamePlaySceneDressupGirl",
-         {{B::Home, {80, 880}},
-          {B::Next, {560, 880}},
-          {B::Camera, {240, 880}},
-          {B::Sound, {160, 880}}},
-         12,
-         "GamePlaySceneSelection",
-         "GamePlaySceneBoySpa"},
-        {"GamePlaySceneBoySpa",
-         {{B::Home, {80, 880}}, {B::Next, {560, 880}}, {B::Sound, {160, 880}}},
-         3,
-         "GamePlaySceneSelection",
-         "GamePlaySceneDressupBoy"},
-        {"GamePlaySceneDressupBoy",
-         {{B::Home, {80, 880}},
-          {B::Next, {560, 880}},
-          {B::Camera, {240, 880}},
-          {B::Sound, {160, 880}}},
-         12,
-         "GamePlaySceneSelection",
-         "GamePlaySceneEating"},
-        {"GamePlaySceneEating",
-         {{B::Home, {80, 880}},
-          {B::Next, {560, 880}},
-          {B::Camera, {240, 880}},
-          {B::Sound, {160, 880}}},
-         3,
-         "GamePlaySceneSelection",
-         "MainMenu"},
-    };
-    return table;
-}
 
 constexpr const char* kHomeImage = "btn-home.png";
 constexpr const char* kNextImage = "btn-next.png";
@@ -110,19 +24,12 @@ std::shared_ptr<eng::MenuItem> imageItem(const char* image,
 
 }  // namespace
 
-const SceneFrameValues* frameValues(const std::string& scene) {
-    for (const auto& v : frameTable()) {
-        if (scene == v.scene) return &v;
-    }
-    return nullptr;
-}
-
-FrameButtons buildFrameButtons(Animations& layer, const SceneFrameValues& values,
+FrameButtons buildFrameButtons(Animations& layer, const SceneRow& row,
                                std::function<void(eng::MenuItem*)> handler) {
     FrameButtons out;
     out.menu = eng::Menu::create();
     out.menu->setPosition(0, 0);
-    for (const auto& entry : values.items) {
+    for (const auto& entry : row.items) {
         std::shared_ptr<eng::MenuItem> item;
         switch (entry.button) {
             case B::Home:
@@ -147,7 +54,7 @@ FrameButtons buildFrameButtons(Animations& layer, const SceneFrameValues& values
         item->setPosition(entry.position);
         out.menu->addItem(item);
     }
-    layer.addChild(out.menu, values.menuZ);
+    layer.addChild(out.menu, row.menuZ);
     return out;
 }
 
@@ -171,25 +78,37 @@ std::shared_ptr<eng::TouchListener> registerSceneTouch(eng::Node* layer,
     return listener;
 }
 
-bool handleHomeNext(Animations& layer, const SceneFrameValues& values, const FrameButtons& buttons,
+SceneTouchHandlers sparkleTouchHandlers(Animations& layer) {
+    Animations* l = &layer;
+    return {[l](const eng::Touch& t) {
+                l->startSparkleAt(l->convertToNodeSpace(t.location));
+                return true;
+            },
+            [l](const eng::Touch& t) { l->moveSparkleTo(l->convertToNodeSpace(t.location)); },
+            [l](const eng::Touch&) { l->stopSparkle(); },
+            [l](const eng::Touch&) { l->stopSparkle(); }};
+}
+
+bool handleHomeNext(Animations& layer, const SceneRow& row, const FrameButtons& buttons,
                     eng::MenuItem* sender) {
-    layer.stopAllActions();
-    Music::stopAllEffect();
-    Music::playEffect("selection.mp3", false);
     const char* target = nullptr;
     if (sender && sender == buttons.home) {
-        target = values.homeTarget;
+        target = row.homeTarget;
     } else if (sender && sender == buttons.next) {
-        target = values.nextTarget;
-    } else {
-        return false;
+        target = row.nextTarget;
     }
-    // A target this build lacks leaves the scene as it is, still usable, rather
-    // than dead with every listener gone.
-    if (!target || !isSceneInBuild(target)) {
+    const bool homeOrNext = sender && (sender == buttons.home || sender == buttons.next);
+    // A target this build lacks is found out before anything stops: the scene goes on
+    // exactly as it was (a child who finished the activity still gets the panel and the
+    // coins that are on their way).
+    if (homeOrNext && (!target || !isSceneInBuild(target))) {
         eng::log("scene %s is not in this build", target ? target : "(none)");
         return false;
     }
+    layer.stopAllActions();
+    Music::stopAllEffect();
+    Music::playEffect("selection.mp3", false);
+    if (!homeOrNext) return false;
     eng::eventDispatcher().removeAllListeners();
     sender->setEnabled(false);
     layer.cleanup();

@@ -1,37 +1,18 @@
 // The frame every game scene builds around its own content: the button menu
-// (Home, Next, sound, camera) from a table of values per scene, the black band
-// over the banner area, the one-finger touch listener, and the Home/Next handler
-// with its table of target scenes.
+// (Home, Next, sound, camera) from the scene's row, the black band over the banner
+// area, the one-finger touch listener, and the Home/Next handler with the row's
+// targets.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/core/menu.h"
 #include "engine/event/event_dispatcher.h"
+#include "shell/scene_registry.h"
 
 class Animations;
-
-enum class FrameButton { Home, Next, Sound, Camera };
-
-struct FrameItem {
-    FrameButton button;
-    eng::Vec2 position;  // points, in the menu's space
-};
-
-struct SceneFrameValues {
-    const char* scene;
-    std::vector<FrameItem> items;  // in menu order
-    int menuZ;
-    const char* homeTarget;  // scene class name, or null
-    const char* nextTarget;
-};
-
-// The values of one scene class ("GamePlayScenePacking"); null for scenes
-// that build their own menu.
-const SceneFrameValues* frameValues(const std::string& scene);
 
 struct FrameButtons {
     std::shared_ptr<eng::Menu> menu;
@@ -41,10 +22,10 @@ struct FrameButtons {
     eng::MenuItem* sound = nullptr;
 };
 
-// Builds the menu of the table's items at (0, 0) and adds it to `layer` at the
-// table's z-order. Home, Next and Camera call `handler`; the camera starts
-// hidden. The sound button comes from the layer's getSoundButton.
-FrameButtons buildFrameButtons(Animations& layer, const SceneFrameValues& values,
+// Builds the menu of the row's items at (0, 0) and adds it to `layer` at the row's
+// z-order. Home, Next and Camera call `handler`; the camera starts hidden. The sound
+// button comes from the layer's getSoundButton.
+FrameButtons buildFrameButtons(Animations& layer, const SceneRow& row,
                                std::function<void(eng::MenuItem*)> handler);
 
 // The black band above the design area, which the banner squeeze uncovers.
@@ -57,13 +38,28 @@ struct SceneTouchHandlers {
     std::function<void(const eng::Touch&)> cancelled;
 };
 
+// The four handlers of a layer that has onTouchBegan/Moved/Ended/Cancelled.
+template <typename L>
+SceneTouchHandlers touchHandlersOf(L* layer) {
+    return {[layer](const eng::Touch& t) { return layer->onTouchBegan(t); },
+            [layer](const eng::Touch& t) { layer->onTouchMoved(t); },
+            [layer](const eng::Touch& t) { layer->onTouchEnded(t); },
+            [layer](const eng::Touch& t) { layer->onTouchCancelled(t); }};
+}
+
+// Handlers for a scene whose touches only draw the sparkle trail: it starts under
+// the finger (the touch is claimed), follows it, and stops when the finger lifts.
+SceneTouchHandlers sparkleTouchHandlers(Animations& layer);
+
 // One one-finger listener with swallowing, at the layer's scene-graph priority.
 std::shared_ptr<eng::TouchListener> registerSceneTouch(eng::Node* layer,
                                                        SceneTouchHandlers handlers);
 
-// The Home/Next handler: stops the layer's actions and all effects, plays the
-// button sound; for Home or Next removes every listener, disables the button,
-// cleans up the layer and switches to the table's target. A target the build
-// lacks is logged and the scene stays usable. Returns true when it switched.
-bool handleHomeNext(Animations& layer, const SceneFrameValues& values, const FrameButtons& buttons,
+// The Home/Next handler. A Home or Next whose target this build lacks is logged and
+// leaves the scene exactly as it was (actions and sounds included). Otherwise: stops
+// the layer's actions and all effects, plays the button sound, removes every
+// listener, disables the button, cleans up the layer and switches to the target.
+// Returns true when it switched. Any other sender (the camera) only gets the stop
+// and the click, and false.
+bool handleHomeNext(Animations& layer, const SceneRow& row, const FrameButtons& buttons,
                     eng::MenuItem* sender);

@@ -30,8 +30,8 @@ inline double timelineWait(int frames, int divisor = 30, double tail = 0) {
     return (divisor > 0 ? static_cast<double>(frames / divisor) : 0.0) + tail;
 }
 // The same for a named animation of `timeline` (0 frames when either is missing).
-double timelineWait(const eng::Timeline* timeline, const std::string& animation,
-                    int divisor = 30, double tail = 0);
+double timelineWait(const eng::Timeline* timeline, const std::string& animation, int divisor = 30,
+                    double tail = 0);
 // End minus start frame of the named animation; 0 when either is missing.
 int animationFrames(const eng::Timeline* timeline, const std::string& animation);
 

@@ -23,19 +23,22 @@ using SceneFactory = std::shared_ptr<eng::Scene> (*)();
 
 // Everything the game knows about one scene class.
 struct SceneRow {
-    const char* scene;             // class name, "GamePlayScenePacking"
-    SceneFactory factory;          // null: not in this build
-    int level = 0;                 // Coins::setLevel; 0 = no activity (no coins, no hook)
-    int panel = 0;                 // completion panel "complete<panel>.csb"; 0 = none
-    int divisor = 0;               // the panel's frame divisor, 30 or 60
+    const char* scene;                 // class name, "GamePlayScenePacking"
+    SceneFactory factory;              // null: not in this build
+    int level = 0;                     // Coins::setLevel; 0 = no activity (no coins, no hook)
+    int panel = 0;                     // completion panel "complete<panel>.csb"; 0 = none
+    int divisor = 0;                   // the panel's frame divisor, 30 or 60
     const char* homeTarget = nullptr;  // scene class names, or null
     const char* nextTarget = nullptr;
-    int selectionButton = 0;           // "Button_<n>" on the map, 1..10; 0 = none
-    std::optional<eng::Vec2> basket;   // the coins' basket; none = its default place
-    std::vector<FrameItem> items;      // frame buttons in menu order; empty = own menu
+    int selectionButton = 0;            // "Button_<n>" on the map, 1..10; 0 = none
+    std::optional<eng::Vec2> basket{};  // the coins' basket; none = its default place
+    std::vector<FrameItem> items{};     // frame buttons in menu order; empty = own menu
     int menuZ = 3;
     int hintZ = 9;  // the hint's z-order on the layer (activities)
 };
+
+// The row of a scene the table does not know: no factory, no frame.
+inline const SceneRow kNoSceneRow{};
 
 // Replaces the registry's rows (the table outlives the registry: rows are not copied).
 void registerScenes(std::span<const SceneRow> rows);

@@ -10,9 +10,8 @@
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
-#include "promotion/promotion.h"
 #include "shell/scene_create.h"
-#include "shell/scene_factory.h"
+#include "shell/scene_registry.h"
 
 namespace {
 constexpr const char* kLogoFile = "splashPortBrindle.csb";
@@ -26,7 +25,17 @@ constexpr double kFetchDeadline = 5.0;  // seconds: then the HTTP client is shut
 constexpr double kJingleDelay = 1.0;    // seconds after the entry
 constexpr double kJingleTail = 1.66;    // seconds
 constexpr double kHandOverDelay = 1.0;  // seconds from loadNextScene to the switch
+
+std::function<void()>& promotionFetch() {
+    static std::function<void()> fetch;
+    return fetch;
+}
+
 }  // namespace
+
+void Splash::setPromotionFetch(std::function<void()> fetch) {
+    promotionFetch() = std::move(fetch);
+}
 
 std::shared_ptr<eng::Scene> Splash::createScene() {
     return createSceneWith<Splash>();
@@ -65,7 +74,7 @@ bool Splash::init() {
     addChild(logo, 0);
     if (logoTimeline_) logo_->runAction(logoTimeline_->action());
 
-    Promotion::instance()->callForLinks();
+    if (promotionFetch()) promotionFetch()();
 
     logo_->runAction(eng::sequence({eng::delay(kFetchDeadline), eng::call([this] {
                                         if (nextSceneStarted_) return;

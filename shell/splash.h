@@ -2,6 +2,8 @@
 // hands over to the main menu 6.0 s after it started running.
 #pragma once
 
+#include <functional>
+
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -17,6 +19,10 @@ class Splash : public loadAd {
     void onEnterTransitionDidFinish() override;
     // Starts the switch to the main menu, once.
     void loadNextScene();
+
+    // What the splash starts as it is set up: the promotion fetch, which stands above
+    // the shell and is handed in at start (nothing when none was given).
+    static void setPromotionFetch(std::function<void()> fetch);
 
   private:
     eng::Node* logo_ = nullptr;

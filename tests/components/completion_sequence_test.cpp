@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "activities/activity_table.h"
 #include "components/coins.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
@@ -30,7 +31,7 @@ class FinishLayer : public loadAd {
         coins = c.get();
         addChild(std::move(c), 12);
         buttons =
-            buildFrameButtons(*this, *frameValues("GamePlayScenePacking"), [](eng::MenuItem*) {});
+            buildFrameButtons(*this, activityRow("GamePlayScenePacking"), [](eng::MenuItem*) {});
         bigBurst = renderExplosion(this, 13);
         return true;
     }
@@ -128,14 +129,15 @@ TEST_F(Completion, EveryActivityPanelOfThePackHasItsAnimation) {
                                 "GamePlaySceneDressupGirl", "GamePlaySceneBoySpa",
                                 "GamePlaySceneDressupBoy",  "GamePlaySceneEating"};
     for (const char* a : activities) {
-        const CompletionPanel* p = completionPanelFor(a);
+        const SceneRow* p = sceneRow(a);
         ASSERT_NE(p, nullptr) << a;
         EXPECT_NE(p->panel, 8) << a;
+        EXPECT_TRUE(p->divisor == 30 || p->divisor == 60) << a;
         auto tl = eng::loadTimeline("complete" + std::to_string(p->panel) + ".csb");
         ASSERT_NE(tl, nullptr) << a;
         EXPECT_TRUE(tl->hasAnimation("showCompletion")) << a;
     }
-    EXPECT_EQ(completionPanelFor("MainMenu"), nullptr);
+    EXPECT_EQ(sceneRow("MainMenu")->panel, 0);
     auto badgeTimeline = eng::loadTimeline("levelUp.csb");
     ASSERT_NE(badgeTimeline, nullptr);
     EXPECT_TRUE(badgeTimeline->hasAnimation("starAnimation"));

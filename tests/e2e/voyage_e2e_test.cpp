@@ -188,4 +188,25 @@ TEST(VoyageEndToEnd, BadCommandLinesEndWithOneLineAndStatusTwo) {
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
 }
 
+TEST(VoyageEndToEnd, StartOpensTheNamedSceneAfterTheLaunchDefaults) {
+    ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
+    ScratchDir dir;
+    Result r = runVoyage("--headless --start GamePlayScenePacking --seconds 1 --data " +
+                         dir.path() + " --trace " + dir.path() + "/trace.jsonl");
+    ASSERT_EQ(r.status, 0) << r.output;
+    Trace trace(dir / "trace.jsonl");
+    std::vector<std::string> scenes;
+    for (const Line& line : trace.lines()) {
+        if (line.ev() == "scene") scenes.push_back(line.str("name"));
+    }
+    // The launch scene writes the defaults, then the chosen scene runs from frame 1.
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Policy", "GamePlayScenePacking"}));
+
+    Result wrong = runVoyage("--headless --start GamePlaySceneNowhere --data " + dir.path());
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.output.find("no scene \"GamePlaySceneNowhere\""), std::string::npos)
+        << wrong.output;
+    EXPECT_NE(wrong.output.find("GamePlayScenePacking"), std::string::npos) << wrong.output;
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // the banner squeeze, music state per scene and the Home/Next handler.
 #include <gtest/gtest.h>
 
+#include "components/indication.h"
+#include "engine/action/action.h"
+#include "engine/core/sprite.h"
 #include "engine/director/director.h"
 #include "shell/load_ad.h"
 #include "shell/scene_create.h"
@@ -16,14 +19,14 @@ class ProbeLayer : public loadAd {
     static std::shared_ptr<ProbeLayer> create() { return createLayer<ProbeLayer>(); }
     bool init() override {
         if (!loadAd::init()) return false;
-        values = frameValues("GamePlaySceneStory");
+        values = sceneRow("GamePlaySceneStory");
         buttons = buildFrameButtons(*this, *values, [this](eng::MenuItem* s) {
             if (handleHomeNext(*this, *values, buttons, s)) ++switches;
         });
         addBlackBand(this);
         return true;
     }
-    const SceneFrameValues* values = nullptr;
+    const SceneRow* values = nullptr;
     FrameButtons buttons;
     int switches = 0;
 };
@@ -149,7 +152,7 @@ TEST_F(Toolkit, HomePressedTwiceSwitchesOnce) {
 
 TEST_F(Toolkit, NextToASceneTheBuildLacksKeepsTheSceneUsable) {
     auto layer = addLayer();
-    SceneFrameValues nowhere = *layer->values;
+    SceneRow nowhere = *layer->values;
     nowhere.nextTarget = "GamePlaySceneNowhere";
     layer->values = &nowhere;
     size_t listeners = eng::eventDispatcher().listenerCount();
@@ -159,6 +162,41 @@ TEST_F(Toolkit, NextToASceneTheBuildLacksKeepsTheSceneUsable) {
     EXPECT_EQ(layer->switches, 0);
     EXPECT_TRUE(layer->buttons.next->isEnabled());
     EXPECT_EQ(eng::eventDispatcher().listenerCount(), listeners);
+}
+
+TEST_F(Toolkit, NextToASceneTheBuildLacksStopsNothingThatIsUnderWay) {
+    auto layer = addLayer();
+    SceneRow nowhere = *layer->values;
+    nowhere.nextTarget = "GamePlaySceneNowhere";
+    layer->values = &nowhere;
+    bool paid = false;
+    layer->runAction(eng::sequence({eng::delay(1.0), eng::call([&paid] { paid = true; })}));
+    frames(1);
+    eng::audio().clearLog();
+    layer->buttons.next->activate();
+    // No click, no stop of the sounds: the press found nothing to go to.
+    EXPECT_TRUE(eng::audio().log().empty());
+    frames(30);
+    EXPECT_TRUE(paid);
+}
+
+TEST_F(Toolkit, ABurstOrAHideWithoutWaitTakesEffectAtOnce) {
+    auto layer = addLayer();
+    layer->addBursts(13);
+    Indication hint(layer.get(), 9);
+    hint.showIndication({100, 100}, 0, 10, 0.3f);
+    frames(15);
+    ASSERT_GT(hint.hand()->opacity(), 0);
+    eng::audio().clearLog();
+    layer->startExplosion(0);
+    hint.hideIndication(0);
+    // Same update: no frame passes between the call and its effect.
+    EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"completion.mp3"});
+    EXPECT_EQ(hint.hand()->opacity(), 0);
+    EXPECT_EQ(hint.hand()->numberOfRunningActions(), 0u);
+    const eng::Vec2 at = hint.hand()->position();
+    frames(10);
+    EXPECT_EQ(hint.hand()->position(), at);  // the swing stopped with the hide
 }
 
 TEST_F(Toolkit, BlackBandCoversTheAreaAboveTheDesign) {

@@ -22,7 +22,6 @@ class ActivityTest : public MenuTest {
 
     void SetUp() override {
         MenuTest::SetUp();
-        registerActivityScenes();
         auto& s = eng::settings();
         s.setInt("totalCoins", 20);
         s.setInt("currentLevel", 0);

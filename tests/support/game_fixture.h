@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "activities/activity_table.h"
 #include "engine/audio/audio.h"
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
 #include "engine/platform/native_registry.h"
 #include "engine/platform/settings_store.h"
+#include "shell/app_delegate.h"
 #include "tests/support/engine_fixture.h"
 
 namespace test {
@@ -21,9 +23,8 @@ class GameTest : public EngineTest {
         eng::setLogToStderr(false);
         eng::assetPaths().setRoot(VOYAGE_ASSET_DIR);
         eng::assetPaths().clearSearchPaths();
-        for (const char* p : {"Armatures", "misc", "scenes", "sounds"}) {
-            eng::assetPaths().addSearchPath(p);
-        }
+        for (const char* p : gameSearchPaths()) eng::assetPaths().addSearchPath(p);
+        registerActivityScenes();
         eng::nativeRegistry().registerStaticMethod(
             "com/brindlefox/MarigoldTidewaterVoyage/AndroidNDKHelper", "RecieveCppMessage",
             "(Ljava/lang/String;)V", [this](const std::string& text) { sent.push_back(text); });

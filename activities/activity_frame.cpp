@@ -1,0 +1,66 @@
+// The frame set-up shared by every game scene.
+#include "activities/activity_frame.h"
+
+#include "components/coins.h"
+#include "components/completion_sequence.h"
+#include "components/indication.h"
+#include "engine/render/texture.h"
+#include "promotion/exit_menu.h"
+#include "shell/load_ad.h"
+
+namespace {
+
+constexpr int kCoinsZ = 12;
+constexpr int kEffectsZ = 13;
+constexpr float kExitDialogGlobalZ = 10.0f;
+constexpr int kExitDialogZ = 100;
+
+}  // namespace
+
+void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& scene,
+                     SceneTouchHandlers touch, std::function<void(eng::MenuItem*)> onButton,
+                     const std::function<void()>& content) {
+    frame = ActivityFrame{};
+    frame.row = sceneRow(scene);
+    if (!frame.row) frame.row = &kNoSceneRow;
+    const SceneRow& row = *frame.row;
+    const bool activity = row.level > 0;
+
+    eng::textureCache().removeAll();
+
+    if (activity) {
+        if (auto coins = Coins::createCoins()) {
+            frame.coins = coins.get();
+            frame.coins->setLevel(row.level);
+            if (row.basket) frame.coins->setBucketPosition(*row.basket);
+            layer.addChild(std::move(coins), kCoinsZ);
+        }
+    }
+
+    registerSceneTouch(&layer, std::move(touch));
+
+    if (!row.items.empty()) frame.buttons = buildFrameButtons(layer, row, std::move(onButton));
+
+    // Before the exit dialog's set-up, which reads the loading state this starts.
+    if (activity) layer.loadInterAd(&layer, frame.buttons.menu.get());
+
+    layer.addBursts(kEffectsZ);
+    if (activity) frame.hint = layer.adoptHint(std::make_unique<Indication>(&layer, row.hintZ));
+
+    if (content) content();
+
+    // The back key's dialog; it also applies the scene's first banner squeeze.
+    if (auto dialog = exitMenu::createExitMenu(frame.buttons.menu.get(), &layer)) {
+        dialog->setGlobalZOrder(kExitDialogGlobalZ);
+        frame.exitDialog = dialog.get();
+        layer.addChild(std::move(dialog), kExitDialogZ);
+    }
+
+    addBlackBand(&layer);
+}
+
+void runActivityCompletion(loadAd& layer, const ActivityFrame& frame) {
+    if (!frame.row) return;
+    runCompletionSequence(layer, frame.coins, frame.buttons.next, frame.row->panel,
+                          frame.row->divisor);
+}

@@ -1,0 +1,50 @@
+// The registry of scene classes, filled at start from the activity table.
+#include "shell/scene_registry.h"
+
+#include "engine/platform/log.h"
+
+namespace {
+
+std::span<const SceneRow>& rows() {
+    static std::span<const SceneRow> table;
+    return table;
+}
+
+}  // namespace
+
+void registerScenes(std::span<const SceneRow> table) {
+    rows() = table;
+}
+
+std::span<const SceneRow> sceneRows() {
+    return rows();
+}
+
+const SceneRow* sceneRow(const std::string& scene) {
+    for (const SceneRow& row : rows()) {
+        if (scene == row.scene) return &row;
+    }
+    return nullptr;
+}
+
+const SceneRow* sceneForSelectionButton(int n) {
+    if (n <= 0) return nullptr;
+    for (const SceneRow& row : rows()) {
+        if (row.selectionButton == n) return &row;
+    }
+    return nullptr;
+}
+
+bool isSceneInBuild(const std::string& name) {
+    const SceneRow* row = sceneRow(name);
+    return row && row->factory;
+}
+
+std::shared_ptr<eng::Scene> createSceneByName(const std::string& name) {
+    const SceneRow* row = sceneRow(name);
+    if (!row || !row->factory) {
+        eng::log("scene %s is not in this build", name.c_str());
+        return nullptr;
+    }
+    return row->factory();
+}

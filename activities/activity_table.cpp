@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "activities/game_play_scene_eating.h"
 #include "activities/game_play_scene_packing.h"
 #include "menus/game_play_scene_selection.h"
 #include "menus/game_play_scene_story.h"
@@ -51,7 +52,7 @@ const std::vector<SceneRow>& rows() {
         {"GamePlaySceneDressupGirl", nullptr,                             7,    3,    60, kSelection, "GamePlaySceneBoySpa",      8,  kDefaultBasket,      kCameraThird, 12, 9},
         {"GamePlaySceneBoySpa",     nullptr,                              8,    9,    60, kSelection, "GamePlaySceneDressupBoy",  7,  kDefaultBasket,      kTopRow,      3,  9},
         {"GamePlaySceneDressupBoy", nullptr,                              9,    4,    60, kSelection, "GamePlaySceneEating",      6,  kDefaultBasket,      kCameraThird, 12, 9},
-        {"GamePlaySceneEating",     nullptr,                              10,   7,    60, kSelection, kMain,                      9,  kDefaultBasket,      kCameraThird, 3,  9},
+        {"GamePlaySceneEating",     &GamePlaySceneEating::createScene,    10,   7,    60, kSelection, kMain,                      9,  kDefaultBasket,      kCameraThird, 3,  9},
         // The photo result builds its own menu (z 5); Home leads to the main menu.
         {"GamePlaySceneSnapShot",   nullptr,                              0,    0,    0,  kMain,      nullptr,                    0,  kDefaultBasket,      kOwnMenu,     5,  9},
     };

@@ -158,9 +158,9 @@ eng::Vec2 GamePlaySceneEating::servingTarget(int i) {
 
 bool GamePlaySceneEating::init() {
     if (!loadAd::init()) return false;
-    frame_ = setUpSceneFrame(
-        *this, kSceneName, touchHandlersOf(this), [this](eng::MenuItem* s) { buttonCallback(s); },
-        [this] { buildContent(); });
+    setUpSceneFrame(
+        frame_, *this, kSceneName, touchHandlersOf(this),
+        [this](eng::MenuItem* s) { buttonCallback(s); }, [this] { buildContent(); });
     // The last activity has no Next: hidden and dead, even once completion shakes it.
     if (eng::MenuItem* next = frame_.buttons.next) {
         next->setVisible(false);

@@ -58,7 +58,6 @@ class GamePlaySceneEating : public loadAd {
     bool isEaten(int i) const { return eaten_[i]; }
     bool completionStarted() const { return completionStarted_; }
     bool isTouchEnabled() const { return touchGate; }
-    Indication* hintIndicator() const { return hint.get(); }
     const ActivityFrame& frame() const { return frame_; }
     eng::Sprite* photoFrame() const { return photoFrame_; }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "components/coins.h"
@@ -24,12 +25,39 @@ namespace {
 
 using Eating = GamePlaySceneEating;
 
+// Until the photo result scene is in the build, a stand-in takes its row, so the fade
+// into it can still be seen.
+struct GamePlaySceneSnapShotStandIn : eng::Layer {
+    static std::shared_ptr<eng::Scene> createScene() {
+        auto scene = eng::Scene::create();
+        scene->addChild(std::make_shared<GamePlaySceneSnapShotStandIn>());
+        return scene;
+    }
+};
+
+void standInForThePhotoResult() {
+    constexpr const char* kPhotoResult = "GamePlaySceneSnapShot";
+    if (isSceneInBuild(kPhotoResult)) return;
+    static std::vector<SceneRow> rows;
+    rows.assign(activityTable().begin(), activityTable().end());
+    for (SceneRow& row : rows) {
+        if (std::string(row.scene) == kPhotoResult)
+            row.factory = &GamePlaySceneSnapShotStandIn::createScene;
+    }
+    registerScenes(rows);
+}
+
+std::string galleryImage() {
+    return eng::application().writableDirectory() + kGalleryImageName;
+}
+
 class EatingTest : public test::ActivityTest {
   protected:
     void SetUp() override {
         ActivityTest::SetUp();
         // Captures go to a folder of this test only.
         eng::application().setWritableDirectory(dir.path());
+        standInForThePhotoResult();
         layer = startScene<Eating>("GamePlaySceneEating");
         ASSERT_NE(layer, nullptr);
     }
@@ -110,23 +138,34 @@ TEST_F(EatingTest, OverlappingFoodServesTheHigherIndex) {
 
 TEST_F(EatingTest, TheDrinkComesBackAndASecondTapChangesNothing) {
     serveTheTable();
-    eat(Eating::kDrink);
     eng::Node* drink = layer->item(Eating::kDrink);
-    EXPECT_EQ(drink->position(), layer->startPosition(Eating::kDrink));
+    const eng::Vec2 home = layer->startPosition(Eating::kDrink);
+    auto eatSounds = [this] {
+        return countEffect("eating/eat1.mp3") + countEffect("eating/eat2.mp3") +
+               countEffect("eating/eat3.mp3");
+    };
+    tap(itemPoint(Eating::kDrink));
+    waitSeconds(2.1);
+    // Drunk, and on its way back with the gate open again.
+    EXPECT_TRUE(layer->isTouchEnabled());
     EXPECT_FLOAT_EQ(drink->getChildByName("c1")->scaleX(), 0);
     EXPECT_FLOAT_EQ(drink->scaleX(), 1);
-    EXPECT_TRUE(layer->isTouchEnabled());
-    const int eatSounds = countEffect("eating/eat1.mp3") + countEffect("eating/eat2.mp3") +
-                          countEffect("eating/eat3.mp3");
-    EXPECT_EQ(eatSounds, 1);
+    EXPECT_NE(drink->position(), home);
+    EXPECT_EQ(eatSounds(), 1);
 
+    // A tap that catches it on the way does not strand it in mid-air.
+    tap(centre(drink->boundingBox()));
+    EXPECT_TRUE(layer->isTouchEnabled());
+    waitSeconds(0.5);
+    EXPECT_EQ(drink->position(), home);
+
+    // At home a tap changes nothing and leaves the gate open.
     tap(itemPoint(Eating::kDrink));
     EXPECT_TRUE(layer->isTouchEnabled());
-    waitSeconds(2.2);
-    EXPECT_EQ(drink->position(), layer->startPosition(Eating::kDrink));
-    EXPECT_EQ(countEffect("eating/eat1.mp3") + countEffect("eating/eat2.mp3") +
-                  countEffect("eating/eat3.mp3"),
-              eatSounds);
+    EXPECT_EQ(layer->step(), Eating::kDrink);
+    waitSeconds(1.0);
+    EXPECT_EQ(drink->position(), home);
+    EXPECT_EQ(eatSounds(), 1);
     EXPECT_FALSE(layer->completionStarted());
 }
 
@@ -141,7 +180,9 @@ TEST_P(EatingOrder, TheFifthNewDishStartsTheCompletionOnce) {
         EXPECT_EQ(countEffect("apply-on-completion-popup.mp3"), 0);
         tap(itemPoint(order[k]));
         EXPECT_EQ(layer->completionStarted(), last);
-        if (last) EXPECT_EQ(countEffect("apply-on-completion-popup.mp3"), 1);
+        if (last) {
+            EXPECT_EQ(countEffect("apply-on-completion-popup.mp3"), 1);
+        }
         waitSeconds(2.2);
     }
     eat(Eating::kDrink);
@@ -169,7 +210,7 @@ TEST_F(EatingTest, TheCameraFramesTheTableAndFadesIntoThePhotoResult) {
     EXPECT_FALSE(camera()->isEnabled());
 
     frames(3);  // the capture is drawn and called back
-    EXPECT_TRUE(std::filesystem::exists(galleryImagePath()));
+    EXPECT_TRUE(std::filesystem::exists(galleryImage()));
     EXPECT_TRUE(eng::director().isInTransition());
     waitSeconds(0.9);
     EXPECT_TRUE(runningIs("GamePlaySceneSnapShot"));
@@ -179,7 +220,7 @@ TEST_F(EatingTest, AFailedCaptureGivesTheSceneBack) {
     serveTheTable();
     const size_t listeners = eng::eventDispatcher().listenerCount();
     // A folder where the picture should go: the capture cannot write it.
-    std::filesystem::create_directory(galleryImagePath());
+    std::filesystem::create_directory(galleryImage());
     pressCamera();
     frames(3);
     EXPECT_FALSE(eng::director().isInTransition());
@@ -202,7 +243,7 @@ TEST_F(EatingTest, AFailedCaptureGivesTheSceneBack) {
     EXPECT_TRUE(layer->isEaten(4));
     waitSeconds(2.2);
     // ... and the camera works once the picture can be written.
-    std::filesystem::remove(galleryImagePath());
+    std::filesystem::remove(galleryImage());
     pressCamera();
     frames(3);
     EXPECT_TRUE(eng::director().isInTransition());

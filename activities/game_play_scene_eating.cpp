@@ -442,17 +442,20 @@ void GamePlaySceneEating::pressCamera() {
 }
 
 void GamePlaySceneEating::captureCallback(bool success, const std::string&) {
-    std::shared_ptr<eng::Scene> photoResult;
-    if (success) photoResult = createSceneByName(kPhotoResultScene);
+    if (!success) {
+        captureFailed("the capture failed");
+        return;
+    }
+    auto photoResult = createSceneByName(kPhotoResultScene);
     if (!photoResult) {
-        captureFailed();
+        captureFailed("no photo result to show");
         return;
     }
     eng::director().replaceSceneWithFade(std::move(photoResult), kPhotoFade);
     if (frame_.buttons.menu) frame_.buttons.menu->setVisible(true);
 }
 
-void GamePlaySceneEating::captureFailed() {
+void GamePlaySceneEating::captureFailed(const char* why) {
     if (photoFrame_) {
         photoFrame_->removeFromParent();
         photoFrame_ = nullptr;
@@ -465,5 +468,5 @@ void GamePlaySceneEating::captureFailed() {
     eng::eventDispatcher().restoreListeners(savedListeners_);
     savedListeners_ = {};
     if (frame_.buttons.camera) frame_.buttons.camera->setEnabled(true);
-    eng::log("eating: the capture failed; the scene plays on");
+    eng::log("eating: %s; the scene plays on", why);
 }

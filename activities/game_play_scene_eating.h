@@ -72,7 +72,7 @@ class GamePlaySceneEating : public loadAd {
     bool onBlender(eng::Vec2 p);
     void pressCamera();
     // A failed capture gives the scene back as it was before the camera press.
-    void captureFailed();
+    void captureFailed(const char* why);
 
     ActivityFrame frame_;
     eng::Node* root_ = nullptr;

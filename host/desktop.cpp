@@ -139,6 +139,8 @@ struct Run {
     bool touchDown = false;  // finger 0 is down as far as the game knows
     eng::Vec2 lastTouch;     // design points
     bool inBackground = false;
+    // Seconds spent in the background: the script's clock runs on there, game time not.
+    double backgroundSeconds = 0;
 
     explicit Run(const DesktopOptions& o)
         : options(o), phone(PhoneSideOptions{o.bannerHeight, o.noBanner, o.interstitialSeconds}) {}
@@ -248,6 +250,8 @@ struct Run {
         h.platform = [this](const std::string& text) { phone.deliver(text); };
         h.quit = [] { eng::director().end(0); };
         h.app = [this](bool toBackground) { background(toBackground); };
+        h.clock = [this] { return eng::director().time() + backgroundSeconds; };
+        h.inBackground = [this] { return inBackground; };
         return h;
     }
 };
@@ -298,13 +302,16 @@ std::string usageText() {
            "                            too, for the touch conversion and screenshots\n"
            "  --assets DIR              asset folder (default: the built placeholder pack)\n"
            "  --data DIR                writable folder: settings.json, captures, gallery/\n"
-           "                            (default: the per-user data folder)\n"
+           "                            (default: " +
+           eng::Application::defaultWritableDirectory() +
+           ";\n"
+           "                            settings such as \"bannerAllowed\" persist there)\n"
            "  --promo-server URL        promotion server, http://HOST:PORT or https://HOST:PORT;\n"
            "                            without it every promotion request fails at once\n"
            "  --seconds N               stop after N seconds of game time\n"
            "  --script FILE             JSON lines of input to play (tap, drag, rub, touch,\n"
            "                            key, shot, platform, app, quit; timed by \"at\" or\n"
-           "                            \"after\"; see host/script.h)\n"
+           "                            \"after\"; the guide: docs/scripts.md)\n"
            "  --trace FILE              write JSON lines of what the game did\n"
            "  --banner-height N         banner height in window pixels (default 100)\n"
            "  --no-banner               the banner never loads or shows\n"
@@ -461,10 +468,6 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
         // The launch scene has written the per-launch defaults; the chosen scene takes
         // over before the first frame.
         if (!options.start.empty()) eng::director().replaceScene(createSceneByName(options.start));
-        // The window shows the view the game made at launch.
-        if (run.window && eng::director().hasView()) {
-            SDL_SetWindowTitle(run.window, eng::director().viewName().c_str());
-        }
     }
 
     std::optional<double> endAt = options.seconds;
@@ -484,6 +487,8 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
         // the request, whatever the machine. A slow peer costs real time, not frames.
         if (options.headless && !options.realtime) waitForTransfers();
         uint64_t before = eng::director().frame();
+        // A turn in the background is a frame of the script's clock, not of the game's.
+        if (run.inBackground) run.backgroundSeconds += eng::director().frameInterval();
         eng::director().step();  // the stand-in's answers run at its end
         run.cancelTouchUnderInterstitial();
         run.renderer->drawFrame();
@@ -495,7 +500,9 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
         } else if (options.headless && !options.seconds && haveScript && script.finished()) {
             eng::director().end(0);
         }
-        if (options.headless) {
+        // In the background the script may still have a foreground to come.
+        const bool waitingForForeground = run.inBackground && haveScript && !script.finished();
+        if (options.headless && !waitingForForeground) {
             idleTurns = eng::director().frame() == before ? idleTurns + 1 : 0;
             if (idleTurns > kMaxIdleTurns) {
                 eng::log(

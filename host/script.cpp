@@ -350,8 +350,12 @@ void Script::fail(const Command& cmd, const std::string& what) {
     eng::log("script line %d (%s): %s", cmd.line, cmd.name.c_str(), what.c_str());
 }
 
+double Script::clockNow(const ScriptHost& host) const {
+    return host.clock ? host.clock() : eng::director().time();
+}
+
 void Script::beforeFrame(ScriptHost& host) {
-    const double now = eng::director().time();
+    const double now = clockNow(host);
     if (shot_->pending) return;
     if (shot_->completed) {
         shot_->completed = false;
@@ -472,16 +476,23 @@ bool Script::start(const Command& cmd, ScriptHost& host) {
                 fail(cmd, "screenshots are not available");
                 return false;
             }
+            if (host.inBackground && host.inBackground()) {
+                fail(cmd,
+                     "no screenshot while the application is in the background "
+                     "(no frame is drawn there); bring it to the foreground first");
+                return false;
+            }
             shot_->pending = true;
             std::weak_ptr<ShotState> state = shot_;
             std::string path = cmd.text;
-            host.shot(path, [state, path](bool ok) {
+            auto clock = host.clock;
+            host.shot(path, [state, path, clock](bool ok) {
                 eng::trace("shot", {{"path", path}, {"ok", ok}});
                 if (!ok) eng::log("script: screenshot %s failed", path.c_str());
                 if (auto s = state.lock()) {
                     s->pending = false;
                     s->completed = true;
-                    s->finishedAt = eng::director().time();
+                    s->finishedAt = clock ? clock() : eng::director().time();
                 }
             });
             return false;

@@ -15,8 +15,11 @@
 //                                       back (its hooks run, as when a window is minimised)
 //   {"quit": true}                      ends the program with status 0
 //
-// Timing: "at": game seconds since the start, or "after": seconds after the previous
-// command finished (default: after 0). A target T is a design point [x, y], a node name
+// Timing: "at": seconds since the start, or "after": seconds after the previous command
+// finished (default: after 0). The script's clock is game time, and keeps running while
+// the application is in the background, so a later "foreground" comes when it is due. A
+// "shot" while in the background is refused (no frame is drawn there). The guide:
+// docs/scripts.md. A target T is a design point [x, y], a node name
 // (the first node of that name in the running scene, depth first), or a path of names and
 // numeric tags joined by "/" ("girl/339/53": the first segment searched depth first, each
 // later one a child of the one before); a node stands for the centre of its bounding box in
@@ -53,6 +56,11 @@ struct ScriptHost {
     std::function<void()> quit;
     // true: to the background; false: back to the foreground.
     std::function<void(bool background)> app;
+    // The script's clock, seconds: game time while the application runs, and on while it
+    // is in the background (game time then stands still, as on a phone). Unset: game time.
+    std::function<double()> clock;
+    // Whether the application is in the background (no frame is drawn then).
+    std::function<bool()> inBackground;
 };
 
 // A target: a design point or a node path.
@@ -102,6 +110,8 @@ class Script {
         bool completed = false;  // done since the last frame; finishedAt is its time
         double finishedAt = 0;   // game seconds
     };
+
+    double clockNow(const ScriptHost& host) const;
 
     std::deque<Event> events_;  // the running command's remaining input, one a frame
     double lastFinish_ = 0;     // game seconds at which the previous command finished

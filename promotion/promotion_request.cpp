@@ -9,7 +9,8 @@ std::string promotionServerAddress(const std::string& path) {
 }
 
 void requestPromotionFile(const std::string& path, eng::HttpCompletion completion) {
-    if (eng::launchOptions().promoServer.empty()) {
+    const bool noServer = eng::launchOptions().promoServer.empty();
+    if (noServer) {
         static bool told = false;
         if (!told) {
             eng::log(
@@ -20,8 +21,14 @@ void requestPromotionFile(const std::string& path, eng::HttpCompletion completio
     }
     // The time-out in force when get() is called is the one that applies. Without a
     // server the bare path is not an http address, so the client fails it at once and
-    // delivers the failure on the main thread like any other.
+    // delivers the failure on the main thread like any other, without a line of its own
+    // each time: the one line above says why.
     eng::HttpClient& client = eng::httpClient();
     client.setConnectTimeout(kPromotionConnectTimeout);
-    client.get(promotionServerAddress(path), kPromotionRequestTag, std::move(completion));
+    if (noServer) {
+        client.getQuietly(promotionServerAddress(path), kPromotionRequestTag,
+                          std::move(completion));
+    } else {
+        client.get(promotionServerAddress(path), kPromotionRequestTag, std::move(completion));
+    }
 }

@@ -4,9 +4,12 @@
 set -euo pipefail
 
 if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
-  echo "usage: tools/install-deps.sh   installs the Debian packages the project needs (as root or via sudo)"
+  echo "usage: tools/install-deps.sh           installs the Debian packages the project needs (as root or via sudo)"
+  echo "       tools/install-deps.sh --check   status 0 when nothing is missing, 1 otherwise; installs nothing"
   exit 0
 fi
+check_only=false
+[ "${1:-}" = "--check" ] && check_only=true
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -25,6 +28,9 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
+fi
+if $check_only; then
+  exit 1
 fi
 
 echo "install-deps: installing ${missing[*]}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up and plays: installs what is missing, builds into build/, starts the
+# Sets everything up and plays: installs what is missing, builds into build/ (both skipped,
+# with one line saying so, when nothing is missing and the build is up to date), starts the
 # local promotion server on 127.0.0.1 at a free port and runs the game against it, in a
 # window (or, with no display, headless for 10 s). Extra arguments go to voyage, e.g.
 #   tools/run-game.sh --trace /tmp/trace.jsonl
@@ -9,9 +10,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir="${VOYAGE_BUILD_DIR:-build}"  # another folder for a second build tree
-tools/install-deps.sh
-cmake -S . -B "$build_dir" -G Ninja
-cmake --build "$build_dir"
+if [ -f "$build_dir/build.ninja" ] && tools/install-deps.sh --check; then
+  # Configured before and nothing missing: ninja only rebuilds what changed.
+  if log="$(cmake --build "$build_dir" 2>&1)"; then
+    if grep -q "no work to do" <<<"$log"; then
+      echo "run-game: the packages and $build_dir/ are up to date: no install, no build"
+    else
+      echo "run-game: the packages are installed; rebuilt what changed in $build_dir/"
+    fi
+  else
+    printf '%s\n' "$log" >&2
+    exit 1
+  fi
+else
+  tools/install-deps.sh
+  cmake -S . -B "$build_dir" -G Ninja
+  cmake --build "$build_dir"
+fi
 
 server="$build_dir/tools/promo_server"
 promo_root="$build_dir/promo_root"

@@ -81,9 +81,19 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::get(const std::string& url, const std::string& tag, HttpCompletion completion) {
+    start(url, tag, std::move(completion), true);
+}
+
+void HttpClient::getQuietly(const std::string& url, const std::string& tag,
+                            HttpCompletion completion) {
+    start(url, tag, std::move(completion), false);
+}
+
+void HttpClient::start(const std::string& url, const std::string& tag, HttpCompletion completion,
+                       bool logFailure) {
     trace("http", {{"url", url}, {"tag", tag}});
     uint64_t id = nextId_++;
-    completions_.emplace(id, std::move(completion));
+    completions_.emplace(id, Pending{std::move(completion), logFailure});
 
     // Runs on any thread; the posted task checks liveness on the main thread.
     Deliver post = [alive = alive_, this](uint64_t doneId, HttpResponse response) {
@@ -108,12 +118,13 @@ void HttpClient::get(const std::string& url, const std::string& tag, HttpComplet
 void HttpClient::deliver(uint64_t id, HttpResponse response) {
     auto it = completions_.find(id);
     if (it == completions_.end()) return;
-    HttpCompletion completion = std::move(it->second);
+    HttpCompletion completion = std::move(it->second.completion);
+    const bool logFailure = it->second.logFailure;
     completions_.erase(it);
 
     trace("http_done",
           {{"url", response.url}, {"code", response.code}, {"ok", response.succeeded}});
-    if (!response.succeeded) {
+    if (!response.succeeded && logFailure) {
         log("http: GET %s (tag \"%s\") failed: %s", response.url.c_str(), response.tag.c_str(),
             response.error.c_str());
     }

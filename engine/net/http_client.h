@@ -48,6 +48,9 @@ class HttpClient {
     // Starts a GET. The completion runs exactly once, on the main thread, unless this
     // client is destroyed first. The connect time-out and body cap in force now apply.
     void get(const std::string& url, const std::string& tag, HttpCompletion completion);
+    // The same, with no log line when it fails (the caller has said why once already);
+    // the trace still shows the request and its end.
+    void getQuietly(const std::string& url, const std::string& tag, HttpCompletion completion);
 
     // seconds; applies to requests made after the call
     void setConnectTimeout(double seconds) { connectTimeout_ = seconds; }
@@ -69,7 +72,13 @@ class HttpClient {
 
     std::shared_ptr<bool> alive_;  // read and written on the main thread only
     std::unique_ptr<TransferWorker> worker_;
-    std::unordered_map<uint64_t, HttpCompletion> completions_;  // kept on the main thread
+    struct Pending {
+        HttpCompletion completion;
+        bool logFailure = true;
+    };
+    void start(const std::string& url, const std::string& tag, HttpCompletion completion,
+               bool logFailure);
+    std::unordered_map<uint64_t, Pending> completions_;  // kept on the main thread
     uint64_t nextId_ = 1;
     double connectTimeout_ = kDefaultConnectTimeout;
     size_t maxBodyBytes_ = kDefaultMaxBodyBytes;

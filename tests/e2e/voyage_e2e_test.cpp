@@ -209,4 +209,53 @@ TEST(VoyageEndToEnd, StartOpensTheNamedSceneAfterTheLaunchDefaults) {
     EXPECT_NE(wrong.output.find("GamePlayScenePacking"), std::string::npos) << wrong.output;
 }
 
+TEST(VoyageEndToEnd, BackgroundThenALaterForegroundEndsWellAndAShotThereIsRefused) {
+    ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
+    ScratchDir dir;
+    writeFile(dir / "bg.script",
+              "{\"at\": 1, \"app\": \"background\"}\n"
+              "{\"after\": 0.5, \"shot\": \"" +
+                  dir.path() +
+                  "/bg.png\"}\n"
+                  "{\"at\": 3, \"app\": \"foreground\"}\n"
+                  "{\"after\": 0.5, \"quit\": true}\n");
+    Result r = runVoyage("--headless --script " + dir.path() + "/bg.script --data " + dir.path() +
+                         " --trace " + dir.path() + "/trace.jsonl");
+    ASSERT_EQ(r.status, 0) << r.output;
+    Trace trace(dir / "trace.jsonl");
+    std::vector<std::string> states;
+    bool refused = false;
+    for (const Line& line : trace.lines()) {
+        if (line.ev() == "app") states.push_back(line.str("state"));
+        if (line.ev() == "script_error" && line.str("command") == "shot") refused = true;
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(fs::exists(dir / "bg.png"));
+    // Game time stood still for the two seconds in the background.
+    int exitLine = trace.find("exit");
+    ASSERT_GE(exitLine, 0);
+    EXPECT_NEAR(trace.lines()[exitLine].num("t"), 1.5, 0.1);
+}
+
+TEST(VoyageEndToEnd, WithoutAServerOneLineSaysSoAndNoRequestLogsItsFailure) {
+    ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
+    ScratchDir dir;
+    Result r = runVoyage("--headless --start GamePlaySceneStory --seconds 2 --data " + dir.path() +
+                         " --trace " + dir.path() + "/trace.jsonl");
+    ASSERT_EQ(r.status, 0) << r.output;
+    Trace trace(dir / "trace.jsonl");
+    int serverLines = 0, failureLines = 0, requests = 0;
+    for (const Line& line : trace.lines()) {
+        if (line.ev() == "http") ++requests;
+        if (line.ev() != "log") continue;
+        const std::string text = line.str("text");
+        if (text.find("no promotion server is configured") != std::string::npos) ++serverLines;
+        if (text.rfind("http: GET", 0) == 0) ++failureLines;
+    }
+    EXPECT_GT(requests, 0);  // the trace keeps the requests
+    EXPECT_EQ(serverLines, 1);
+    EXPECT_EQ(failureLines, 0);
+}
+
 }  // namespace

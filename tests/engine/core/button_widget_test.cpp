@@ -59,7 +59,7 @@ class ButtonWidgetTest : public test::EngineTest {
 };
 
 TEST_F(ButtonWidgetTest, ClaimedTouchDeliversEveryPhaseAndSwallowsIt) {
-    EXPECT_EQ(button->contentSize(), (eng::Size{90, 90}));
+    EXPECT_EQ(button->contentSize(), (eng::Size{74, 74}));
     touch(TouchPhase::Began, {300, 500});
     EXPECT_TRUE(button->isHighlighted());
     EXPECT_TRUE(button->pressedFace()->isVisible());

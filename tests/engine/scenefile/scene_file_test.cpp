@@ -31,7 +31,7 @@ TEST_F(SceneFileLoadTest, NodesKeepTheirKindsNamesTagsAndValues) {
     EXPECT_EQ(box->tag(), 5);
     EXPECT_EQ(box->actionTag(), 100);
     EXPECT_EQ(box->position(), eng::Vec2(100, 200));
-    EXPECT_EQ(box->contentSize(), (eng::Size{90, 90}));
+    EXPECT_EQ(box->contentSize(), (eng::Size{74, 74}));
     EXPECT_EQ(box->anchorPoint(), eng::Vec2(0.5f, 0.5f));
     EXPECT_EQ(box->localZOrder(), 2);
 
@@ -45,7 +45,7 @@ TEST_F(SceneFileLoadTest, NodesKeepTheirKindsNamesTagsAndValues) {
     auto* button = dynamic_cast<eng::ButtonWidget*>(root->getChildByName("Button_1"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->tag(), 7);
-    EXPECT_EQ(button->contentSize(), (eng::Size{90, 90}));
+    EXPECT_EQ(button->contentSize(), (eng::Size{74, 74}));
     EXPECT_TRUE(button->isEnabled());
 
     auto* title = dynamic_cast<eng::Label*>(root->getChildByName("title"));

@@ -84,7 +84,7 @@ TEST_F(TimelineTest, VisibilityAndImageStepAtTheirKeys) {
     frames(1);  // the action has started: plays now apply at once
     ASSERT_TRUE(timeline->play("blink", false));
     EXPECT_TRUE(eye->isVisible());
-    EXPECT_EQ(eye->contentSize(), (eng::Size{90, 90}));  // btn-home.png
+    EXPECT_EQ(eye->contentSize(), (eng::Size{74, 74}));  // btn-home.png
     auto homeTexture = eye->texture();
     ASSERT_TRUE(homeTexture);
 

@@ -3,8 +3,10 @@
 
 #include <cassert>
 
+#include "activities/game_play_scene_boy_spa.h"
 #include "activities/game_play_scene_eating.h"
 #include "activities/game_play_scene_packing.h"
+#include "activities/game_play_scene_snapshot.h"
 #include "menus/game_play_scene_selection.h"
 #include "menus/game_play_scene_story.h"
 #include "menus/main_menu.h"
@@ -50,11 +52,11 @@ const std::vector<SceneRow>& rows() {
         {"GamePlaySceneHairspa",    nullptr,                              5,    10,   60, kSelection, "GamePlaySceneMakeup",      2,  kDefaultBasket,      kTopRow,      3,  9},
         {"GamePlaySceneMakeup",     nullptr,                              6,    5,    60, kSelection, "GamePlaySceneDressupGirl", 5,  kDefaultBasket,      kCameraThird, 12, 9},
         {"GamePlaySceneDressupGirl", nullptr,                             7,    3,    60, kSelection, "GamePlaySceneBoySpa",      8,  kDefaultBasket,      kCameraThird, 12, 9},
-        {"GamePlaySceneBoySpa",     nullptr,                              8,    9,    60, kSelection, "GamePlaySceneDressupBoy",  7,  kDefaultBasket,      kTopRow,      3,  9},
+        {"GamePlaySceneBoySpa",     &GamePlaySceneBoySpa::createScene,    8,    9,    60, kSelection, "GamePlaySceneDressupBoy",  7,  kDefaultBasket,      kTopRow,      3,  9},
         {"GamePlaySceneDressupBoy", nullptr,                              9,    4,    60, kSelection, "GamePlaySceneEating",      6,  kDefaultBasket,      kCameraThird, 12, 9},
         {"GamePlaySceneEating",     &GamePlaySceneEating::createScene,    10,   7,    60, kSelection, kMain,                      9,  kDefaultBasket,      kCameraThird, 3,  9},
         // The photo result builds its own menu (z 5); Home leads to the main menu.
-        {"GamePlaySceneSnapShot",   nullptr,                              0,    0,    0,  kMain,      nullptr,                    0,  kDefaultBasket,      kOwnMenu,     5,  9},
+        {"GamePlaySceneSnapShot",   &GamePlaySceneSnapShot::createScene,  0,    0,    0,  kMain,      nullptr,                    0,  kDefaultBasket,      kOwnMenu,     5,  9},
     };
     // clang-format on
     return table;

@@ -66,6 +66,12 @@ class ItemGrid {
     // Rule 1: a category button under p. Returns true on a hit (the handler then
     // returns false).
     bool touchCategory(eng::Vec2 p);
+    // Rule 1 in two halves, for activities that act between them: the first category
+    // whose button is under p (or -1), and the opening of category c (current
+    // category := c, page kept, panel shown, gridFun, "selection.mp3"; the caller
+    // then stops the sparkle).
+    int categoryAt(eng::Vec2 p) const;
+    void openCategory(int category);
     // Rules 2 and 3: an arrow under p. Returns true on a hit.
     bool touchArrows(eng::Vec2 p);
     // Rule 4: the first visible thumbnail of the current category under p, or -1.
@@ -91,6 +97,9 @@ class ItemGrid {
     eng::Sprite* target(int category) const { return targets_.at(category); }
 
   private:
+    void hideAllThumbnails();
+    bool arrowHit(eng::Node* arrow, eng::Vec2 p) const;
+
     Animations* layer_ = nullptr;
     const GridParams* params_ = nullptr;
     eng::Node* root_ = nullptr;

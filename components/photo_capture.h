@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry.h"
+
 class loadAd;
 namespace eng {
 class MenuItem;
@@ -31,12 +33,18 @@ float bannerHeightRatio();
 // from an earlier capture of the same path).
 std::shared_ptr<eng::Sprite> latestCaptureSprite();
 
+// The window's size in pixels as the preview and the photo result scale by: the
+// design size (the engine draws the design area 1:1 before stretching it).
+eng::Size windowSizeInPixels();
+
 // Which nodes the capture hides: all of `hidden`; all but `notRestored` come back.
 struct CaptureNodes {
     std::vector<eng::Node*> hidden;
     std::vector<eng::Node*> notRestored;  // the grid panel
 };
 
+// Belongs to the scene layer it captures (a member), so a callback that finds the
+// layer alive finds its PhotoCapture too.
 class PhotoCapture {
   public:
     // The camera pressed (call it from the button handler with the sender): does
@@ -46,12 +54,20 @@ class PhotoCapture {
                          CaptureNodes nodes);
 
     // For tests: the flash and preview of the last successful capture (null once gone).
-    eng::Node* flash() const { return flash_; }
-    eng::Node* preview() const { return preview_; }
+    eng::Node* flash() const { return flash_.lock().get(); }
+    eng::Node* preview() const { return preview_.lock().get(); }
 
   private:
-    void captured(loadAd& layer, eng::MenuItem* camera, const CaptureNodes& nodes, bool ok);
+    // The nodes of a capture, held weakly: the callback comes a frame or two later.
+    struct Pending {
+        std::weak_ptr<eng::Node> layer;
+        std::weak_ptr<eng::MenuItem> camera;
+        std::vector<std::weak_ptr<eng::Node>> restored;
+    };
+    void captured(loadAd& layer, const Pending& pending, bool ok);
+    void showFlash(loadAd& layer);
+    void showPreview(loadAd& layer, const std::weak_ptr<eng::MenuItem>& camera);
 
-    eng::Node* flash_ = nullptr;
-    eng::Node* preview_ = nullptr;
+    std::weak_ptr<eng::Node> flash_;
+    std::weak_ptr<eng::Node> preview_;
 };

@@ -15,6 +15,7 @@
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "menus/game_play_scene_story.h"
+#include "promotion/main_ad.h"
 #include "shell/ndk_helper.h"
 #include "shell/scene_create.h"
 #include "shell/scene_frame.h"
@@ -185,12 +186,11 @@ void MainMenu::resolveEyes() {
 }
 
 void MainMenu::attachMoreGamesPanel() {
-    // Empty until the more-games panel exists. It goes in here:
-    //     auto panel = mainAd::createmainAd(menu_, this);
-    // (promoted apps, privacy notice, the back key and the main menu's exit dialog),
-    // and is added with addChild(panel, kPanelZ) at the very end of init(), after the
-    // "hideAd" and the vertical scale 1.0. Until then the main menu has no back-key
-    // listener.
+    // Promoted apps, the privacy notice, the back key and the main menu's exit dialog.
+    // Created before "isOnMain" is written, which it reads as the previous scene left it.
+    // Added here rather than at the end of init(): nothing the set-up does after this
+    // point looks at the layer's children, and touches and drawing go by z-order.
+    if (auto panel = mainAd::createmainAd(menu_, this)) addChild(panel, kPanelZ);
 }
 
 void MainMenu::onEnter() {

@@ -171,7 +171,7 @@ void exitMenu::onKeyReleased(eng::KeyCode key) {
         openDialog();
     } else {
         closeDialog();
-        if (sceneMenu_) sceneMenu_->setEnabled(true);
+        if (sceneMenu_ && !onLoading_) sceneMenu_->setEnabled(true);
     }
 }
 
@@ -202,7 +202,9 @@ void exitMenu::closeDialog() {
     runAction(
         eng::sequence({eng::delay(kTouchBackDelay), eng::call([this] { enableSceneTouch(); })}));
     playDialogAnimation(kCloseAnimation);
-    if (sceneMenu_) sceneMenu_->setEnabled(true);
+    // Under the loading overlay the menu stays off, or Home could leave in the middle
+    // of the interstitial's timing; the loading's end steps turn it on.
+    if (sceneMenu_ && !onLoading_) sceneMenu_->setEnabled(true);
 }
 
 void exitMenu::playDialogAnimation(const char* name) {

@@ -3,7 +3,8 @@
 // promotion catalogue has stored the exit tile sheet, the dialog also shows a rate-us
 // button and two tiles of promoted apps that open their store pages.
 //
-// While it is open the scene's button menu is disabled and the banner is hidden. Its
+// While it is open the scene's button menu is disabled and the banner is hidden; closed
+// while an activity's loading overlay is up, it leaves the menu to the loading's end. Its
 // touch handler never claims a touch, so touches also reach the scene underneath; a
 // hidden dialog is out of reach because its scene file keeps the buttons outside the
 // design area at frame 0 and after "exitOut".

@@ -42,10 +42,22 @@ int count(const std::string& text, std::string_view marker) {
     return n;
 }
 
-bool wholeNumber(const std::string& text, int& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+// Peers write the numbers with a unit or a blank after them ("3s", "3 "): the number
+// is what its leading digits say. A value that does not start with a digit (or a minus
+// and digits), or one too large for an int, is not a number.
+bool leadingNumber(const std::string& text, int& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc();
+}
+
+// Blanks and line ends around a value are the writer's layout, never part of it: a text
+// saved with a final newline must not put "\n" on the last address.
+std::string trimmed(const std::string& text) {
+    constexpr std::string_view kBlanks = " \t\r\n\v\f";
+    size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos) return std::string();
+    size_t last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
 }
 
 void refuse(std::string* why, std::string reason) {
@@ -101,13 +113,13 @@ std::optional<PromotionValues> parsePromotionText(const std::string& text, std::
     }
 
     PromotionValues out;
-    for (size_t i = 0; i < fields.size(); ++i) out.values[i] = afterLast(fields[i], "=");
+    for (size_t i = 0; i < fields.size(); ++i) out.values[i] = trimmed(afterLast(fields[i], "="));
 
     int* numbers[] = {&out.useCase, &out.load, &out.show};
     for (size_t i = 2; i <= 4; ++i) {
-        if (!wholeNumber(out.values[i], *numbers[i - 2])) {
+        if (!leadingNumber(out.values[i], *numbers[i - 2])) {
             refuse(why, "promotion text field " + std::to_string(i) + " value \"" + out.values[i] +
-                            "\" is not a whole number");
+                            "\" does not start with a number");
             return std::nullopt;
         }
     }
@@ -115,7 +127,7 @@ std::optional<PromotionValues> parsePromotionText(const std::string& text, std::
     out.switch2 = out.values[1] == "on";
     std::vector<std::string> strip = split(out.values[5], ",");
     for (size_t i = 0; i < strip.size() && i < out.stripAppIds.size(); ++i) {
-        out.stripAppIds[i] = strip[i];
+        out.stripAppIds[i] = trimmed(strip[i]);
     }
     return out;
 }

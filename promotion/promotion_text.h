@@ -3,12 +3,14 @@
 //
 // Exit text:      <ids>ID0,ID1,ID2,ID3</ids><img>ADDRESS</img>
 // Promotion text: name=value|name=value|... nine fields; a value is what follows the last
-//                 "=" of its field (the names are not looked at).
+//                 "=" of its field (the names are not looked at), without the blanks and
+//                 line ends around it; the numbers of fields 2 to 4 are their leading
+//                 digits ("3s" and "3 " are 3).
 //
 // Texts outside these formats are refused whole (std::nullopt, with the reason), so no
 // reader ever uses a piece of one: an exit text with more than nine comma fields or with
 // more than three of one marker in a field, a promotion text with more than nine fields
-// or with a value in fields 2 to 4 that is not a whole number.
+// or with a value in fields 2 to 4 that does not start with a number.
 #pragma once
 
 #include <array>

@@ -31,6 +31,9 @@ bool Policy::init() {
     s.setInt("useCase", 2);
     s.setInt("load", 5);
     s.setInt("show", 1);
+    // A loading overlay never outlives its process: one left by leaving the game with
+    // the exit dialog would otherwise keep the banner hidden in the next launch's menus.
+    s.setBool("isOnLoading", false);
     flag_ = false;
     return true;
 }

@@ -199,4 +199,37 @@ TEST_F(InterstitialTest, ExitDialogDuringLoadingKeepsTheBannerHidden) {
     EXPECT_NEAR(layer->scaleY(), 0.9, 1e-6);
 }
 
+// Home must not leave in the middle of the interstitial's timing: closing the dialog
+// (by key or by "no") under the overlay leaves the menu off until the loading ends.
+TEST_F(InterstitialTest, ClosingTheExitDialogUnderTheOverlayLeavesTheMenuOff) {
+    start(2, 5, 1);
+    auto dialog = exitMenu::createExitMenu(layer->menu.get(), layer.get());
+    ASSERT_TRUE(dialog);
+    layer->addChild(dialog, 100);
+    ASSERT_FALSE(layer->menu->isEnabled());
+
+    back();
+    frames(10);
+    back();
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_FALSE(layer->menu->isEnabled());
+
+    back();
+    frames(10);
+    eng::Node* no = dialog->textNode()->getChildByName("no");
+    ASSERT_TRUE(no);
+    tap(centreOf(no));
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_FALSE(layer->menu->isEnabled());
+    tap({80, 100});  // Home's place
+    EXPECT_EQ(layer->presses, 0);
+
+    runTo(6.2);  // the overlay is gone: its end steps turn the menu on
+    EXPECT_TRUE(layer->menu->isEnabled());
+    back();
+    frames(10);
+    back();
+    EXPECT_TRUE(layer->menu->isEnabled());
+}
+
 }  // namespace

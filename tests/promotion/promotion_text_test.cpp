@@ -87,6 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       true}));
 
+// Peers write numbers with a unit or a blank after them, and save the text with a final
+// newline: the numbers are their leading digits and no value keeps the blanks around it,
+// so the last address is fetchable as written.
+TEST(PromotionTextLayoutTest, NumbersByLeadingDigitsAndValuesWithoutSurroundingBlanks) {
+    auto v = parsePromotionText(
+        "a=on \r\n|b= off|u=3 |l=5s|s=1\t|apps=P, Q ,R,S\n|t= http://h/t.png |a=Z|"
+        "image=http://h/i.png\n");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->useCase, 3);
+    EXPECT_EQ(v->load, 5);
+    EXPECT_EQ(v->show, 1);
+    EXPECT_TRUE(v->switch1);
+    EXPECT_FALSE(v->switch2);
+    EXPECT_EQ(v->stripAppIds, (std::array<std::string, 4>{"P", "Q", "R", "S"}));
+    EXPECT_EQ(v->thumbAddress(), "http://h/t.png");
+    EXPECT_EQ(v->imageAddress(), "http://h/i.png");
+    EXPECT_EQ(v->imageAppId(), "Z");
+}
+
 TEST(PromotionTextStripTest, StripIdsAreTheFourPartsOfValue5) {
     auto v = parsePromotionText("a=on|b=on|u=2|l=5|s=1|apps=P,Q,R,S|t=|a=|i=");
     ASSERT_TRUE(v);
@@ -123,8 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "10 \"|\" fields"},
         RefusedCase{"PromotionWordForNumber", false,
                     "a=on|b=on|u=2|load=five|s=1|p=|t=|a=|i=", "field 3 value \"five\""},
-        RefusedCase{"PromotionTrailingLetters", false,
-                    "a=on|b=on|u=2|l=5|show=3x|p=|t=|a=|i=", "field 4"},
+        RefusedCase{"PromotionLettersBeforeTheNumber", false,
+                    "a=on|b=on|u=2|l=5|show=x3|p=|t=|a=|i=", "field 4"},
+        RefusedCase{"PromotionNumberTooLarge", false,
+                    "a=on|b=on|u=2|l=99999999999|s=1|p=|t=|a=|i=", "field 3"},
         RefusedCase{"PromotionEmptyNumber", false,
                     "a=on|b=on|useCase=|l=5|s=1|p=|t=|a=|i=", "field 2"},
         RefusedCase{"PromotionMissingNumbers", false, "a=on|b=on|u=2", "field 3"}),

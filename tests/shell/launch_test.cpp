@@ -58,6 +58,14 @@ TEST_F(Launch, EveryLaunchResetsCoinsLevelAndMusic) {
     EXPECT_FALSE(eng::settings().getBool("downloadAdImageComplete", true));
 }
 
+// The player left the last launch with the exit dialog while an activity's loading
+// overlay was up, so its end steps never wrote "isOnLoading" back.
+TEST_F(Launch, ALaunchAfterLeavingDuringTheLoadingOverlayIsNotLoading) {
+    eng::settings().setBool("isOnLoading", true);
+    app->applicationDidFinishLaunching();
+    EXPECT_FALSE(eng::settings().getBool("isOnLoading", true));
+}
+
 TEST_F(Launch, PolicyThenSplashThenTheMainMenuSixSecondsLater) {
     app->applicationDidFinishLaunching();
     EXPECT_NEAR(eng::director().frameInterval(), 1.0 / 30, 1e-12);

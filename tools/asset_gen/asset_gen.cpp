@@ -34,6 +34,7 @@ constexpr int kMinLabelPt = 6;
 constexpr int kSampleRate = 22050;         // Hz, mono, 16-bit: SDL_mixer converts on load
 constexpr double kEdgeFadeSeconds = 0.01;  // fade in and out so effects do not click
 constexpr double kMaxSoundSeconds = 120.0;
+constexpr int kMaxCount = 1000;  // images one "count" entry may stand for
 
 const char* kUsage =
     "usage: asset_gen --out DIR [--dest NAME=DIR]... [--font FILE] [--force] [--quiet]\n"
@@ -56,6 +57,9 @@ const char* kUsage =
     "also hold \"tiles\": {\"columns\": C, \"rows\": R, \"cells\": [...]}: a grid of\n"
     "cells over the background, in reading order, each with its own \"color\", \"shape\",\n"
     "\"label\", \"labelColor\", \"outline\" and \"soft\"; C and R divide the size evenly.\n"
+    "An image entry with \"count\": N stands for N images n = 0..N-1: \"{n}\" in its path\n"
+    "and label becomes n, and the colour's hue turns by \"hueStep\" degrees per n\n"
+    "(default 360 / N), so the set looks different item by item.\n"
     "Exit status: 0 all written or up to date, 1 an entry or manifest failed, 2 bad usage.\n";
 
 struct Rgba {
@@ -74,6 +78,7 @@ struct ImageEntry {
     std::optional<Rgba> labelColor;
     bool outline = true;
     bool soft = false;
+    int border = 0;  // pixels: only this band inside the shape's edge is drawn; 0 = filled
     // "tiles": a grid of cells drawn over the background, in reading order (left to
     // right, then top to bottom); each cell is a small image of its own.
     int columns = 0, rows = 0;
@@ -158,6 +163,56 @@ std::string optString(json_t* obj, const char* key, const std::string& fallback)
     return json_is_string(v) ? json_string_value(v) : fallback;
 }
 
+// Every "{n}" in `text` replaced by n in decimal.
+std::string withNumber(std::string text, int n) {
+    const std::string key = "{n}", value = std::to_string(n);
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+        text.replace(at, key.size(), value);
+        at += value.size();
+    }
+    return text;
+}
+
+// The colour with its hue turned by `degrees` (saturation, value and alpha kept).
+Rgba turnHue(Rgba c, float degrees) {
+    float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    float chroma = mx - mn;
+    if (chroma <= 0) return c;  // a grey has no hue to turn
+    float h;
+    if (mx == c.r) {
+        h = std::fmod((c.g - c.b) / chroma, 6.0f);
+    } else if (mx == c.g) {
+        h = (c.b - c.r) / chroma + 2.0f;
+    } else {
+        h = (c.r - c.g) / chroma + 4.0f;
+    }
+    h = std::fmod(h * 60.0f + degrees, 360.0f);
+    if (h < 0) h += 360.0f;
+    float x = chroma * (1.0f - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1.0f));
+    float r = 0, g = 0, b = 0;
+    switch (static_cast<int>(h / 60.0f)) {
+        case 0:
+            r = chroma, g = x;
+            break;
+        case 1:
+            r = x, g = chroma;
+            break;
+        case 2:
+            g = chroma, b = x;
+            break;
+        case 3:
+            g = x, b = chroma;
+            break;
+        case 4:
+            r = x, b = chroma;
+            break;
+        default:
+            r = chroma, b = x;
+            break;
+    }
+    return {r + mn, g + mn, b + mn, c.a};
+}
+
 // ---- drawing ---------------------------------------------------------------
 
 // Signed distance (pixels) from a point to the shape's edge, negative inside.
@@ -208,6 +263,10 @@ void fillShape(SDL_Surface* s, const ImageEntry& e) {
                 c.b += (dark.b - c.b) * t;
             }
             float alpha = c.a * coverage;
+            if (e.border > 0) {
+                // Deeper inside than the band: transparent (a picture frame, a ring).
+                alpha *= std::clamp(d + static_cast<float>(e.border) + 0.5f, 0.0f, 1.0f);
+            }
             if (e.soft) {
                 // Opaque at the centre, fading smoothly to nothing at the edge.
                 float depth = std::clamp(-d / depthScale, 0.0f, 1.0f);
@@ -487,6 +546,13 @@ bool readLook(json_t* j, ImageEntry& e, std::string& err) {
     }
     if (json_t* o = json_object_get(j, "outline")) e.outline = json_is_true(o);
     if (json_t* s = json_object_get(j, "soft")) e.soft = json_is_true(s);
+    if (json_t* b = json_object_get(j, "border")) {
+        if (!json_is_integer(b) || json_integer_value(b) < 0 || json_integer_value(b) > kMaxSide) {
+            err = "\"border\" must be a whole number of pixels, 0 or more";
+            return false;
+        }
+        e.border = static_cast<int>(json_integer_value(b));
+    }
     return true;
 }
 
@@ -529,8 +595,32 @@ bool readTiles(json_t* j, ImageEntry& e, std::string& err) {
     return true;
 }
 
+// "count": N (1..kMaxCount) and "hueStep" (degrees, default 360 / N) of a numbered set.
+bool readCount(json_t* j, int& count, float& hueStep, std::string& err) {
+    json_t* c = json_object_get(j, "count");
+    if (!c) return true;
+    if (!json_is_integer(c) || json_integer_value(c) < 1 || json_integer_value(c) > kMaxCount) {
+        err = "\"count\" must be a whole number 1.." + std::to_string(kMaxCount);
+        return false;
+    }
+    count = static_cast<int>(json_integer_value(c));
+    hueStep = 360.0f / static_cast<float>(count);
+    if (json_t* h = json_object_get(j, "hueStep")) {
+        if (!json_is_number(h)) {
+            err = "\"hueStep\" must be a number of degrees";
+            return false;
+        }
+        hueStep = static_cast<float>(json_number_value(h));
+    }
+    return true;
+}
+
 bool readSound(json_t* j, const std::string& defaultOut, SoundEntry& e, std::string& err) {
     if (!readEntryHead(j, "a sound", defaultOut, e.path, e.out, err)) return false;
+    if (json_object_get(j, "count")) {
+        err = "\"count\" is for images only";
+        return false;
+    }
     json_t* tone = json_object_get(j, "tone");
     if (json_is_number(tone)) {
         e.tones.push_back(json_number_value(tone));
@@ -602,13 +692,23 @@ class Generator {
             ImageEntry e;
             std::string err;
             std::string where = manifestPath + ": images[" + std::to_string(i) + "]";
-            if (!readImage(item, defaultOut, e, err)) {
+            int count = 1;
+            float hueStep = 0;
+            if (!readImage(item, defaultOut, e, err) || !readCount(item, count, hueStep, err)) {
                 fail(where, err);
                 continue;
             }
-            produce(where, e.out, e.path, [&](const fs::path& target, std::string& werr) {
-                return writeImage(e, target, fonts_, werr);
-            });
+            for (int n = 0; n < count; ++n) {
+                ImageEntry one = e;
+                if (json_object_get(item, "count")) {
+                    one.path = withNumber(e.path, n);
+                    one.label = withNumber(e.label, n);
+                    one.color = turnHue(e.color, hueStep * static_cast<float>(n));
+                }
+                produce(where, one.out, one.path, [&](const fs::path& target, std::string& werr) {
+                    return writeImage(one, target, fonts_, werr);
+                });
+            }
         }
         json_array_foreach(json_object_get(root, "sounds"), i, item) {
             SoundEntry e;

@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "activities/game_play_scene_airport.h"
 #include "activities/game_play_scene_boy_spa.h"
 #include "activities/game_play_scene_eating.h"
 #include "activities/game_play_scene_packing.h"
@@ -46,7 +47,7 @@ const std::vector<SceneRow>& rows() {
         {"GamePlaySceneStory",      &GamePlaySceneStory::createScene,     0,    0,    0,  kMain,      kSelection,                 0,  kDefaultBasket,      kStoryRow,    3,  9},
         {kSelection,                &GamePlaySceneSelection::createScene, 0,    0,    0,  kMain,      "GamePlayScenePacking",     0,  kDefaultBasket,      kTopRow,      4,  9},
         {"GamePlayScenePacking",    &GamePlayScenePacking::createScene,   1,    11,   60, kSelection, "GamePlaySceneAirport",     1,  eng::Vec2{434, 900}, kPackingRow,  3,  5},
-        {"GamePlaySceneAirport",    nullptr,                              2,    1,    30, kSelection, "GamePlaySceneCleaning",    4,  kDefaultBasket,      kTopRow,      3,  9},
+        {"GamePlaySceneAirport",    &GamePlaySceneAirport::createScene,   2,    1,    30, kSelection, "GamePlaySceneCleaning",    4,  kDefaultBasket,      kTopRow,      3,  9},
         {"GamePlaySceneCleaning",   nullptr,                              3,    6,    60, kSelection, "GamePlaySceneFacespa",     3,  kDefaultBasket,      kCameraLast,  12, 9},
         {"GamePlaySceneFacespa",    nullptr,                              4,    2,    30, kSelection, "GamePlaySceneHairspa",     10, kDefaultBasket,      kTopRow,      3,  9},
         {"GamePlaySceneHairspa",    nullptr,                              5,    10,   60, kSelection, "GamePlaySceneMakeup",      2,  kDefaultBasket,      kTopRow,      3,  9},

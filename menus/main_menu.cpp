@@ -122,7 +122,7 @@ bool MainMenu::init() {
     SendMessageWithParams("hideAd");
     // No banner squeeze on the main menu.
     setScaleY(1.0f);
-    // (The more-games panel is added here, at kPanelZ: see attachMoreGamesPanel.)
+    if (moreGamesPanel_) addChild(std::move(moreGamesPanel_), kPanelZ);
     return true;
 }
 
@@ -188,9 +188,8 @@ void MainMenu::resolveEyes() {
 void MainMenu::attachMoreGamesPanel() {
     // Promoted apps, the privacy notice, the back key and the main menu's exit dialog.
     // Created before "isOnMain" is written, which it reads as the previous scene left it.
-    // Added here rather than at the end of init(): nothing the set-up does after this
-    // point looks at the layer's children, and touches and drawing go by z-order.
-    if (auto panel = mainAd::createmainAd(menu_, this)) addChild(panel, kPanelZ);
+    // It joins the layer at the very end of the set-up.
+    moreGamesPanel_ = mainAd::createmainAd(menu_, this);
 }
 
 void MainMenu::onEnter() {

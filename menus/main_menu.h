@@ -47,7 +47,7 @@ class MainMenu : public loadAd {
     void buildMenu();
     void loadContent();
     void resolveEyes();
-    // The more-games panel's place in the set-up (attached by a later step).
+    // Creates the more-games panel (added to the layer as the set-up's last step).
     void attachMoreGamesPanel();
     // The balloon cycle, forever on the layer: float, fly, reset.
     void startBalloonCycle();
@@ -56,6 +56,7 @@ class MainMenu : public loadAd {
     void moveEyes(eng::Vec2 touchPoint);
     void restEyes();
 
+    std::shared_ptr<eng::Node> moreGamesPanel_;  // until the set-up's last step
     eng::Node* root_ = nullptr;
     eng::Node* couple_ = nullptr;
     eng::Node* title_ = nullptr;

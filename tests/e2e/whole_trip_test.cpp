@@ -3,6 +3,8 @@
 // saves the picture there and goes home to the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -25,29 +27,45 @@ const std::vector<std::string> kTrip = {
 constexpr const char* kPhotoResult = "GamePlaySceneSnapShot";
 constexpr const char* kCompletionSound = "apply-on-completion-popup.mp3";
 
-// The scenes the trip needs that this build lacks, joined for a message.
-std::string missingScenes() {
+// How many activities of the trip, from the first on, this build has: the run can get
+// no further than the first one missing.
+size_t activitiesInBuild() {
     registerActivityScenes();
-    std::string missing;
-    std::vector<std::string> all = kTrip;
-    all.push_back(kPhotoResult);
-    for (const auto& name : all) {
-        if (!isSceneInBuild(name)) missing += (missing.empty() ? "" : ", ") + name;
-    }
-    return missing;
+    size_t n = 0;
+    while (n < kTrip.size() && isSceneInBuild(kTrip[n])) ++n;
+    return n;
 }
 
+int coinsSetTo(const Trace& trace, int coins) {
+    return trace.find("setting", [&](const Line& l) {
+        return l.str("key") == "totalCoins" &&
+               json_integer_value(json_object_get(l.obj, "value")) == coins;
+    });
+}
+
+// While some activities are still missing from the build, the run stops at the first
+// missing one and the test checks the stretch before it.
 TEST(WholeTrip, TenActivitiesByTheirOwnNextToThePhotoResultAndHome) {
-    if (std::string missing = missingScenes(); !missing.empty())
-        GTEST_SKIP() << "not in this build yet: " << missing;
+    const size_t reachable = activitiesInBuild();
+    const bool whole = reachable == kTrip.size() && isSceneInBuild(kPhotoResult);
+    if (!whole) {
+        std::cout << "[ NOTE     ] the trip stops after " << reachable
+                  << " activities: the next is not in this build\n";
+    }
     platform_test::ScratchDir dir;
     auto r = e2e::runVoyage("--headless --data " + dir.path() + "/data --script " +
                             VOYAGE_SOURCE_DIR "/tests/e2e/whole_trip.script --trace " + dir.path() +
                             "/t.jsonl");
     ASSERT_EQ(r.status, 0) << r.output;
     Trace trace(dir / "t.jsonl");
+    // Script errors only once the trip has hit a scene the build lacks.
+    const int stuck = trace.find("log", [](const Line& l) {
+        return l.str("text").find("not in this build") != std::string::npos;
+    });
     for (const Line& l : trace.lines()) {
-        EXPECT_NE(l.ev(), "script_error") << "at " << l.num("t") << ": " << l.str("error");
+        if (whole || stuck < 0 || &l < &trace.lines()[stuck]) {
+            EXPECT_NE(l.ev(), "script_error") << "at " << l.num("t") << ": " << l.str("error");
+        }
     }
 
     // The scenes from the first activity on, one after the other, with nothing between:
@@ -56,9 +74,11 @@ TEST(WholeTrip, TenActivitiesByTheirOwnNextToThePhotoResultAndHome) {
     for (const Line& l : trace.lines()) {
         if (l.ev() == "scene") scenes.push_back(l.str("name"));
     }
-    std::vector<std::string> expected = kTrip;
-    expected.push_back(kPhotoResult);
-    expected.push_back("MainMenu");
+    std::vector<std::string> expected(kTrip.begin(), kTrip.begin() + reachable);
+    if (whole) {
+        expected.push_back(kPhotoResult);
+        expected.push_back("MainMenu");
+    }
     auto first = std::find(scenes.begin(), scenes.end(), kTrip.front());
     ASSERT_NE(first, scenes.end()) << "the trip never reached Packing";
     EXPECT_EQ(std::vector<std::string>(first, scenes.end()), expected);
@@ -68,18 +88,17 @@ TEST(WholeTrip, TenActivitiesByTheirOwnNextToThePhotoResultAndHome) {
     for (const Line& l : trace.lines()) {
         completions += l.ev() == "effect" && l.str("path") == kCompletionSound;
     }
-    EXPECT_EQ(completions, 10);
-    for (size_t k = 0; k < kTrip.size(); ++k) {
-        const int coins = 30 + 10 * static_cast<int>(k);
-        const int paid = trace.find("setting", [&](const Line& l) {
-            return l.str("key") == "totalCoins" &&
-                   json_integer_value(json_object_get(l.obj, "value")) == coins;
-        });
+    EXPECT_EQ(completions, static_cast<int>(reachable));
+    for (size_t k = 0; k < reachable; ++k) {
+        const int paid = coinsSetTo(trace, 30 + 10 * static_cast<int>(k));
+        ASSERT_GE(paid, 0) << kTrip[k] << " did not pay its coins";
+        if (k + 1 == reachable && !whole) break;
         const std::string& next = k + 1 < kTrip.size() ? kTrip[k + 1] : kPhotoResult;
         const int left = trace.find("scene", [&](const Line& l) { return l.str("name") == next; });
-        ASSERT_GE(paid, 0) << kTrip[k] << " did not pay its coins";
         EXPECT_LT(paid, left) << kTrip[k] << " was left before its coins came";
     }
+    if (!whole) return;
+    EXPECT_GE(coinsSetTo(trace, 120), 0);
 
     // The photo result saved the picture, then Home led to the main menu.
     const int shown =

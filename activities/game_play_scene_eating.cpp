@@ -151,7 +151,7 @@ std::shared_ptr<GamePlaySceneEating> GamePlaySceneEating::create() {
 }
 
 eng::Vec2 GamePlaySceneEating::servingTarget(int i) {
-    if (i == 7) return kBoyMouth;
+    if (i == kBoyFood) return kBoyMouth;
     if (i == kDrink) return kDrinkTarget;
     return kGirlMouth;
 }

@@ -26,7 +26,8 @@ class GamePlaySceneEating : public loadAd {
     // Named steps of the toolkit's current-item index.
     static constexpr int kContainer = 0;  // btn0: tap to pour
     static constexpr int kBlender = 3;    // btn3: tap to blend
-    static constexpr int kFirstFood = 4;  // btn4..btn8: tap to serve
+    static constexpr int kFirstFood = 4;  // btn4..btn8: tap to serve (4..6 the girl's)
+    static constexpr int kBoyFood = 7;    // btn7 goes to the boy
     static constexpr int kDrink = 8;      // btn8 comes back after being drunk
 
     static std::shared_ptr<eng::Scene> createScene();

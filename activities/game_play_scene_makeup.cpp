@@ -165,7 +165,6 @@ bool GamePlaySceneMakeup::onTouchBegan(const eng::Touch& touch) {
     if (!touchGate) return true;
 
     if (grid_.touchCategory(p)) {
-        currentCategory_ = grid_.currentCategory();
         sendBrushesAway();
         brushes_.setState(currentBrush_, ToolState::Resting);
         stopSparkle();
@@ -193,7 +192,7 @@ void GamePlaySceneMakeup::sendBrushesAway() {
 }
 
 void GamePlaySceneMakeup::grabBrush(int i) {
-    currentCategory_ = i;
+    grid_.setCurrentCategory(i);
     currentBrush_ = i;
     brushes_.pick(i, kHeldBrushZ);
     if (hint) {
@@ -236,7 +235,7 @@ void GamePlaySceneMakeup::lookPainted() {
     brushes_.slideOffRight(currentBrush_, kLeaveTime);
     startExplosion(0);
     playRandomExpression(kPaintedLinePrefix, kPaintedFirst, kPaintedLines);
-    painted_[currentCategory_] = true;
+    painted_[grid_.currentCategory()] = true;
     for (bool done : painted_) {
         if (!done) return;
     }

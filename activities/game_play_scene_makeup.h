@@ -52,7 +52,7 @@ class GamePlaySceneMakeup : public loadAd {
     eng::Vec2 brushRest(int i) const { return brushes_.home(i); }
     bool isDragging(int i) const { return brushes_.isHeld(i); }
     int currentBrush() const { return currentBrush_; }
-    int currentCategory() const { return currentCategory_; }
+    int currentCategory() const { return grid_.currentCategory(); }
     bool isPainted(int i) const { return painted_[i]; }
     bool isCompleted() const { return completed_; }
     bool isTouchEnabled() const { return touchGate; }
@@ -85,9 +85,9 @@ class GamePlaySceneMakeup : public loadAd {
     std::shared_ptr<eng::Timeline> timeline_;
     std::array<eng::Sprite*, kCategories> targets_{};
     int currentBrush_ = 0;
-    // The category of the last category button or grabbed brush: the one a finished
-    // look marks as painted.
-    int currentCategory_ = 0;
+    // Per category: its look was painted to the end at least once. The grid's current
+    // category (the last category button or grabbed brush) is the one a finished look
+    // marks.
     std::array<bool, kCategories> painted_{};
     bool completed_ = false;
 };

@@ -25,28 +25,6 @@ namespace {
 
 using Eating = GamePlaySceneEating;
 
-// Until the photo result scene is in the build, a stand-in takes its row, so the fade
-// into it can still be seen.
-struct GamePlaySceneSnapShotStandIn : eng::Layer {
-    static std::shared_ptr<eng::Scene> createScene() {
-        auto scene = eng::Scene::create();
-        scene->addChild(std::make_shared<GamePlaySceneSnapShotStandIn>());
-        return scene;
-    }
-};
-
-void standInForThePhotoResult() {
-    constexpr const char* kPhotoResult = "GamePlaySceneSnapShot";
-    if (isSceneInBuild(kPhotoResult)) return;
-    static std::vector<SceneRow> rows;
-    rows.assign(activityTable().begin(), activityTable().end());
-    for (SceneRow& row : rows) {
-        if (std::string(row.scene) == kPhotoResult)
-            row.factory = &GamePlaySceneSnapShotStandIn::createScene;
-    }
-    registerScenes(rows);
-}
-
 std::string galleryImage() {
     return eng::application().writableDirectory() + kGalleryImageName;
 }
@@ -57,7 +35,6 @@ class EatingTest : public test::ActivityTest {
         ActivityTest::SetUp();
         // Captures go to a folder of this test only.
         eng::application().setWritableDirectory(dir.path());
-        standInForThePhotoResult();
         layer = startScene<Eating>("GamePlaySceneEating");
         ASSERT_NE(layer, nullptr);
     }

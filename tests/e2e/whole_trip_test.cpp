@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "activities/activity_table.h"
-#include "shell/scene_registry.h"
 #include "tests/e2e/voyage_run.h"
 #include "tests/engine/platform/platform_test_support.h"
 
@@ -27,15 +24,6 @@ const std::vector<std::string> kTrip = {
 constexpr const char* kPhotoResult = "GamePlaySceneSnapShot";
 constexpr const char* kCompletionSound = "apply-on-completion-popup.mp3";
 
-// How many activities of the trip, from the first on, this build has: the run can get
-// no further than the first one missing.
-size_t activitiesInBuild() {
-    registerActivityScenes();
-    size_t n = 0;
-    while (n < kTrip.size() && isSceneInBuild(kTrip[n])) ++n;
-    return n;
-}
-
 int coinsSetTo(const Trace& trace, int coins) {
     return trace.find("setting", [&](const Line& l) {
         return l.str("key") == "totalCoins" &&
@@ -43,29 +31,18 @@ int coinsSetTo(const Trace& trace, int coins) {
     });
 }
 
-// While some activities are still missing from the build, the run stops at the first
-// missing one and the test checks the stretch before it.
 TEST(WholeTrip, TenActivitiesByTheirOwnNextToThePhotoResultAndHome) {
-    const size_t reachable = activitiesInBuild();
-    const bool whole = reachable == kTrip.size() && isSceneInBuild(kPhotoResult);
-    if (!whole) {
-        std::cout << "[ NOTE     ] the trip stops after " << reachable
-                  << " activities: the next is not in this build\n";
-    }
     platform_test::ScratchDir dir;
     auto r = e2e::runVoyage("--headless --data " + dir.path() + "/data --script " +
                             VOYAGE_SOURCE_DIR "/tests/e2e/whole_trip.script --trace " + dir.path() +
                             "/t.jsonl");
     ASSERT_EQ(r.status, 0) << r.output;
     Trace trace(dir / "t.jsonl");
-    // Script errors only once the trip has hit a scene the build lacks.
-    const int stuck = trace.find("log", [](const Line& l) {
-        return l.str("text").find("not in this build") != std::string::npos;
-    });
     for (const Line& l : trace.lines()) {
-        if (whole || stuck < 0 || &l < &trace.lines()[stuck]) {
-            EXPECT_NE(l.ev(), "script_error") << "at " << l.num("t") << ": " << l.str("error");
-        }
+        EXPECT_NE(l.ev(), "script_error") << "at " << l.num("t") << ": " << l.str("error");
+        EXPECT_FALSE(l.ev() == "log" &&
+                     l.str("text").find("not in this build") != std::string::npos)
+            << l.str("text");
     }
 
     // The scenes from the first activity on, one after the other, with nothing between:
@@ -74,30 +51,27 @@ TEST(WholeTrip, TenActivitiesByTheirOwnNextToThePhotoResultAndHome) {
     for (const Line& l : trace.lines()) {
         if (l.ev() == "scene") scenes.push_back(l.str("name"));
     }
-    std::vector<std::string> expected(kTrip.begin(), kTrip.begin() + reachable);
-    if (whole) {
-        expected.push_back(kPhotoResult);
-        expected.push_back("MainMenu");
-    }
+    std::vector<std::string> expected = kTrip;
+    expected.push_back(kPhotoResult);
+    expected.push_back("MainMenu");
     auto first = std::find(scenes.begin(), scenes.end(), kTrip.front());
     ASSERT_NE(first, scenes.end()) << "the trip never reached Packing";
     EXPECT_EQ(std::vector<std::string>(first, scenes.end()), expected);
 
-    // One completion sequence in each activity, each paying 10 coins before the switch.
+    // One completion sequence in each activity, each paying 10 coins before the switch:
+    // 20 at launch, 120 at the end.
     int completions = 0;
     for (const Line& l : trace.lines()) {
         completions += l.ev() == "effect" && l.str("path") == kCompletionSound;
     }
-    EXPECT_EQ(completions, static_cast<int>(reachable));
-    for (size_t k = 0; k < reachable; ++k) {
+    EXPECT_EQ(completions, 10);
+    for (size_t k = 0; k < kTrip.size(); ++k) {
         const int paid = coinsSetTo(trace, 30 + 10 * static_cast<int>(k));
-        ASSERT_GE(paid, 0) << kTrip[k] << " did not pay its coins";
-        if (k + 1 == reachable && !whole) break;
         const std::string& next = k + 1 < kTrip.size() ? kTrip[k + 1] : kPhotoResult;
         const int left = trace.find("scene", [&](const Line& l) { return l.str("name") == next; });
+        ASSERT_GE(paid, 0) << kTrip[k] << " did not pay its coins";
         EXPECT_LT(paid, left) << kTrip[k] << " was left before its coins came";
     }
-    if (!whole) return;
     EXPECT_GE(coinsSetTo(trace, 120), 0);
 
     // The photo result saved the picture, then Home led to the main menu.

@@ -11,6 +11,7 @@
 
 namespace {
 
+using platform_test::readFile;
 using platform_test::ScratchDir;
 using platform_test::writeFile;
 
@@ -86,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Banner, interstitials with their close reports, settings and scenes.
         JvmCase{"LaunchToPacking", e2e::launchToPackingScript(), "", "recv"},
+        // Every activity, the photo saved at the end of the trip.
+        JvmCase{"WholeTrip", readFile(VOYAGE_SOURCE_DIR "/tests/e2e/whole_trip.script"), "",
+                "photo_saved"},
         // "savePhoto": the photo scene's Save button.
         JvmCase{"SavePhoto", "{\"at\": 4, \"tap\": [84, 610]}\n{\"at\": 6, \"quit\": true}\n",
                 "--start GamePlaySceneSnapShot", "photo_saved"}),

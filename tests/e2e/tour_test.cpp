@@ -1,4 +1,4 @@
-// The picture tour keeps running: a tour of a short trip writes a contact sheet with one
+// The picture tour keeps running: a tour of the whole trip writes a contact sheet with one
 // tile per scene class the run visited, its list and the trace. No pixels are compared.
 #include "host/tour.h"
 
@@ -15,7 +15,6 @@
 namespace {
 
 using platform_test::ScratchDir;
-using platform_test::writeFile;
 
 // Width and height from a PNG's header (IHDR, big-endian, at bytes 16 and 20).
 std::pair<int, int> pngSize(const std::string& path) {
@@ -31,14 +30,10 @@ std::pair<int, int> pngSize(const std::string& path) {
 
 TEST(Tour, TheSheetHasOneTilePerSceneVisited) {
     ScratchDir dir;
-    // Launch, the menu, the story, the map and into Packing.
-    writeFile(dir / "trip.script",
-              "{\"at\": 10.0, \"tap\": [519, 470]}\n"
-              "{\"at\": 11.5, \"tap\": [560, 100]}\n"
-              "{\"at\": 13.0, \"tap\": \"Button_1\"}\n"
-              "{\"at\": 20.0, \"quit\": true}\n");
-    auto r = e2e::runVoyage("--headless --data " + dir.path() + "/data --script " + dir.path() +
-                            "/trip.script --tour " + dir.path() + "/tour");
+    // The whole trip, as tools/tour.sh plays it.
+    auto r = e2e::runVoyage("--headless --data " + dir.path() + "/data --script " +
+                            VOYAGE_SOURCE_DIR "/tests/e2e/whole_trip.script --tour " + dir.path() +
+                            "/tour");
     ASSERT_EQ(r.status, 0) << r.output;
 
     e2e::Trace trace(dir / "tour/trace.jsonl");
@@ -46,7 +41,8 @@ TEST(Tour, TheSheetHasOneTilePerSceneVisited) {
     for (const auto& l : trace.lines()) {
         if (l.ev() == "scene") scenes.insert(l.str("name"));
     }
-    EXPECT_GE(scenes.size(), 5u);  // Policy, Splash, MainMenu, Story, Selection, Packing
+    // The launch's scenes, the story, the map, ten activities and the photo result.
+    EXPECT_GE(scenes.size(), 16u);
 
     json_error_t err;
     json_t* list = json_load_file((dir / "tour/tiles.json").c_str(), 0, &err);

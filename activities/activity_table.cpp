@@ -8,6 +8,7 @@
 #include "activities/game_play_scene_cleaning.h"
 #include "activities/game_play_scene_dressup_boy.h"
 #include "activities/game_play_scene_dressup_girl.h"
+#include "activities/game_play_scene_eating.h"
 #include "activities/game_play_scene_facespa.h"
 #include "activities/game_play_scene_hairspa.h"
 #include "activities/game_play_scene_makeup.h"
@@ -60,7 +61,7 @@ const std::vector<SceneRow>& rows() {
         {"GamePlaySceneDressupGirl", &GamePlaySceneDressupGirl::createScene, 7,    3,    60, kSelection, "GamePlaySceneBoySpa",      8,  kDefaultBasket,      kCameraThird, 12, 9},
         {"GamePlaySceneBoySpa",     &GamePlaySceneBoySpa::createScene,    8,    9,    60, kSelection, "GamePlaySceneDressupBoy",  7,  kDefaultBasket,      kTopRow,      3,  9},
         {"GamePlaySceneDressupBoy", &GamePlaySceneDressupBoy::createScene, 9,    4,    60, kSelection, "GamePlaySceneEating",      6,  kDefaultBasket,      kCameraThird, 12, 9},
-        {"GamePlaySceneEating",     nullptr,                              10,   7,    60, kSelection, kMain,                      9,  kDefaultBasket,      kCameraThird, 3,  9},
+        {"GamePlaySceneEating",     &GamePlaySceneEating::createScene,    10,   7,    60, kSelection, kMain,                      9,  kDefaultBasket,      kCameraThird, 3,  9},
         // The photo result builds its own menu (z 5); Home leads to the main menu.
         {"GamePlaySceneSnapShot",   &GamePlaySceneSnapShot::createScene,  0,    0,    0,  kMain,      nullptr,                    0,  kDefaultBasket,      kOwnMenu,     5,  9},
     };

@@ -1,6 +1,9 @@
 // Scene files: parsing, checking and building the node tree and the timeline of any
 // file content, with the placeholder pack behind it for the pictures it names.
 #include "engine/core/node.h"
+#include "engine/director/director.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "tools/fuzz/fuzz_support.h"
@@ -16,5 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         root->runAction(timeline->action());
         for (const auto& a : timeline->animations()) timeline->play(a.name, false);
     }
+    // As between scenes of the game: the director drops nodes that are gone, unused
+    // textures and frames go, so nothing of one input stays for the next.
+    root.reset();
+    timeline.reset();
+    eng::director().step();
+    eng::spriteFrameCache().removeAll();
+    eng::textureCache().removeUnused();
     return 0;
 }

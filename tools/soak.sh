@@ -4,7 +4,7 @@
 # against the local promotion server. Samples the program's memory every 10 s.
 #   tools/soak.sh                      30 minutes, seed 1
 #   tools/soak.sh --minutes 5 --seed 7
-# Writes build-asan/soak/{script.jsonl,trace.jsonl,memory.txt,voyage.log}; ends with the
+# Writes build-asan/soak-SEED/{script.jsonl,trace.jsonl,memory.txt,voyage.log}; ends with the
 # program's status (0 for a clean run) and a summary: memory at start and end, counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,7 @@ if [ ! -x "$build/host/voyage" ]; then
   cmake -S . -B "$build" -G Ninja -DVOYAGE_SANITIZE=ON -DVOYAGE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
   cmake --build "$build"
 fi
-out="$build/soak"
+out="$build/soak-$seed"
 rm -rf "$out"
 mkdir -p "$out/data"
 seconds=$((minutes * 60))
@@ -77,11 +77,13 @@ done
 status=0
 wait "$game" || status=$?
 
-count() { grep -c "\"$1\"" "$out/trace.jsonl" 2>/dev/null || echo 0; }
-echo "soak: status $status after ${minutes} min (seed $seed)"
+count() { grep -c "\"ev\":\"$1\"" "$out/trace.jsonl" 2>/dev/null || echo 0; }
+ended=$(grep -o '"t":[0-9.]*,"frame":[0-9]*,"ev":"exit"' "$out/trace.jsonl" | grep -o '"t":[0-9.]*' | cut -d: -f2)
+echo "soak: status $status after ${ended:-?} s of game time of ${seconds} (seed $seed)"
 echo "soak: commands $(wc -l < "$out/script.jsonl"), touches $(count touch), keys $(count key), scenes $(count scene), http $(count http_done), sanitizer reports $(grep -c 'ERROR: AddressSanitizer\|runtime error' "$out/voyage.log" || true)"
 if [ -s "$out/memory.txt" ]; then
-  awk 'NR == 1 {first = $2; ffd = $3} NR == 7 {warm = $2} {last = $2; lfd = $3; if ($2 > peak) peak = $2}
+  # The first sample may be the shell before the program replaced it: start at the second.
+  awk 'NR == 2 {first = $2; ffd = $3} NR == 7 {warm = $2} NR > 1 {last = $2; lfd = $3; if ($2 > peak) peak = $2}
        END {printf "soak: memory (kB RSS) at 10 s %d, at 1 min %d, at the end %d, peak %d; open files %d -> %d\n", first, warm, last, peak, ffd, lfd}' \
     "$out/memory.txt"
 fi

@@ -8,7 +8,7 @@
 // costs when drawn, BM_FrameAtWindowSize adds the stretch (a capture, a screenshot,
 // or a window's present). The renderer keeps scaled copies of upright sprites
 // between frames; the FirstFrame variants drop them before every frame, and the
-// Sse2 one also turns off the AVX2 build of the quad blit.
+// Sse2 and Scalar ones draw through those builds of the pixel kernels.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,7 +21,7 @@
 #include "engine/director/director.h"
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
-#include "engine/render/quad_blit.h"
+#include "engine/render/pixel_kernels.h"
 #include "engine/render/renderer.h"
 
 namespace {
@@ -149,20 +149,31 @@ void BM_FirstFrameAtWindowSize(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameAtWindowSize)->Unit(benchmark::kMillisecond);
 
-// The first frame with the SSE2 baseline of the quad blit (processors without AVX2).
-void BM_FirstFrameAtWindowSizeSse2(benchmark::State& state) {
+// The first frame through one build of the pixel kernels: the SSE2 baseline is what
+// processors without AVX2 draw with, the scalar one what any other processor does.
+void firstFrameThrough(benchmark::State& state, eng::KernelPath path) {
+    if (!eng::useKernelPath(path)) {
+        state.SkipWithError("this processor lacks that build");
+        return;
+    }
     buildScene();
-    eng::setQuadBlitAvx2Allowed(false);
     auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
     timeFrames(state, [&] {
         r->clearCaches();
         r->renderScene();
         benchmark::DoNotOptimize(r->stretchToWindow().data());
     });
-    eng::setQuadBlitAvx2Allowed(true);
+    eng::useBestKernelPath();
     eng::director().reset();
 }
+void BM_FirstFrameAtWindowSizeSse2(benchmark::State& state) {
+    firstFrameThrough(state, eng::KernelPath::Sse2);
+}
 BENCHMARK(BM_FirstFrameAtWindowSizeSse2)->Unit(benchmark::kMillisecond);
+void BM_FirstFrameAtWindowSizeScalar(benchmark::State& state) {
+    firstFrameThrough(state, eng::KernelPath::Scalar);
+}
+BENCHMARK(BM_FirstFrameAtWindowSizeScalar)->Unit(benchmark::kMillisecond);
 
 void BM_StretchOnly(benchmark::State& state) {
     buildScene();

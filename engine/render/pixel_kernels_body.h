@@ -38,7 +38,7 @@ typedef uint64_t Pairs64 __attribute__((vector_size(kBytes)));
 typedef int32_t I4 __attribute__((vector_size(16)));  // four pixels' coordinates
 typedef uint32_t U4 __attribute__((vector_size(16)));
 typedef uint64_t U2 __attribute__((vector_size(16)));
-typedef uint16_t W4 __attribute__((vector_size(8)));  // four pixels' weights
+typedef uint16_t W8 __attribute__((vector_size(16)));  // four pixels' weights: x, then y
 
 constexpr int kWeightBits = 7;
 constexpr int kWeightOne = 1 << kWeightBits;
@@ -47,12 +47,12 @@ constexpr int kWeightOne = 1 << kWeightBits;
 #define VOYAGE_EVEN 0, 2
 #define VOYAGE_ODD 1, 3
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7
-#define VOYAGE_SPREAD(g) 2 * g, 2 * g, 2 * g, 2 * g, 2 * g + 1, 2 * g + 1, 2 * g + 1, 2 * g + 1
+#define VOYAGE_SPREAD(k) k, k, k + 1, k + 1
 #elif VOYAGE_VECTOR_BYTES == 32
 #define VOYAGE_EVEN 0, 2, 4, 6
 #define VOYAGE_ODD 1, 3, 5, 7
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15
-#define VOYAGE_SPREAD(g) 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3
+#define VOYAGE_SPREAD(k) k, k, k + 1, k + 1, k + 2, k + 2, k + 3, k + 3
 #else
 #error "VOYAGE_VECTOR_BYTES must be 16 or 32"
 #endif
@@ -61,11 +61,15 @@ inline U16 widen(Px p) {
     return __builtin_convertvector(reinterpret_cast<PxBytes>(p), U16);
 }
 
+// Lanes of at most 255 to bytes.
+inline Px narrow(U16 v) {
+    return reinterpret_cast<Px>(__builtin_convertvector(v, PxBytes));
+}
+
+// Lanes below 32768 to bytes, larger than 255 as 255.
 inline Px narrowSaturated(U16 v) {
-    U16 high = reinterpret_cast<U16>(v > 255);
-    v = (v & ~high) | (high & 255);
-    PxBytes b = __builtin_convertvector(v, PxBytes);
-    return reinterpret_cast<Px>(b);
+    const I16 s = reinterpret_cast<I16>(v);
+    return narrow(reinterpret_cast<U16>(s < 255 ? s : 255));
 }
 
 // Each pixel's alpha lane in all four of its lanes.
@@ -92,11 +96,27 @@ inline uint64_t load64(const uint32_t* p) {
 // The texel pairs starting at p[0..kGroup), split into the left texels and the
 // right ones, in pixel order.
 inline void loadPairs(const uint32_t* const* p, ptrdiff_t offset, U16& left, U16& right) {
-    Pairs64 both;
-    for (int i = 0; i < kGroup; ++i) both[i] = load64(p[i] + offset);
+    // Built whole, not lane by lane: lane stores and one wide load stall the load.
+#if VOYAGE_VECTOR_BYTES == 16
+    const Pairs64 both = {load64(p[0] + offset), load64(p[1] + offset)};
+#else
+    const Pairs64 both = {load64(p[0] + offset), load64(p[1] + offset), load64(p[2] + offset),
+                          load64(p[3] + offset)};
+#endif
     const Pairs texels = reinterpret_cast<Pairs>(both);
+#if VOYAGE_VECTOR_BYTES == 16
+    // Bytes beside zero bytes: the widening as one interleave.
+    typedef uint8_t B16 __attribute__((vector_size(16)));
+    const B16 b = reinterpret_cast<B16>(__builtin_shufflevector(texels, texels, 0, 2, 1, 3));
+    const B16 zero = {};
+    left = reinterpret_cast<U16>(__builtin_shufflevector(b, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4,
+                                                         20, 5, 21, 6, 22, 7, 23));
+    right = reinterpret_cast<U16>(__builtin_shufflevector(b, zero, 8, 24, 9, 25, 10, 26, 11, 27,
+                                                          12, 28, 13, 29, 14, 30, 15, 31));
+#else
     left = widen(__builtin_shufflevector(texels, texels, VOYAGE_EVEN));
     right = widen(__builtin_shufflevector(texels, texels, VOYAGE_ODD));
+#endif
 }
 
 inline bool allBits(Px v, uint32_t bits) {
@@ -141,6 +161,27 @@ inline bool allSet(I4 mask) {
 #else
     U2 halves = reinterpret_cast<U2>(mask);
     return (halves[0] & halves[1]) == ~uint64_t{0};
+#endif
+}
+
+// Four pixels' bilinear weights (x in lanes 0..3, y in 4..7) and texel indices
+// from their 16.16 coordinates, each inside the source (below 2^14) and stride
+// below 2^15.
+inline void weightsAndIndex(U4 u, U4 v, int stride, W8& w, I4& index) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    const __m128i U = reinterpret_cast<__m128i>(u), V = reinterpret_cast<__m128i>(v);
+    const __m128i mask = _mm_set1_epi32(kWeightOne - 1);
+    w = reinterpret_cast<W8>(_mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(U, 16 - kWeightBits), mask),
+                                             _mm_and_si128(_mm_srli_epi32(V, 16 - kWeightBits), mask)));
+    // y * stride + x in one multiply-add of 16-bit pairs.
+    const __m128i xy = _mm_or_si128(_mm_srli_epi32(U, 16), _mm_slli_epi32(_mm_srli_epi32(V, 16), 16));
+    index = reinterpret_cast<I4>(_mm_madd_epi16(xy, _mm_set1_epi32(stride << 16 | 1)));
+#else
+    const I4 fx = reinterpret_cast<I4>(u >> (16 - kWeightBits)) & (kWeightOne - 1);
+    const I4 fy = reinterpret_cast<I4>(v >> (16 - kWeightBits)) & (kWeightOne - 1);
+    w = __builtin_shufflevector(reinterpret_cast<W8>(fx), reinterpret_cast<W8>(fy), 0, 2, 4, 6, 8,
+                                10, 12, 14);
+    index = reinterpret_cast<I4>(v >> 16) * stride + reinterpret_cast<I4>(u >> 16);
 #endif
 }
 
@@ -201,7 +242,7 @@ inline void overOne(uint32_t* d, uint32_t src) {
 
 // The x range [lo, hi) of a row where base + k * x stays inside (-1, limit): outside
 // it, none of the four texels a sample reads is inside the source.
-inline void narrow(double base, double k, double limit, double& lo, double& hi) {
+inline void narrowSpan(double base, double k, double limit, double& lo, double& hi) {
     if (__builtin_fabs(k) < 1e-12) {
         if (base <= -1 || base >= limit) hi = lo - 1;
         return;
@@ -230,33 +271,84 @@ inline int fraction(int64_t t) {
     return static_cast<int>((t >> (16 - kWeightBits)) & (kWeightOne - 1));
 }
 
+// The same two steps on one pixel's four lanes, for the vector builds.
+typedef uint16_t P4 __attribute__((vector_size(8)));
+typedef uint8_t B4 __attribute__((vector_size(4)));
+
+inline P4 widenOne(uint32_t p) {
+    B4 b;
+    __builtin_memcpy(&b, &p, sizeof b);
+    return __builtin_convertvector(b, P4);
+}
+
+inline uint32_t narrowOne(P4 v) {
+    const B4 b = __builtin_convertvector(v, B4);
+    uint32_t p;
+    __builtin_memcpy(&p, &b, sizeof p);
+    return p;
+}
+
+inline uint32_t sampleLanes(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int fx, int fy,
+                            P4 mul) {
+    const uint16_t half = kWeightOne / 2;
+    const uint16_t wx = static_cast<uint16_t>(fx), wy = static_cast<uint16_t>(fy);
+    const uint16_t ux = static_cast<uint16_t>(kWeightOne - fx);
+    const uint16_t uy = static_cast<uint16_t>(kWeightOne - fy);
+    P4 left = (widenOne(tl) * uy + widenOne(bl) * wy + half) >> kWeightBits;
+    P4 right = (widenOne(tr) * uy + widenOne(br) * wy + half) >> kWeightBits;
+    P4 v = (left * ux + right * wx + half) >> kWeightBits;
+    return narrowOne((v * mul + 128) >> 8);
+}
+
+inline void overLanes(uint32_t* d, uint32_t src) {
+    if (src == 0) return;
+    const uint16_t a = static_cast<uint16_t>(src >> 24);
+    if (a == 255) {
+        *d = src;
+        return;
+    }
+    P4 x = widenOne(*d) * static_cast<uint16_t>(255 - a) + 128;
+    x = ((x + (x >> 8)) >> 8) + widenOne(src);
+    const P4 s = x;
+    const P4 high = reinterpret_cast<P4>(s > 255);
+    *d = narrowOne((x & ~high) | (high & 255));
+}
+
 // One pixel anywhere: border samples read missing texels as the edge says.
 inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
-                    const QuadColor& color, QuadEdge edge) {
+                    const QuadColor& color, P4 mul, QuadEdge edge) {
     int ui = static_cast<int>(u >> 16), vi = static_cast<int>(v >> 16);
     int fx = fraction(u), fy = fraction(v);
     uint32_t tl = texel(source, ui, vi, edge), tr = texel(source, ui + 1, vi, edge);
     uint32_t bl = texel(source, ui, vi + 1, edge), br = texel(source, ui + 1, vi + 1, edge);
     if ((tl | tr | bl | br) == 0) return;
-    overOne(d, sampleOne(tl, tr, bl, br, fx, fy, color));
+    if constexpr (VOYAGE_KERNEL_ISA == VOYAGE_ISA_SCALAR) {
+        overOne(d, sampleOne(tl, tr, bl, br, fx, fy, color));
+    } else {
+        overLanes(d, sampleLanes(tl, tr, bl, br, fx, fy, mul));
+    }
 }
 
 // kGroup neighbouring pixels starting with pixel g * kGroup of four, whose samples
 // lie fully inside the source: the same arithmetic as sampleOne and overOne.
 template <int g>
-inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W4 fx, W4 fy,
-                      U16 mul) {
+inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W8 w, U16 mul) {
     U16 tl, tr, bl, br;
     loadPairs(p + g * kGroup, 0, tl, tr);
     loadPairs(p + g * kGroup, stride, bl, br);
-    const U16 wy = __builtin_shufflevector(fy, fy, VOYAGE_SPREAD(g));
-    const U16 wx = __builtin_shufflevector(fx, fx, VOYAGE_SPREAD(g));
+    // Each weight twice, as one 32-bit lane, then those lanes spread to the group.
+    typedef uint32_t D4 __attribute__((vector_size(16)));
+    const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3));
+    const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 4, 4, 5, 5, 6, 6, 7, 7));
+    const U16 wx = reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
+    const U16 wy = reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_SPREAD(g * kGroup)));
     const uint16_t half = kWeightOne / 2;
     U16 left = (tl * (kWeightOne - wy) + bl * wy + half) >> kWeightBits;
     U16 right = (tr * (kWeightOne - wy) + br * wy + half) >> kWeightBits;
     U16 s = (left * (kWeightOne - wx) + right * wx + half) >> kWeightBits;
+    // At most 255 (the factors are at most 256): no saturation needed.
     s = (s * mul + 128) >> 8;
-    const Px src = narrowSaturated(s);
+    const Px src = narrow(s);
     // Inside a picture most groups are fully opaque or fully clear: those skip the
     // blend (the branch is well predicted away from edges).
     if (allBits(src, 0xff000000u)) {
@@ -285,6 +377,7 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     const uint32_t* const texels = source.pixels;
     const int stride = source.stride;
 
+    const P4 mulOne = {color.b, color.g, color.r, color.a};
     U16 mul;
     for (int i = 0; i < kGroup * 4; i += 4) {
         mul[i] = color.b;
@@ -314,8 +407,8 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         const double v0 = m.b * 0.5 + m.d * cy + m.ty - 0.5;
         double lo = x0 - boxX, hi = x1 - boxX;
         if (edge == QuadEdge::Transparent) {
-            narrow(u0, m.a, source.width, lo, hi);
-            narrow(v0, m.b, source.height, lo, hi);
+            narrowSpan(u0, m.a, source.width, lo, hi);
+            narrowSpan(v0, m.b, source.height, lo, hi);
         }
         const int xsBox = imax(x0 - boxX, static_cast<int>(__builtin_floor(lo)));
         const int xeBox = imin(x1 - boxX, static_cast<int>(__builtin_ceil(hi)) + 1);
@@ -333,20 +426,20 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
                 const I4 inside = (ui > -1) & (ui < lastX) & (vi > -1) & (vi < lastY);
                 if (!allSet(inside)) {
                     for (int k = 0; k < 4; ++k) {
-                        blitOne(row + x + k, source, u + k * du, v + k * dv, color, edge);
+                        blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
                     }
                     continue;
                 }
-                const W4 fx = __builtin_convertvector((U >> (16 - kWeightBits)) & (kWeightOne - 1), W4);
-                const W4 fy = __builtin_convertvector((V >> (16 - kWeightBits)) & (kWeightOne - 1), W4);
-                const I4 index = vi * stride + ui;
+                W8 w;
+                I4 index;
+                weightsAndIndex(U, V, stride, w, index);
                 const uint32_t* const p[4] = {texels + index[0], texels + index[1],
                                               texels + index[2], texels + index[3]};
-                blitGroup<0>(row + x, p, stride, fx, fy, mul);
-                if constexpr (kGroup == 2) blitGroup<1>(row + x + 2, p, stride, fx, fy, mul);
+                blitGroup<0>(row + x, p, stride, w, mul);
+                if constexpr (kGroup == 2) blitGroup<1>(row + x + 2, p, stride, w, mul);
             }
         }
-        for (; x < xe; ++x, u += du, v += dv) blitOne(row + x, source, u, v, color, edge);
+        for (; x < xe; ++x, u += du, v += dv) blitOne(row + x, source, u, v, color, mulOne, edge);
     }
 }
 

@@ -84,7 +84,8 @@ const char* kernelPathName(KernelPath path) {
 
 std::vector<KernelPath> availableKernelPaths() {
     std::vector<KernelPath> paths;
-    for (KernelPath p : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2, KernelPath::Neon}) {
+    for (KernelPath p :
+         {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2, KernelPath::Neon}) {
         if (processorHas(p)) paths.push_back(p);
     }
     return paths;

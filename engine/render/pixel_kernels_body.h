@@ -109,10 +109,10 @@ inline void loadPairs(const uint32_t* const* p, ptrdiff_t offset, U16& left, U16
     typedef uint8_t B16 __attribute__((vector_size(16)));
     const B16 b = reinterpret_cast<B16>(__builtin_shufflevector(texels, texels, 0, 2, 1, 3));
     const B16 zero = {};
-    left = reinterpret_cast<U16>(__builtin_shufflevector(b, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4,
-                                                         20, 5, 21, 6, 22, 7, 23));
-    right = reinterpret_cast<U16>(__builtin_shufflevector(b, zero, 8, 24, 9, 25, 10, 26, 11, 27,
-                                                          12, 28, 13, 29, 14, 30, 15, 31));
+    left = reinterpret_cast<U16>(
+        __builtin_shufflevector(b, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+    right = reinterpret_cast<U16>(__builtin_shufflevector(b, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                                          28, 13, 29, 14, 30, 15, 31));
 #else
     left = widen(__builtin_shufflevector(texels, texels, VOYAGE_EVEN));
     right = widen(__builtin_shufflevector(texels, texels, VOYAGE_ODD));
@@ -142,8 +142,8 @@ inline I16 mulWeight(I16 d, int w) {
     return reinterpret_cast<I16>(_mm_mulhi_epi16(reinterpret_cast<__m128i>(d << 1),
                                                  _mm_set1_epi16(static_cast<short>(w << 8))));
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
-    return reinterpret_cast<I16>(_mm256_mulhi_epi16(
-        reinterpret_cast<__m256i>(d << 1), _mm256_set1_epi16(static_cast<short>(w << 8))));
+    return reinterpret_cast<I16>(_mm256_mulhi_epi16(reinterpret_cast<__m256i>(d << 1),
+                                                    _mm256_set1_epi16(static_cast<short>(w << 8))));
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
     // The doubling high multiply: (2 * d * (w << 8)) >> 16.
     return vqdmulhq_s16(d, vdupq_n_s16(static_cast<int16_t>(w << 8)));
@@ -171,10 +171,12 @@ inline void weightsAndIndex(U4 u, U4 v, int stride, W8& w, I4& index) {
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
     const __m128i U = reinterpret_cast<__m128i>(u), V = reinterpret_cast<__m128i>(v);
     const __m128i mask = _mm_set1_epi32(kWeightOne - 1);
-    w = reinterpret_cast<W8>(_mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(U, 16 - kWeightBits), mask),
-                                             _mm_and_si128(_mm_srli_epi32(V, 16 - kWeightBits), mask)));
+    w = reinterpret_cast<W8>(
+        _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(U, 16 - kWeightBits), mask),
+                        _mm_and_si128(_mm_srli_epi32(V, 16 - kWeightBits), mask)));
     // y * stride + x in one multiply-add of 16-bit pairs.
-    const __m128i xy = _mm_or_si128(_mm_srli_epi32(U, 16), _mm_slli_epi32(_mm_srli_epi32(V, 16), 16));
+    const __m128i xy =
+        _mm_or_si128(_mm_srli_epi32(U, 16), _mm_slli_epi32(_mm_srli_epi32(V, 16), 16));
     index = reinterpret_cast<I4>(_mm_madd_epi16(xy, _mm_set1_epi32(stride << 16 | 1)));
 #else
     const I4 fx = reinterpret_cast<I4>(u >> (16 - kWeightBits)) & (kWeightOne - 1);
@@ -340,8 +342,10 @@ inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W
     typedef uint32_t D4 __attribute__((vector_size(16)));
     const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3));
     const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 4, 4, 5, 5, 6, 6, 7, 7));
-    const U16 wx = reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
-    const U16 wy = reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_SPREAD(g * kGroup)));
+    const U16 wx =
+        reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
+    const U16 wy =
+        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_SPREAD(g * kGroup)));
     const uint16_t half = kWeightOne / 2;
     U16 left = (tl * (kWeightOne - wy) + bl * wy + half) >> kWeightBits;
     U16 right = (tr * (kWeightOne - wy) + br * wy + half) >> kWeightBits;
@@ -548,7 +552,8 @@ bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, i
             w = kWeightOne;
         }
         index[static_cast<size_t>(x)] = left;
-        for (int c = 0; c < 4; ++c) weights[static_cast<size_t>(x) * 4 + c] = static_cast<uint16_t>(w);
+        for (int c = 0; c < 4; ++c)
+            weights[static_cast<size_t>(x) * 4 + c] = static_cast<uint16_t>(w);
     }
 
     RowCache cache{src, srcW, index.data(), weights.data(), groups};

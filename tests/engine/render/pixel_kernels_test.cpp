@@ -63,7 +63,8 @@ TEST(PixelKernels, TheProcessorsOwnBuildIsAvailable) {
 TEST(PixelKernels, PremultiplyRoundsEveryChannelAndAlphaToNearest) {
     std::vector<uint32_t> straight;
     for (uint32_t a = 0; a < 256; ++a) {
-        for (uint32_t c = 0; c < 256; ++c) straight.push_back(a << 24 | c << 16 | (255 - c) << 8 | c);
+        for (uint32_t c = 0; c < 256; ++c)
+            straight.push_back(a << 24 | c << 16 | (255 - c) << 8 | c);
     }
     straight.push_back(0x80ff7f01u);  // an odd tail
     for (KernelPath path : eng::availableKernelPaths()) {
@@ -126,8 +127,8 @@ TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
         for (int i = 0; i < 40; ++i) {
             const float angle = 0.37f * static_cast<float>(i);
             const float scale = 0.3f + 0.11f * static_cast<float>(i % 13);
-            eng::Affine m{std::cos(angle) * scale, std::sin(angle) * scale,
-                          -std::sin(angle) * scale, std::cos(angle) * scale,
+            eng::Affine m{std::cos(angle) * scale,          std::sin(angle) * scale,
+                          -std::sin(angle) * scale,         std::cos(angle) * scale,
                           static_cast<float>(i % 7) - 3.0f, static_cast<float>(i % 5) - 2.0f};
             eng::QuadColor color{static_cast<uint16_t>(256 - i * 3), static_cast<uint16_t>(200 + i),
                                  static_cast<uint16_t>(i * 6), static_cast<uint16_t>(256 - i * 2)};
@@ -141,7 +142,7 @@ TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
 
 // Whole frames: the render benchmark's busy scene, canvas and window stretch.
 class PixelKernelsFrames : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::useAssetPack();
         eng::director().reset();

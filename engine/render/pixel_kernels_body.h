@@ -33,8 +33,9 @@ typedef int32_t I32W __attribute__((vector_size(kBytes * 2)));  // one lane per 
 typedef uint32_t Px __attribute__((vector_size(kBytes / 2)));   // a group of pixels
 typedef uint8_t PxBytes __attribute__((vector_size(kBytes / 2)));
 typedef uint64_t Px64 __attribute__((vector_size(kBytes / 2)));
-typedef uint32_t Pairs __attribute__((vector_size(kBytes)));  // two texels per pixel
-typedef uint64_t Pairs64 __attribute__((vector_size(kBytes)));
+typedef uint8_t Half __attribute__((vector_size(16)));  // bytes of up to a group's pixels
+typedef uint64_t Half64 __attribute__((vector_size(16)));
+typedef uint64_t U16As64 __attribute__((vector_size(kBytes)));
 typedef int32_t I4 __attribute__((vector_size(16)));  // four pixels' coordinates
 typedef uint32_t U4 __attribute__((vector_size(16)));
 typedef uint64_t U2 __attribute__((vector_size(16)));
@@ -44,21 +45,29 @@ constexpr int kWeightBits = 7;
 constexpr int kWeightOne = 1 << kWeightBits;
 
 #if VOYAGE_VECTOR_BYTES == 16
-#define VOYAGE_EVEN 0, 2
-#define VOYAGE_ODD 1, 3
+#define VOYAGE_LEFTS 0, 2
+#define VOYAGE_RIGHTS 1, 3
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7
 #define VOYAGE_SPREAD(k) k, k, k + 1, k + 1
 #elif VOYAGE_VECTOR_BYTES == 32
-#define VOYAGE_EVEN 0, 2, 4, 6
-#define VOYAGE_ODD 1, 3, 5, 7
+#define VOYAGE_LEFTS 0, 4, 2, 6
+#define VOYAGE_RIGHTS 1, 5, 3, 7
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15
 #define VOYAGE_SPREAD(k) k, k, k + 1, k + 1, k + 2, k + 2, k + 3, k + 3
 #else
 #error "VOYAGE_VECTOR_BYTES must be 16 or 32"
 #endif
 
-inline U16 widen(Px p) {
-    return __builtin_convertvector(reinterpret_cast<PxBytes>(p), U16);
+// The first kGroup pixels' bytes of h in 16-bit lanes.
+inline U16 widen(Half h) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return reinterpret_cast<U16>(_mm256_cvtepu8_epi16(reinterpret_cast<__m128i>(h)));
+#else
+    // Bytes beside zero bytes: the widening as one interleave.
+    const Half zero = {};
+    return reinterpret_cast<U16>(__builtin_shufflevector(h, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4,
+                                                         20, 5, 21, 6, 22, 7, 23));
+#endif
 }
 
 // Lanes of at most 255 to bytes.
@@ -77,9 +86,10 @@ inline U16 alphaOf(U16 v) {
     return __builtin_shufflevector(v, v, VOYAGE_ALPHA);
 }
 
-inline Px loadPx(const uint32_t* p) {
-    Px v;
-    __builtin_memcpy(&v, p, sizeof v);
+// A group of pixels, in the low bytes of a Half.
+inline Half loadPx(const uint32_t* p) {
+    Half v = {};
+    __builtin_memcpy(&v, p, kGroup * 4);
     return v;
 }
 
@@ -94,29 +104,19 @@ inline uint64_t load64(const uint32_t* p) {
 }
 
 // The texel pairs starting at p[0..kGroup), split into the left texels and the
-// right ones, in pixel order.
+// right ones, in pixel order. Pixels are widened two to a Half (0 and 2, 1 and 3)
+// so that the split stays inside 128-bit blocks.
 inline void loadPairs(const uint32_t* const* p, ptrdiff_t offset, U16& left, U16& right) {
-    // Built whole, not lane by lane: lane stores and one wide load stall the load.
 #if VOYAGE_VECTOR_BYTES == 16
-    const Pairs64 both = {load64(p[0] + offset), load64(p[1] + offset)};
+    const Half64 even = {load64(p[0] + offset), 0}, odd = {load64(p[1] + offset), 0};
 #else
-    const Pairs64 both = {load64(p[0] + offset), load64(p[1] + offset), load64(p[2] + offset),
-                          load64(p[3] + offset)};
+    const Half64 even = {load64(p[0] + offset), load64(p[2] + offset)};
+    const Half64 odd = {load64(p[1] + offset), load64(p[3] + offset)};
 #endif
-    const Pairs texels = reinterpret_cast<Pairs>(both);
-#if VOYAGE_VECTOR_BYTES == 16
-    // Bytes beside zero bytes: the widening as one interleave.
-    typedef uint8_t B16 __attribute__((vector_size(16)));
-    const B16 b = reinterpret_cast<B16>(__builtin_shufflevector(texels, texels, 0, 2, 1, 3));
-    const B16 zero = {};
-    left = reinterpret_cast<U16>(
-        __builtin_shufflevector(b, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
-    right = reinterpret_cast<U16>(__builtin_shufflevector(b, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12,
-                                                          28, 13, 29, 14, 30, 15, 31));
-#else
-    left = widen(__builtin_shufflevector(texels, texels, VOYAGE_EVEN));
-    right = widen(__builtin_shufflevector(texels, texels, VOYAGE_ODD));
-#endif
+    const U16As64 a = reinterpret_cast<U16As64>(widen(reinterpret_cast<Half>(even)));
+    const U16As64 b = reinterpret_cast<U16As64>(widen(reinterpret_cast<Half>(odd)));
+    left = reinterpret_cast<U16>(__builtin_shufflevector(a, b, VOYAGE_LEFTS));
+    right = reinterpret_cast<U16>(__builtin_shufflevector(a, b, VOYAGE_RIGHTS));
 }
 
 inline bool allBits(Px v, uint32_t bits) {
@@ -184,6 +184,27 @@ inline void weightsAndIndex(U4 u, U4 v, int stride, W8& w, I4& index) {
     w = __builtin_shufflevector(reinterpret_cast<W8>(fx), reinterpret_cast<W8>(fy), 0, 2, 4, 6, 8,
                                 10, 12, 14);
     index = reinterpret_cast<I4>(v >> 16) * stride + reinterpret_cast<I4>(u >> 16);
+#endif
+}
+
+// Two groups' lanes, each at most 255, to bytes: two groups of pixels in order.
+typedef uint32_t PxTwo __attribute__((vector_size(kBytes)));
+inline PxTwo narrowTwo(U16 a, U16 b) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    return reinterpret_cast<PxTwo>(
+        _mm_packus_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return reinterpret_cast<PxTwo>(_mm256_permute4x64_epi64(
+        _mm256_packus_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)),
+        _MM_SHUFFLE(3, 1, 2, 0)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    return reinterpret_cast<PxTwo>(vcombine_u8(vmovn_u16(a), vmovn_u16(b)));
+#else
+    const Px low = narrow(a), high = narrow(b);
+    PxTwo both;
+    __builtin_memcpy(&both, &low, sizeof low);
+    __builtin_memcpy(reinterpret_cast<char*>(&both) + sizeof low, &high, sizeof high);
+    return both;
 #endif
 }
 
@@ -353,13 +374,16 @@ inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W
     // At most 255 (the factors are at most 256): no saturation needed.
     s = (s * mul + 128) >> 8;
     const Px src = narrow(s);
-    // Inside a picture most groups are fully opaque or fully clear: those skip the
-    // blend (the branch is well predicted away from edges).
-    if (allBits(src, 0xff000000u)) {
-        storePx(d, src);
-        return;
+    // Inside a picture most pairs are fully opaque or fully clear: those skip the
+    // blend (the branch is well predicted away from edges). Four pixels are less
+    // often alike, and the wide blend costs less than the test.
+    if constexpr (kGroup == 2) {
+        if (allBits(src, 0xff000000u)) {
+            storePx(d, src);
+            return;
+        }
+        if (allZero(src)) return;
     }
-    if (allZero(src)) return;
     U16 x = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
     x = (x + (x >> 8)) >> 8;
     storePx(d, narrowSaturated(x + s));
@@ -505,6 +529,14 @@ void blendRowAcross(const uint32_t* row, const int* index, const uint16_t* weigh
     }
 }
 
+// a + (b - a) * w / 128 on blended rows, back to 8 bits: the mix lies between
+// a and b, so it fits a byte.
+inline U16 mix(const uint16_t* a, const uint16_t* b, int w) {
+    const U16 upper = loadLanes(a);
+    const I16 d = reinterpret_cast<I16>(loadLanes(b) - upper);
+    return (upper + reinterpret_cast<U16>(mulWeight(d, w))) >> 6;
+}
+
 // Two blended rows, kept by source row as the window rows walk down.
 struct RowCache {
     const uint32_t* src;
@@ -569,12 +601,15 @@ bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, i
         const uint16_t* b = w ? cache.row(bottom) : a;
         uint32_t* out = dst + static_cast<size_t>(y) * static_cast<size_t>(dstW);
         int x = 0;
-        for (int i = 0; i < groups; ++i, x += kGroup) {
-            // a + (b - a) * w / 128, back to 8 bits.
-            const U16 upper = loadLanes(a + i * kLanes);
-            const I16 d = reinterpret_cast<I16>(loadLanes(b + i * kLanes) - upper);
-            const U16 mixed = (upper + reinterpret_cast<U16>(mulWeight(d, w))) >> 6;
-            const Px px = narrowSaturated(mixed);
+        // Two groups to a store.
+        int i = 0;
+        for (; i + 1 < groups && x + 2 * kGroup <= dstW; i += 2, x += 2 * kGroup) {
+            const PxTwo px = narrowTwo(mix(a + i * kLanes, b + i * kLanes, w),
+                                       mix(a + (i + 1) * kLanes, b + (i + 1) * kLanes, w));
+            __builtin_memcpy(out + x, &px, sizeof px);
+        }
+        for (; i < groups; ++i, x += kGroup) {
+            const Px px = narrow(mix(a + i * kLanes, b + i * kLanes, w));
             if (x + kGroup <= dstW) {
                 storePx(out + x, px);
             } else {
@@ -631,7 +666,7 @@ extern const PixelKernels VOYAGE_KERNEL_TABLE = {
     &VOYAGE_KERNEL_NS::fill};
 }  // namespace eng::kernels
 
-#undef VOYAGE_EVEN
-#undef VOYAGE_ODD
+#undef VOYAGE_LEFTS
+#undef VOYAGE_RIGHTS
 #undef VOYAGE_ALPHA
 #undef VOYAGE_SPREAD

@@ -65,20 +65,28 @@ inline U16 widen(Half h) {
 #else
     // Bytes beside zero bytes: the widening as one interleave.
     const Half zero = {};
-    return reinterpret_cast<U16>(__builtin_shufflevector(h, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4,
-                                                         20, 5, 21, 6, 22, 7, 23));
+    return reinterpret_cast<U16>(
+        __builtin_shufflevector(h, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
 #endif
 }
 
-// Lanes of at most 255 to bytes.
+// Lanes below 32768 to bytes, those over 255 as 255.
 inline Px narrow(U16 v) {
-    return reinterpret_cast<Px>(__builtin_convertvector(v, PxBytes));
-}
-
-// Lanes below 32768 to bytes, larger than 255 as 255.
-inline Px narrowSaturated(U16 v) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    const __m128i x = reinterpret_cast<__m128i>(v);
+    return reinterpret_cast<Px>(_mm_cvtsi128_si64(_mm_packus_epi16(x, x)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    const __m256i x =
+        _mm256_packus_epi16(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(v));
+    return reinterpret_cast<Px>(
+        _mm256_castsi256_si128(_mm256_permute4x64_epi64(x, _MM_SHUFFLE(3, 1, 2, 0))));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    return reinterpret_cast<Px>(vqmovun_s16(reinterpret_cast<int16x8_t>(v)));
+#else
     const I16 s = reinterpret_cast<I16>(v);
-    return narrow(reinterpret_cast<U16>(s < 255 ? s : 255));
+    return reinterpret_cast<Px>(
+        __builtin_convertvector(reinterpret_cast<U16>(s < 255 ? s : 255), PxBytes));
+#endif
 }
 
 // Each pixel's alpha lane in all four of its lanes.
@@ -86,21 +94,28 @@ inline U16 alphaOf(U16 v) {
     return __builtin_shufflevector(v, v, VOYAGE_ALPHA);
 }
 
-// A group of pixels, in the low bytes of a Half.
-inline Half loadPx(const uint32_t* p) {
-    Half v = {};
-    __builtin_memcpy(&v, p, kGroup * 4);
-    return v;
-}
-
-inline void storePx(uint32_t* p, Px v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
 inline uint64_t load64(const uint32_t* p) {
     uint64_t v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
+}
+
+// A group of pixels, in the low bytes of a Half.
+// (Built as a vector, not by copying into a zeroed one: a narrow store and then
+// a wide load of the same bytes stalls the load.)
+inline Half loadPx(const uint32_t* p) {
+#if VOYAGE_VECTOR_BYTES == 16
+    const Half64 v = {load64(p), 0};
+    return reinterpret_cast<Half>(v);
+#else
+    Half v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+#endif
+}
+
+inline void storePx(uint32_t* p, Px v) {
+    __builtin_memcpy(p, &v, sizeof v);
 }
 
 // The texel pairs starting at p[0..kGroup), split into the left texels and the
@@ -294,32 +309,40 @@ inline int fraction(int64_t t) {
     return static_cast<int>((t >> (16 - kWeightBits)) & (kWeightOne - 1));
 }
 
-// The same two steps on one pixel's four lanes, for the vector builds.
-typedef uint16_t P4 __attribute__((vector_size(8)));
-typedef uint8_t B4 __attribute__((vector_size(4)));
+// The same two steps on one pixel in the low lanes of a 128-bit vector, for the
+// vector builds.
+typedef uint16_t L8 __attribute__((vector_size(16)));
 
-inline P4 widenOne(uint32_t p) {
-    B4 b;
-    __builtin_memcpy(&b, &p, sizeof b);
-    return __builtin_convertvector(b, P4);
+inline L8 widenOne(uint32_t p) {
+    const Half zero = {};
+    const U4 word = {p, 0, 0, 0};
+    const Half h = reinterpret_cast<Half>(word);
+    return reinterpret_cast<L8>(
+        __builtin_shufflevector(h, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
 }
 
-inline uint32_t narrowOne(P4 v) {
-    const B4 b = __builtin_convertvector(v, B4);
-    uint32_t p;
-    __builtin_memcpy(&p, &b, sizeof p);
+inline uint32_t narrowOne(L8 v) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_packus_epi16(reinterpret_cast<__m128i>(v), reinterpret_cast<__m128i>(v))));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    return vget_lane_u32(vreinterpret_u32_u8(vqmovun_s16(reinterpret_cast<int16x8_t>(v))), 0);
+#else
+    uint32_t p = 0;
+    for (int i = 0; i < 4; ++i) p |= static_cast<uint32_t>(v[i] > 255 ? 255 : v[i]) << (8 * i);
     return p;
+#endif
 }
 
 inline uint32_t sampleLanes(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int fx, int fy,
-                            P4 mul) {
+                            L8 mul) {
     const uint16_t half = kWeightOne / 2;
     const uint16_t wx = static_cast<uint16_t>(fx), wy = static_cast<uint16_t>(fy);
     const uint16_t ux = static_cast<uint16_t>(kWeightOne - fx);
     const uint16_t uy = static_cast<uint16_t>(kWeightOne - fy);
-    P4 left = (widenOne(tl) * uy + widenOne(bl) * wy + half) >> kWeightBits;
-    P4 right = (widenOne(tr) * uy + widenOne(br) * wy + half) >> kWeightBits;
-    P4 v = (left * ux + right * wx + half) >> kWeightBits;
+    L8 left = (widenOne(tl) * uy + widenOne(bl) * wy + half) >> kWeightBits;
+    L8 right = (widenOne(tr) * uy + widenOne(br) * wy + half) >> kWeightBits;
+    L8 v = (left * ux + right * wx + half) >> kWeightBits;
     return narrowOne((v * mul + 128) >> 8);
 }
 
@@ -330,16 +353,14 @@ inline void overLanes(uint32_t* d, uint32_t src) {
         *d = src;
         return;
     }
-    P4 x = widenOne(*d) * static_cast<uint16_t>(255 - a) + 128;
+    L8 x = widenOne(*d) * static_cast<uint16_t>(255 - a) + 128;
     x = ((x + (x >> 8)) >> 8) + widenOne(src);
-    const P4 s = x;
-    const P4 high = reinterpret_cast<P4>(s > 255);
-    *d = narrowOne((x & ~high) | (high & 255));
+    *d = narrowOne(x);
 }
 
 // One pixel anywhere: border samples read missing texels as the edge says.
 inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
-                    const QuadColor& color, P4 mul, QuadEdge edge) {
+                    const QuadColor& color, L8 mul, QuadEdge edge) {
     int ui = static_cast<int>(u >> 16), vi = static_cast<int>(v >> 16);
     int fx = fraction(u), fy = fraction(v);
     uint32_t tl = texel(source, ui, vi, edge), tr = texel(source, ui + 1, vi, edge);
@@ -386,7 +407,7 @@ inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W
     }
     U16 x = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
     x = (x + (x >> 8)) >> 8;
-    storePx(d, narrowSaturated(x + s));
+    storePx(d, narrow(x + s));
 }
 
 constexpr bool kFourAtATime = VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR;
@@ -405,7 +426,7 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     const uint32_t* const texels = source.pixels;
     const int stride = source.stride;
 
-    const P4 mulOne = {color.b, color.g, color.r, color.a};
+    const L8 mulOne = {color.b, color.g, color.r, color.a, 0, 0, 0, 0};
     U16 mul;
     for (int i = 0; i < kGroup * 4; i += 4) {
         mul[i] = color.b;
@@ -640,7 +661,7 @@ void premultiply(const uint32_t* in, uint32_t* out, size_t count) {
             // x / 255 for x below 65280 as (x + 1 + (x >> 8)) >> 8, exactly.
             const U16 x = v * a + 127;
             const U16 q = (x + 1 + (x >> 8)) >> 8;
-            storePx(out + i, narrowSaturated((q & ~alphaLanes) | (v & alphaLanes)));
+            storePx(out + i, narrow((q & ~alphaLanes) | (v & alphaLanes)));
         }
     }
     for (; i < count; ++i) out[i] = premultiplyOne(in[i]);

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <iterator>
 #include <limits>
-#include <limits>
 #include <memory>
 #include <system_error>
 

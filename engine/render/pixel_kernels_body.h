@@ -6,9 +6,11 @@
 // and after every header it needs (pixel_kernels_target.h), so that nothing
 // shared with other files is built here for a processor that may lack it. The
 // arithmetic is the compiler's generic vector arithmetic throughout, which gives
-// the same results on every build; the few steps with no good generic form
-// (a 16-bit high multiply, an "all lanes" test) have one line per instruction set
-// in the "Steps per instruction set" block.
+// the same results on every build. The few steps that compilers turn into slow
+// code from the generic form (widening and saturating narrowing of bytes, a
+// 16-bit high multiply, an "all lanes" test, the weights and texel indices of four
+// pixels) have one short branch per instruction set, each marked "per
+// instruction set", with the generic form as the scalar build's branch.
 //
 // Pixels are premultiplied ARGB words: in 16-bit lanes a pixel is four lanes, blue
 // first. Bilinear weights have 7 bits, so every product fits 16-bit lanes.
@@ -58,7 +60,7 @@ constexpr int kWeightOne = 1 << kWeightBits;
 #error "VOYAGE_VECTOR_BYTES must be 16 or 32"
 #endif
 
-// The first kGroup pixels' bytes of h in 16-bit lanes.
+// The first kGroup pixels' bytes of h in 16-bit lanes (per instruction set).
 inline U16 widen(Half h) {
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
     return reinterpret_cast<U16>(_mm256_cvtepu8_epi16(reinterpret_cast<__m128i>(h)));
@@ -70,7 +72,7 @@ inline U16 widen(Half h) {
 #endif
 }
 
-// Lanes below 32768 to bytes, those over 255 as 255.
+// Lanes below 32768 to bytes, those over 255 as 255 (per instruction set).
 inline Px narrow(U16 v) {
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
     const __m128i x = reinterpret_cast<__m128i>(v);
@@ -149,7 +151,7 @@ inline bool allZero(Px v) {
     return any == 0;
 }
 
-// ---- Steps per instruction set ----
+// ---- More steps per instruction set ----
 
 // floor(d * w / 128) for |d| < 2^14 and 0 <= w < 128.
 inline I16 mulWeight(I16 d, int w) {

@@ -153,6 +153,7 @@ class PixelKernelsFrames : public ::testing::Test {
     }
 
     void expectFramesAlike(const std::string& what) {
+        SCOPED_TRACE(what);
         auto renderer = eng::Renderer::createHeadless(720, 1280);
         expectSameAsScalar([&] {
             renderer->clearCaches();
@@ -163,7 +164,6 @@ class PixelKernelsFrames : public ::testing::Test {
             px.insert(px.end(), window.begin(), window.end());
             return px;
         });
-        SCOPED_TRACE(what);
     }
 };
 

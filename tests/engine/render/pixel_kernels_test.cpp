@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/particle_system.h"
-#include "engine/core/scene.h"
-#include "engine/core/sprite.h"
+#include "bench/render_scene.h"
 #include "engine/director/director.h"
 #include "engine/render/stretch.h"
 #include "tests/engine/render/render_test_util.h"
@@ -168,39 +166,7 @@ class PixelKernelsFrames : public ::testing::Test {
 };
 
 TEST_F(PixelKernelsFrames, TheBenchmarkSceneIsTheSameOnEveryBuild) {
-    auto scene = eng::Scene::create();
-    auto bg = eng::Sprite::create("render/background.png");
-    bg->setPosition(320, 480);
-    scene->addChild(bg);
-    for (int i = 0; i < 100; ++i) {
-        auto s = eng::Sprite::create("render/sprite.png");
-        s->setScale((64 + static_cast<float>((i * 37) % 137)) / 128);
-        s->setPosition(static_cast<float>((i * 97) % 640), static_cast<float>((i * 173) % 960));
-        if (i % 3 == 0) s->setRotation(static_cast<float>(i * 7 % 360));
-        if (i % 4 == 0) s->setOpacity(160);
-        if (i % 5 == 0) s->setColor({255, 200, 120});
-        scene->addChild(s);
-    }
-    eng::ParticleConfig c;
-    c.texturePath = "particles/spark.png";
-    c.maxParticles = 100;
-    c.emissionRate = 3000;
-    c.life = 1000;
-    c.speed = 60;
-    c.speedVar = 40;
-    c.angleVar = 180;
-    c.startSize = 28;
-    c.startSizeVar = 10;
-    c.startColor[1] = 0.6f;
-    c.startColorVar[2] = 0.5f;
-    for (int k = 0; k < 3; ++k) {
-        auto p = eng::ParticleSystem::createWithConfig(c);
-        p->setRandomSeed(static_cast<uint64_t>(k + 1));
-        p->setPosition(160.0f + 160 * static_cast<float>(k), 300.0f + 200 * static_cast<float>(k));
-        scene->addChild(p);
-    }
-    eng::director().runWithScene(scene);
-    for (int i = 0; i < 3; ++i) eng::director().step();
+    bench::runBusyScene();
     expectFramesAlike("benchmark scene");
 }
 

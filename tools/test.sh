@@ -3,7 +3,7 @@
 #   tools/test.sh                 normal build in build/
 #   tools/test.sh --sanitize      AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   tools/test.sh --arm64         arm64 cross build in build-arm64/, tests under qemu
-#   tools/test.sh --armhf         32-bit ARM cross build in build-armhf/ (builds and links only)
+#   tools/test.sh --armhf         32-bit ARM cross build in build-armhf/, tests under qemu
 # Under the emulator, tests labelled native_only (they start a thread or a child
 # process, which qemu's user mode does not carry on these machines) are skipped
 # and counted.
@@ -38,17 +38,10 @@ case "${1:-}" in
                  -DCMAKE_BUILD_TYPE=Release)
     ctest_args+=(--label-exclude native_only) ;;
 esac
-if [ "${1:-}" = "--armhf" ]; then
-  cmake_args+=(-DVOYAGE_TESTS=OFF)
-fi
 
 tools/install-deps.sh "${deps_args[@]}"
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
 cmake --build "$build_dir"
-if [ "${1:-}" = "--armhf" ]; then
-  echo "test.sh: the armhf build links (its tests are not run)"
-  exit 0
-fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 if [ ${#ctest_args[@]} -gt 0 ]; then

@@ -51,11 +51,13 @@ constexpr int kWeightOne = 1 << kWeightBits;
 #define VOYAGE_RIGHTS 1, 3
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7
 #define VOYAGE_SPREAD(k) k, k, k + 1, k + 1
+#define VOYAGE_PAIRS(k) k, k, k, k
 #elif VOYAGE_VECTOR_BYTES == 32
 #define VOYAGE_LEFTS 0, 4, 2, 6
 #define VOYAGE_RIGHTS 1, 5, 3, 7
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15
 #define VOYAGE_SPREAD(k) k, k, k + 1, k + 1, k + 2, k + 2, k + 3, k + 3
+#define VOYAGE_PAIRS(k) k, k, k, k, k + 2, k + 2, k + 2, k + 2
 #else
 #error "VOYAGE_VECTOR_BYTES must be 16 or 32"
 #endif
@@ -120,18 +122,24 @@ inline void storePx(uint32_t* p, Px v) {
     __builtin_memcpy(p, &v, sizeof v);
 }
 
-// The texel pairs starting at p[0..kGroup), split into the left texels and the
-// right ones, in pixel order. Pixels are widened two to a Half (0 and 2, 1 and 3)
-// so that the split stays inside 128-bit blocks.
-inline void loadPairs(const uint32_t* const* p, ptrdiff_t offset, U16& left, U16& right) {
+// The texel pairs starting at p[0..kGroup) in 16-bit lanes, a pixel's pair to a
+// 128-bit block: the even pixels' in `even`, the odd ones' in `odd` (so that
+// splitting left and right texels stays inside the blocks).
+inline void loadPairs(const uint32_t* const* p, ptrdiff_t offset, U16& even, U16& odd) {
 #if VOYAGE_VECTOR_BYTES == 16
-    const Half64 even = {load64(p[0] + offset), 0}, odd = {load64(p[1] + offset), 0};
+    const Half64 e = {load64(p[0] + offset), 0}, o = {load64(p[1] + offset), 0};
 #else
-    const Half64 even = {load64(p[0] + offset), load64(p[2] + offset)};
-    const Half64 odd = {load64(p[1] + offset), load64(p[3] + offset)};
+    const Half64 e = {load64(p[0] + offset), load64(p[2] + offset)};
+    const Half64 o = {load64(p[1] + offset), load64(p[3] + offset)};
 #endif
-    const U16As64 a = reinterpret_cast<U16As64>(widen(reinterpret_cast<Half>(even)));
-    const U16As64 b = reinterpret_cast<U16As64>(widen(reinterpret_cast<Half>(odd)));
+    even = widen(reinterpret_cast<Half>(e));
+    odd = widen(reinterpret_cast<Half>(o));
+}
+
+// Pairs of lanes (loadPairs' layout) to the left texels' lanes and the right
+// ones', in pixel order.
+inline void splitPairs(U16 even, U16 odd, U16& left, U16& right) {
+    const U16As64 a = reinterpret_cast<U16As64>(even), b = reinterpret_cast<U16As64>(odd);
     left = reinterpret_cast<U16>(__builtin_shufflevector(a, b, VOYAGE_LEFTS));
     right = reinterpret_cast<U16>(__builtin_shufflevector(a, b, VOYAGE_RIGHTS));
 }
@@ -379,20 +387,25 @@ inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
 // lie fully inside the source: the same arithmetic as sampleOne and overOne.
 template <int g>
 inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W8 w, U16 mul) {
-    U16 tl, tr, bl, br;
-    loadPairs(p + g * kGroup, 0, tl, tr);
-    loadPairs(p + g * kGroup, stride, bl, br);
-    // Each weight twice, as one 32-bit lane, then those lanes spread to the group.
+    U16 topEven, topOdd, bottomEven, bottomOdd;
+    loadPairs(p + g * kGroup, 0, topEven, topOdd);
+    loadPairs(p + g * kGroup, stride, bottomEven, bottomOdd);
+    // Each weight twice, as one 32-bit lane, then those lanes spread: the vertical
+    // weights over each pixel's pair of texels, the horizontal ones over its lanes.
     typedef uint32_t D4 __attribute__((vector_size(16)));
     const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3));
     const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 4, 4, 5, 5, 6, 6, 7, 7));
     const U16 wx =
         reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
-    const U16 wy =
-        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_SPREAD(g * kGroup)));
+    const U16 wyEven =
+        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup)));
+    const U16 wyOdd =
+        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup + 1)));
     const uint16_t half = kWeightOne / 2;
-    U16 left = (tl * (kWeightOne - wy) + bl * wy + half) >> kWeightBits;
-    U16 right = (tr * (kWeightOne - wy) + br * wy + half) >> kWeightBits;
+    const U16 even = (topEven * (kWeightOne - wyEven) + bottomEven * wyEven + half) >> kWeightBits;
+    const U16 odd = (topOdd * (kWeightOne - wyOdd) + bottomOdd * wyOdd + half) >> kWeightBits;
+    U16 left, right;
+    splitPairs(even, odd, left, right);
     U16 s = (left * (kWeightOne - wx) + right * wx + half) >> kWeightBits;
     // At most 255 (the factors are at most 256): no saturation needed.
     s = (s * mul + 128) >> 8;
@@ -545,8 +558,9 @@ void blendRowAcross(const uint32_t* row, const int* index, const uint16_t* weigh
     for (int i = 0; i < groups; ++i) {
         const uint32_t* p[kGroup];
         for (int k = 0; k < kGroup; ++k) p[k] = row + index[i * kGroup + k];
-        U16 left, right;
-        loadPairs(p, 0, left, right);
+        U16 even, odd, left, right;
+        loadPairs(p, 0, even, odd);
+        splitPairs(even, odd, left, right);
         const U16 w = loadLanes(weights + i * kLanes);
         storeLanes(out + i * kLanes, ((left << kWeightBits) + (right - left) * w) >> 1);
     }
@@ -693,3 +707,4 @@ extern const PixelKernels VOYAGE_KERNEL_TABLE = {
 #undef VOYAGE_RIGHTS
 #undef VOYAGE_ALPHA
 #undef VOYAGE_SPREAD
+#undef VOYAGE_PAIRS

@@ -8,68 +8,29 @@
 // costs when drawn, BM_FrameAtWindowSize adds the stretch (a capture, a screenshot,
 // or a window's present). The renderer keeps scaled copies of upright sprites
 // between frames; the FirstFrame variants drop them before every frame, and the
-// Sse2 one also turns off the AVX2 build of the quad blit.
+// Sse2 and Scalar ones draw through those builds of the pixel kernels.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <vector>
 
-#include "engine/core/particle_system.h"
-#include "engine/core/scene.h"
-#include "engine/core/sprite.h"
+#include "bench/render_scene.h"
 #include "engine/director/director.h"
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
-#include "engine/render/quad_blit.h"
+#include "engine/render/pixel_kernels.h"
 #include "engine/render/renderer.h"
 
 namespace {
 
 constexpr int kWindowW = 720;
 constexpr int kWindowH = 1280;
-constexpr int kSprites = 100;
-constexpr int kSystems = 3;
-constexpr int kParticlesEach = 100;
-
 void buildScene() {
     eng::setLogToStderr(false);
     eng::director().reset();
     eng::assetPaths().setRoot(VOYAGE_ASSET_DIR);
-    auto scene = eng::Scene::create();
-    auto bg = eng::Sprite::create("render/background.png");
-    bg->setPosition(320, 480);
-    scene->addChild(bg);
-    for (int i = 0; i < kSprites; ++i) {
-        auto s = eng::Sprite::create("render/sprite.png");     // 128 x 128
-        float side = 64 + static_cast<float>((i * 37) % 137);  // 64..200 points
-        s->setScale(side / 128);
-        s->setPosition(static_cast<float>((i * 97) % 640), static_cast<float>((i * 173) % 960));
-        if (i % 3 == 0) s->setRotation(static_cast<float>(i * 7 % 360));
-        if (i % 4 == 0) s->setOpacity(160);
-        if (i % 5 == 0) s->setColor({255, 200, 120});
-        scene->addChild(s);
-    }
-    eng::ParticleConfig c;
-    c.texturePath = "particles/spark.png";
-    c.maxParticles = kParticlesEach;
-    c.emissionRate = 3000;
-    c.life = 1000;  // they stay for the measurement
-    c.speed = 60;
-    c.speedVar = 40;
-    c.angleVar = 180;
-    c.startSize = 28;
-    c.startSizeVar = 10;
-    c.startColor[1] = 0.6f;
-    c.startColorVar[2] = 0.5f;
-    for (int k = 0; k < kSystems; ++k) {
-        auto p = eng::ParticleSystem::createWithConfig(c);
-        p->setRandomSeed(static_cast<uint64_t>(k + 1));
-        p->setPosition(160.0f + 160 * k, 300.0f + 200 * k);
-        scene->addChild(p);
-    }
-    eng::director().runWithScene(scene);
-    for (int i = 0; i < 3; ++i) eng::director().step();  // particles reach their count
+    bench::runBusyScene();
 }
 
 // Milliseconds of one plain copy of a window-size frame, best of many.
@@ -149,20 +110,31 @@ void BM_FirstFrameAtWindowSize(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameAtWindowSize)->Unit(benchmark::kMillisecond);
 
-// The first frame with the SSE2 baseline of the quad blit (processors without AVX2).
-void BM_FirstFrameAtWindowSizeSse2(benchmark::State& state) {
+// The first frame through one build of the pixel kernels: the SSE2 baseline is what
+// processors without AVX2 draw with, the scalar one what any other processor does.
+void firstFrameThrough(benchmark::State& state, eng::KernelPath path) {
+    if (!eng::useKernelPath(path)) {
+        state.SkipWithError("this processor lacks that build");
+        return;
+    }
     buildScene();
-    eng::setQuadBlitAvx2Allowed(false);
     auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
     timeFrames(state, [&] {
         r->clearCaches();
         r->renderScene();
         benchmark::DoNotOptimize(r->stretchToWindow().data());
     });
-    eng::setQuadBlitAvx2Allowed(true);
+    eng::useBestKernelPath();
     eng::director().reset();
 }
+void BM_FirstFrameAtWindowSizeSse2(benchmark::State& state) {
+    firstFrameThrough(state, eng::KernelPath::Sse2);
+}
 BENCHMARK(BM_FirstFrameAtWindowSizeSse2)->Unit(benchmark::kMillisecond);
+void BM_FirstFrameAtWindowSizeScalar(benchmark::State& state) {
+    firstFrameThrough(state, eng::KernelPath::Scalar);
+}
+BENCHMARK(BM_FirstFrameAtWindowSizeScalar)->Unit(benchmark::kMillisecond);
 
 void BM_StretchOnly(benchmark::State& state) {
     buildScene();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -57,8 +58,9 @@ void deliverToEntryPoint(const std::string& json) {
                                                                                       &text);
 }
 
-// The number of "photo-NNNN.png", or 0 for any other name.
-long photoNumber(const std::string& name) {
+// The number of "photo-NNNN.png", or 0 for any other name. 64-bit on every
+// processor (long is 32-bit on 32-bit ARM).
+long long photoNumber(const std::string& name) {
     const std::string prefix = kPhotoPrefix, suffix = kPhotoSuffix;
     if (name.size() <= prefix.size() + suffix.size()) return 0;
     if (name.compare(0, prefix.size(), prefix) != 0) return 0;
@@ -66,7 +68,7 @@ long photoNumber(const std::string& name) {
     std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
         return 0;
-    return std::strtol(digits.c_str(), nullptr, 10);
+    return std::strtoll(digits.c_str(), nullptr, 10);
 }
 
 }  // namespace
@@ -239,12 +241,13 @@ void PhoneSide::savePhoto() {
     }
     const fs::path gallery = fs::path(dir) / kGalleryFolder;
     fs::create_directories(gallery, ec);
-    long last = 0;
+    long long last = 0;
     for (fs::directory_iterator it(gallery, ec), end; !ec && it != end; it.increment(ec)) {
         last = std::max(last, photoNumber(it->path().filename().string()));
     }
+    last = std::min(last, std::numeric_limits<long long>::max() - 1);
     char name[64];
-    std::snprintf(name, sizeof name, "%s%04ld%s", kPhotoPrefix, last + 1, kPhotoSuffix);
+    std::snprintf(name, sizeof name, "%s%04lld%s", kPhotoPrefix, last + 1, kPhotoSuffix);
     const fs::path target = gallery / name;
     // Copied under a temporary name first, so the gallery never holds half a picture.
     const fs::path staging = gallery / (std::string(name) + ".tmp");

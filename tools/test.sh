@@ -2,29 +2,50 @@
 # Installs what is missing, builds everything and runs every test.
 #   tools/test.sh                 normal build in build/
 #   tools/test.sh --sanitize      AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   tools/test.sh --arm64         arm64 cross build in build-arm64/, tests under qemu
+#   tools/test.sh --armhf         32-bit ARM cross build in build-armhf/, tests under qemu
+# Under the emulator, tests labelled native_only (they start a thread or a child
+# process, which qemu's user mode does not carry on these machines) are skipped
+# and counted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 case "${1:-}" in
   -h|--help)
-    sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
     exit 0 ;;
-  ""|--sanitize) ;;
+  ""|--sanitize|--arm64|--armhf) ;;
   *)
     echo "test.sh: unknown option $1 (try --help)" >&2
     exit 2 ;;
 esac
 
+jobs=$(nproc)
 build_dir=build
 cmake_args=()
-if [ "${1:-}" = "--sanitize" ]; then
-  build_dir=build-asan
-  cmake_args+=(-DVOYAGE_SANITIZE=ON -DVOYAGE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
-fi
+deps_args=()
+ctest_args=()
+case "${1:-}" in
+  --sanitize)
+    build_dir=build-asan
+    cmake_args+=(-DVOYAGE_SANITIZE=ON -DVOYAGE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
+  --arm64|--armhf)
+    arch=${1#--}
+    build_dir=build-$arch
+    deps_args+=("--$arch")
+    # Release: the emulator runs optimised code several times faster.
+    cmake_args+=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake -DVOYAGE_BENCH=OFF
+                 -DCMAKE_BUILD_TYPE=Release)
+    ctest_args+=(--label-exclude native_only) ;;
+esac
 
-tools/install-deps.sh
+tools/install-deps.sh "${deps_args[@]}"
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
 cmake --build "$build_dir"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+if [ ${#ctest_args[@]} -gt 0 ]; then
+  skipped=$(ctest --test-dir "$build_dir" -N -L native_only | sed -n 's/^Total Tests: //p')
+  echo "test.sh: skipping ${skipped:-0} tests labelled native_only under the emulator"
+fi
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" "${ctest_args[@]}"

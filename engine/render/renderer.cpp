@@ -19,6 +19,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/capture.h"
 #include "engine/render/font_cache.h"
+#include "engine/render/pixel_kernels.h"
 #include "engine/render/quad_blit.h"
 #include "engine/render/stretch.h"
 #include "engine/render/texture.h"
@@ -225,7 +226,7 @@ void Renderer::clearOverlays() {
 
 void Renderer::renderScene() {
     resizeCanvas();
-    std::fill(canvas_.begin(), canvas_.end(), kOpaqueBlack);
+    fillPixels(canvas_.data(), canvas_.size(), kOpaqueBlack);
     if (Scene* scene = director().runningScene()) {
         for (const DrawEntry& e : collectDrawOrder(*scene, true)) {
             e.node->draw(*this, e.world, e.alpha, e.tint);

@@ -7,6 +7,7 @@
 
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
+#include "engine/render/pixel_kernels.h"
 
 namespace eng {
 namespace {
@@ -107,11 +108,7 @@ std::shared_ptr<Texture> Texture::createFromSurface(SDL_Surface* surface) {
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(
             static_cast<const uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = row[x];
-            px[static_cast<size_t>(y) * w + x] =
-                premultiply((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24);
-        }
+        premultiplyPixels(row, px.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w));
     }
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);

@@ -1,0 +1,38 @@
+// The fast way in for pictures: PNG files of 8-bit RGB or RGBA decoded by libspng
+// straight into the renderer's premultiplied ARGB words, row by row (each row is
+// premultiplied while it is still in cache). Anything else (another layout, a
+// damaged file) is left to the general decoder, which decides and reports exactly
+// as it always has. Usable from any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct DecodedPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb;  // premultiplied, top row first
+    bool white = false;          // every pixel white at its own alpha
+    bool opaque = false;         // every pixel fully opaque
+};
+
+// The largest picture decoded: the header is checked against these before any pixel
+// is allocated (a screen-sized background is 640 x 960).
+struct DecodeLimits {
+    static constexpr uint32_t kMaxSide = 8192;                 // pixels, each way
+    static constexpr uint64_t kMaxPixels = 4096ull * 4096ull;  // pixels in all
+    static constexpr long kMaxFileBytes = 64L * 1024 * 1024;
+};
+
+// The picture at `fullPath`, or nothing when this path cannot take it (not a PNG,
+// another layout, over the limits, damaged, unreadable).
+std::optional<DecodedPixels> decodePngFast(const std::string& fullPath);
+
+// What the renderer wants to know of premultiplied pixels.
+void classifyPixels(const uint32_t* argb, size_t count, bool& white, bool& opaque);
+
+}  // namespace eng

@@ -87,11 +87,14 @@ double copyMilliseconds() {
     return best;
 }
 
-template <typename Fn>
-void timeFrames(benchmark::State& state, Fn frame) {
+// `before` runs ahead of each frame, outside the measured time.
+template <typename Fn, typename Before = void (*)()>
+void timeFrames(
+    benchmark::State& state, Fn frame, Before before = [] {}) {
     double total = 0;
     int64_t n = 0;
     for (auto _ : state) {
+        before();
         auto t0 = std::chrono::steady_clock::now();
         frame();
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
@@ -123,6 +126,46 @@ void BM_FrameAtWindowSize(benchmark::State& state) {
     eng::director().reset();
 }
 BENCHMARK(BM_FrameAtWindowSize)->Unit(benchmark::kMillisecond);
+
+// A changed frame as play makes it: the clock steps between frames, so the
+// particles move (and are drawn again) while the sprites hold still; then the same
+// on the SSE2 build of the quad blit.
+void changedFrames(benchmark::State& state, bool stretch = true) {
+    buildScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    double stretchMs = 0;
+    int64_t frames = 0;
+    timeFrames(
+        state,
+        [&] {
+            r->renderScene();
+            if (stretch) {
+                auto t0 = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(r->stretchToWindow().data());
+                stretchMs +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
+            }
+            ++frames;
+        },
+        [] { eng::director().step(); });
+    if (stretch) state.counters["stretch_ms"] = stretchMs / static_cast<double>(frames);
+    eng::director().reset();
+}
+void BM_ChangedFrameAtDesignSize(benchmark::State& state) {
+    changedFrames(state, false);
+}
+BENCHMARK(BM_ChangedFrameAtDesignSize)->Unit(benchmark::kMillisecond);
+void BM_ChangedFrameAtWindowSize(benchmark::State& state) {
+    changedFrames(state);
+}
+BENCHMARK(BM_ChangedFrameAtWindowSize)->Unit(benchmark::kMillisecond);
+void BM_ChangedFrameAtWindowSizeSse2(benchmark::State& state) {
+    eng::setQuadBlitAvx2Allowed(false);
+    changedFrames(state);
+    eng::setQuadBlitAvx2Allowed(true);
+}
+BENCHMARK(BM_ChangedFrameAtWindowSizeSse2)->Unit(benchmark::kMillisecond);
 
 // The same frames with no scaled copies kept from the frame before: what the first
 // frame of a scene, or a scene whose every sprite changes scale, costs.

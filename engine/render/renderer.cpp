@@ -95,6 +95,39 @@ struct Renderer::CopyKey {
     auto operator<=>(const CopyKey&) const = default;
 };
 
+// One drawing call of a frame, with all it depends on: a texture by its id (a
+// texture's pixels never change), the rest by value.
+struct Renderer::Command {
+    enum class Kind { FillRect, FillQuad, Quad };
+    explicit Command(Kind k) : kind(k) {}
+
+    Kind kind;
+    const Texture* texture = nullptr;
+    uint64_t textureId = 0;
+    std::shared_ptr<const Texture> keep;  // texts: the cache may drop them mid-frame
+    Rect source, local;
+    Affine world;
+    float alpha = 1;
+    Color3 tint;
+    Color4 color;
+
+    bool operator==(const Command& o) const {
+        auto sameRect = [](Rect a, Rect b) {
+            return a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
+                   a.size.width == b.size.width && a.size.height == b.size.height;
+        };
+        auto sameAffine = [](const Affine& a, const Affine& b) {
+            return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx &&
+                   a.ty == b.ty;
+        };
+        return kind == o.kind && textureId == o.textureId && sameRect(source, o.source) &&
+               sameRect(local, o.local) && sameAffine(world, o.world) && alpha == o.alpha &&
+               tint.r == o.tint.r && tint.g == o.tint.g && tint.b == o.tint.b &&
+               color.r == o.color.r && color.g == o.color.g && color.b == o.color.b &&
+               color.a == o.color.a;
+    }
+};
+
 // Pictures drawn scaled, turned or tinted keep a copy as drawn (upright scaled
 // ones at their drawn size, others with their whole map, tint and opacity), so a
 // scene whose pictures hold still redraws them as plain blits. Copies unused for a while,
@@ -202,6 +235,7 @@ void Renderer::resizeCanvas() {
     canvasW_ = w;
     canvasH_ = h;
     canvas_.assign(static_cast<size_t>(w) * h, kOpaqueBlack);
+    lastValid_ = false;
     if (pix_->canvas) pixman_image_unref(pix_->canvas);
     pix_->canvas = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, canvas_.data(), w * 4);
     stretchedFresh_ = false;
@@ -225,7 +259,12 @@ void Renderer::clearOverlays() {
 
 void Renderer::renderScene() {
     resizeCanvas();
-    std::fill(canvas_.begin(), canvas_.end(), kOpaqueBlack);
+    // Until a call differs from the last frame's, nothing is drawn: the canvas may
+    // already hold this frame.
+    commands_.clear();
+    live_ = !(frameReuse_ && lastValid_);
+    // Cleared by the first call that draws, unless that call replaces every pixel.
+    clearPending_ = true;
     if (Scene* scene = director().runningScene()) {
         for (const DrawEntry& e : collectDrawOrder(*scene, true)) {
             e.node->draw(*this, e.world, e.alpha, e.tint);
@@ -237,9 +276,61 @@ void Renderer::renderScene() {
                  Color4{0, 0, 0, static_cast<uint8_t>(std::lround(black * 255))});
     }
     for (auto& overlay : overlays_) overlay(*this);
+    if (!live_ && commands_.size() == lastCommands_.size()) {
+        // The same frame again: the canvas, and the stretched frame, stand.
+        ++framesReused_;
+        ++framesDrawn_;
+        return;
+    }
+    if (!live_) {
+        // Fewer calls than last time: draw them all.
+        live_ = true;
+        for (const Command& c : commands_) run(c);
+    }
+    ensureCleared();
+    std::swap(lastCommands_, commands_);
+    lastValid_ = frameReuse_;
     pix_->endFrame(framesDrawn_);
     ++framesDrawn_;
     stretchedFresh_ = false;
+}
+
+bool Renderer::note(Command command) {
+    if (!frameReuse_) return true;
+    const size_t i = commands_.size();
+    commands_.push_back(std::move(command));
+    if (live_) return true;
+    if (i < lastCommands_.size() && commands_[i] == lastCommands_[i]) return false;
+    // The first difference: what was held back is drawn, then this call.
+    live_ = true;
+    for (size_t k = 0; k < i; ++k) run(commands_[k]);
+    return true;
+}
+
+void Renderer::run(const Command& c) {
+    switch (c.kind) {
+        case Command::Kind::FillRect:
+            fillRectNow(c.local, c.color);
+            break;
+        case Command::Kind::FillQuad:
+            fillQuadNow(c.world, c.local, c.color);
+            break;
+        case Command::Kind::Quad:
+            drawQuadNow(*c.texture, c.source, c.world, c.local, c.alpha, c.tint);
+            break;
+    }
+}
+
+void Renderer::ensureCleared() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    std::fill(canvas_.begin(), canvas_.end(), kOpaqueBlack);
+}
+
+void Renderer::setFrameReuse(bool on) {
+    frameReuse_ = on;
+    lastValid_ = false;
+    lastCommands_.clear();
 }
 
 void Renderer::drawFrame() {
@@ -334,6 +425,14 @@ void Renderer::present() {
 
 void Renderer::fillRect(Rect design, Color4 color) {
     if (color.a == 0) return;
+    Command c(Command::Kind::FillRect);
+    c.local = design;
+    c.color = color;
+    if (note(std::move(c))) fillRectNow(design, color);
+}
+
+void Renderer::fillRectNow(Rect design, Color4 color) {
+    ensureCleared();
     // Canvas pixels: y down from the top.
     int x0 = static_cast<int>(std::lround(design.minX()));
     int x1 = static_cast<int>(std::lround(design.maxX()));
@@ -353,10 +452,19 @@ void Renderer::fillRect(Rect design, Color4 color) {
 
 void Renderer::fillQuad(const Affine& world, Rect local, Color4 color) {
     if (color.a == 0) return;
+    Command c(Command::Kind::FillQuad);
+    c.world = world;
+    c.local = local;
+    c.color = color;
+    if (note(std::move(c))) fillQuadNow(world, local, color);
+}
+
+void Renderer::fillQuadNow(const Affine& world, Rect local, Color4 color) {
+    ensureCleared();
     Affine flip{1, 0, 0, -1, 0, static_cast<float>(canvasH_)};
     Affine m = flip * world;
     if (near(m.b, 0) && near(m.c, 0)) {
-        fillRect(world.applyToRect(local), color);
+        fillRectNow(world.applyToRect(local), color);
         return;
     }
     Vec2 p[4] = {m.apply({local.minX(), local.minY()}), m.apply({local.maxX(), local.minY()}),
@@ -390,12 +498,36 @@ void Renderer::drawText(const std::string& text, Rect design, Color4 color, floa
     if (!it->second) return;
     Size ts = it->second->size();
     Rect box(design.midX() - ts.width / 2, design.midY() - ts.height / 2, ts.width, ts.height);
-    drawQuad(*it->second, Rect(0, 0, ts.width, ts.height), Affine{}, box, color.a / 255.0f,
-             Color3{color.r, color.g, color.b});
+    Command c(Command::Kind::Quad);
+    c.texture = it->second.get();
+    c.textureId = it->second->id();
+    c.keep = it->second;
+    c.source = Rect(0, 0, ts.width, ts.height);
+    c.local = box;
+    c.alpha = color.a / 255.0f;
+    c.tint = Color3{color.r, color.g, color.b};
+    if (note(std::move(c))) {
+        drawQuadNow(*it->second, Rect(0, 0, ts.width, ts.height), Affine{}, box, color.a / 255.0f,
+                    Color3{color.r, color.g, color.b});
+    }
 }
 
 void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world, Rect local,
                         float alpha, Color3 tint) {
+    if (!texture.image() || alpha < kInvisibleAlpha) return;
+    Command c(Command::Kind::Quad);
+    c.texture = &texture;
+    c.textureId = texture.id();
+    c.source = source;
+    c.world = world;
+    c.local = local;
+    c.alpha = alpha;
+    c.tint = tint;
+    if (note(std::move(c))) drawQuadNow(texture, source, world, local, alpha, tint);
+}
+
+void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& world, Rect local,
+                           float alpha, Color3 tint) {
     if (!texture.image() || alpha < kInvisibleAlpha) return;
     if (local.size.width == 0 || local.size.height == 0) return;
     if (source.size.width == 0 || source.size.height == 0) return;
@@ -462,6 +594,7 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
                 pixman_color_t c = premultipliedColor(tint.r / 255.0f, tint.g / 255.0f,
                                                       tint.b / 255.0f, std::min(alpha, 1.0f));
                 ImageRef solid(pixman_image_create_solid_fill(&c));
+                ensureCleared();
                 pixman_image_composite32(PIXMAN_OP_OVER, solid.image, mask, pix_->canvas, 0, 0,
                                          x0 - bx0, y0 - by0, x0, y0, w, h);
             }
@@ -513,6 +646,7 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
                 return;
             }
         }
+        ensureCleared();
         blitQuad(qt, qs, boxToTexel, bx0, by0, x0, y0, x1, y1, qc, edge);
         return;
     }
@@ -570,6 +704,12 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
 
 void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                               float alpha, bool opaque) {
+    const bool coversCanvas = x0 == 0 && y0 == 0 && w == canvasW_ && h == canvasH_;
+    if (opaque && coversCanvas && alpha >= 1.0f - kInvisibleAlpha) {
+        clearPending_ = false;  // every pixel is replaced: no clear needed first
+    } else {
+        ensureCleared();
+    }
     if (alpha >= 1.0f - kInvisibleAlpha) {
         // An opaque picture at 1:1 replaces the pixels: a copy, not a blend.
         pixman_image_composite32(opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, src, nullptr,
@@ -626,6 +766,7 @@ pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, 
 
 void Renderer::clearCaches() {
     pix_->dropScaled([](const Pixman::Scaled&) { return true; });
+    lastValid_ = false;
 }
 
 void Renderer::setOverlayFont(const std::string& path) {

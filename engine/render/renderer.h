@@ -90,8 +90,16 @@ class Renderer {
     void renderScene();
 
     // Drops the scaled copies of pictures this renderer keeps between frames
-    // (benchmarks of a first frame).
+    // (benchmarks of a first frame); the next frame is drawn in full.
     void clearCaches();
+
+    // A frame whose drawing calls are the same as the last one's (same pictures,
+    // places, colours, in the same order) leaves the canvas as it is instead of
+    // drawing it again; on by default. Off: every frame is cleared and drawn in full
+    // (comparison tests).
+    void setFrameReuse(bool on);
+    // Frames so far that were left as they were.
+    uint64_t framesReused() const { return framesReused_; }
 
     // Renderers alive in the process (captures fall back to a private one at none).
     static int instances();
@@ -99,6 +107,16 @@ class Renderer {
   private:
     struct Pixman;
     struct Window;
+    struct Command;
+    // Notes one drawing call; true when it must be drawn now (the frame has turned
+    // out to differ from the last one, which draws everything noted before it).
+    bool note(Command command);
+    void run(const Command& command);
+    void ensureCleared();
+    void fillRectNow(Rect design, Color4 color);
+    void fillQuadNow(const Affine& world, Rect local, Color4 color);
+    void drawQuadNow(const Texture& texture, Rect source, const Affine& world, Rect local,
+                     float alpha, Color3 tint);
     Renderer(int windowW, int windowH);
     void resizeCanvas();
     void present();
@@ -124,6 +142,16 @@ class Renderer {
     bool stretchedFresh_ = false;
     std::string overlayFont_;
     uint64_t framesDrawn_ = 0;
+    uint64_t framesReused_ = 0;
+    // The frame's drawing calls, and the last drawn frame's; `live_` once this frame
+    // draws; `clearPending_` while the canvas still holds the last frame (an opaque
+    // picture over the whole canvas makes the clear needless).
+    std::vector<Command> commands_;
+    std::vector<Command> lastCommands_;
+    bool live_ = true;
+    bool clearPending_ = false;
+    bool lastValid_ = false;
+    bool frameReuse_ = true;
 };
 
 }  // namespace eng

@@ -1,10 +1,11 @@
 // Cost of a scene switch between Selection and Packing with a cold picture cache:
 // the scene made by its class name, entered, and its first frame stepped. Each
-// direction runs with the three ways of decoding, side by side in one run: the old
-// one (SDL2_image and a scalar premultiply, one thread) is the baseline, libspng with
-// the vector premultiply on one thread is the first step, and the decode pool for
-// the pictures that scene files name is the second. x_baseline is the median of the
-// old way over the median of this one (higher is faster).
+// direction runs every way of decoding side by side in one run, round by round:
+// the old way (SDL2_image and a scalar premultiply, main thread only) is the
+// baseline; the others are our PNG reader over libdeflate, or libspng, each with
+// the vector premultiply, on the main thread alone or with the decode pool for the
+// pictures that scene files name. x_baseline is the baseline's median over the
+// first way's (the default; higher is faster).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings_store.h"
+#include "engine/render/png_decode.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
 #include "shell/app_delegate.h"
@@ -61,38 +63,49 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Medians of `to` entered from `from`, the three ways interleaved round by round so
-// that the machine's load falls on all of them alike; [way] in PictureDecoding order.
-struct Medians {
-    double ms[3];
+// The ways measured, side by side; the last is the baseline.
+struct Way {
+    const char* counter;
+    eng::PictureDecoding decoding;
+    eng::PngDecoder decoder;
 };
-Medians measure(const char* from, const char* to) {
-    static const eng::PictureDecoding kWays[3] = {eng::PictureDecoding::Pooled,
-                                                  eng::PictureDecoding::OneThreadSpng,
-                                                  eng::PictureDecoding::OneThreadSdlImage};
-    std::vector<double> times[3];
+constexpr Way kWays[] = {
+    {"pool_deflate_ms", eng::PictureDecoding::Pooled, eng::PngDecoder::Deflate},
+    {"pool_spng_ms", eng::PictureDecoding::Pooled, eng::PngDecoder::Spng},
+    {"1thread_deflate_ms", eng::PictureDecoding::OneThreadSpng, eng::PngDecoder::Deflate},
+    {"1thread_spng_ms", eng::PictureDecoding::OneThreadSpng, eng::PngDecoder::Spng},
+    {"baseline_ms", eng::PictureDecoding::OneThreadSdlImage, eng::PngDecoder::Spng},
+};
+constexpr size_t kWayCount = std::size(kWays);
+
+// Medians of `to` entered from `from`, the ways interleaved round by round so that
+// the machine's load falls on all of them alike.
+std::vector<double> measure(const char* from, const char* to) {
+    std::vector<std::vector<double>> times(kWayCount);
     for (int round = 0; round < kRounds; ++round) {
-        for (int w = 0; w < 3; ++w) {
-            eng::textureCache().setDecoding(kWays[w]);
+        for (size_t w = 0; w < kWayCount; ++w) {
+            eng::textureCache().setDecoding(kWays[w].decoding);
+            eng::setPngDecoder(kWays[w].decoder);
             switchTo(from);
             times[w].push_back(switchTo(to));
         }
     }
     eng::textureCache().setDecoding(eng::PictureDecoding::Pooled);
-    return {{median(times[0]), median(times[1]), median(times[2])}};
+    eng::setPngDecoder(eng::PngDecoder::Deflate);
+    std::vector<double> out;
+    for (auto& t : times) out.push_back(median(t));
+    return out;
 }
 
-void report(benchmark::State& state, const Medians& m) {
-    state.counters["pool_ms"] = m.ms[0];
-    state.counters["spng_1thread_ms"] = m.ms[1];
-    state.counters["baseline_ms"] = m.ms[2];
-    state.counters["x_baseline"] = m.ms[2] / m.ms[0];
-    state.counters["spng_x_baseline"] = m.ms[2] / m.ms[1];
+// Each way's median, and x_baseline: the baseline's median over the first way's.
+void report(benchmark::State& state, const std::vector<double>& m) {
+    for (size_t w = 0; w < kWayCount; ++w) state.counters[kWays[w].counter] = m[w];
+    state.counters["x_baseline"] = m.back() / m.front();
 }
 
 void BM_SwitchToPacking(benchmark::State& state) {
     setUpGame();
-    Medians m{};
+    std::vector<double> m;
     for (auto _ : state) m = measure(kSelection, kPacking);
     report(state, m);
     eng::director().reset();
@@ -101,7 +114,7 @@ BENCHMARK(BM_SwitchToPacking)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SwitchToSelection(benchmark::State& state) {
     setUpGame();
-    Medians m{};
+    std::vector<double> m;
     for (auto _ : state) m = measure(kPacking, kSelection);
     report(state, m);
     eng::director().reset();

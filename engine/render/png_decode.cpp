@@ -1,9 +1,11 @@
 // libspng decoding into premultiplied ARGB.
 #include "engine/render/png_decode.h"
 
+#include <libdeflate.h>
 #include <spng.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/render/premultiply.h"
@@ -32,7 +34,147 @@ bool readFile(const std::string& path, std::vector<unsigned char>& out) {
     return std::fread(out.data(), 1, out.size(), f.get()) == out.size();
 }
 
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Reverses one row's PNG filter in place; `prev` is the row above (zeros for the first).
+bool unfilterRow(int filter, unsigned char* row, const unsigned char* prev, size_t bytes,
+                 size_t bpp) {
+    switch (filter) {
+        case 0:
+            return true;
+        case 1:
+            for (size_t i = bpp; i < bytes; ++i)
+                row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
+            return true;
+        case 2:
+            for (size_t i = 0; i < bytes; ++i)
+                row[i] = static_cast<unsigned char>(row[i] + prev[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < bpp; ++i)
+                row[i] = static_cast<unsigned char>(row[i] + (prev[i] >> 1));
+            for (size_t i = bpp; i < bytes; ++i) {
+                row[i] = static_cast<unsigned char>(row[i] + ((row[i - bpp] + prev[i]) >> 1));
+            }
+            return true;
+        case 4:
+            for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
+            for (size_t i = bpp; i < bytes; ++i) {
+                int a = row[i - bpp], b = prev[i], c = prev[i - bpp];
+                int p = a + b - c;
+                int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                row[i] = static_cast<unsigned char>(row[i] + pred);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
+
+std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
+    std::vector<unsigned char> bytes;
+    if (!readFile(fullPath, bytes)) return std::nullopt;
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return std::nullopt;
+    uint32_t width = 0, height = 0;
+    size_t bpp = 0;
+    bool sawHeader = false, sawEnd = false;
+    std::vector<unsigned char> idat;
+    size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const unsigned char* chunk = bytes.data() + at;
+        const uint32_t length = bigEndian32(chunk);
+        if (length > bytes.size() - at - 12) return std::nullopt;
+        const unsigned char* type = chunk + 4;
+        const unsigned char* data = chunk + 8;
+        if (libdeflate_crc32(0, type, length + 4) != bigEndian32(data + length)) {
+            return std::nullopt;
+        }
+        at += 12 + size_t{length};
+        if (!sawHeader) {
+            // The header first, checked before any pixel is allocated.
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return std::nullopt;
+            width = bigEndian32(data);
+            height = bigEndian32(data + 4);
+            const int depth = data[8], colour = data[9];
+            if (width == 0 || height == 0 || width > DecodeLimits::kMaxSide ||
+                height > DecodeLimits::kMaxSide ||
+                uint64_t{width} * height > DecodeLimits::kMaxPixels) {
+                return std::nullopt;
+            }
+            // compression, filter method and interlace: the plain ones only.
+            if (depth != 8 || data[10] != 0 || data[11] != 0 || data[12] != 0) return std::nullopt;
+            if (colour == kColourRgba) {
+                bpp = 4;
+            } else if (colour == kColourRgb) {
+                bpp = 3;
+            } else {
+                return std::nullopt;
+            }
+            sawHeader = true;
+            continue;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            idat.insert(idat.end(), data, data + length);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            sawEnd = true;
+            break;
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            return std::nullopt;  // a colour key: the general decoder's conversion
+        } else if (!(type[0] & 0x20) && std::memcmp(type, "PLTE", 4) != 0) {
+            return std::nullopt;  // a critical chunk we do not know
+        }
+    }
+    if (!sawHeader || !sawEnd || idat.empty()) return std::nullopt;
+
+    const size_t rowBytes = size_t{width} * bpp;
+    std::vector<unsigned char> filtered((rowBytes + 1) * height);
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(
+        libdeflate_alloc_decompressor());
+    if (!inflater) return std::nullopt;
+    size_t got = 0;
+    if (libdeflate_zlib_decompress(inflater.get(), idat.data(), idat.size(), filtered.data(),
+                                   filtered.size(), &got) != LIBDEFLATE_SUCCESS ||
+        got != filtered.size()) {
+        return std::nullopt;
+    }
+    DecodedPixels out;
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.argb.resize(size_t{width} * height);
+    std::vector<unsigned char> zeros(rowBytes, 0);
+    const unsigned char* prev = zeros.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        unsigned char* row = filtered.data() + y * (rowBytes + 1);
+        if (!unfilterRow(row[0], row + 1, prev, rowBytes, bpp)) return std::nullopt;
+        uint32_t* dst = out.argb.data() + size_t{y} * width;
+        if (bpp == 4) {
+            std::memcpy(dst, row + 1, rowBytes);
+        } else {
+            auto* d = reinterpret_cast<unsigned char*>(dst);
+            for (uint32_t x = 0; x < width; ++x) {
+                d[4 * x] = row[1 + 3 * x];
+                d[4 * x + 1] = row[2 + 3 * x];
+                d[4 * x + 2] = row[3 + 3 * x];
+                d[4 * x + 3] = 255;
+            }
+        }
+        premultiplyRgbaToArgb(dst, width);
+        prev = row + 1;
+    }
+    classifyPixels(out.argb.data(), out.argb.size(), out.white, out.opaque);
+    return out;
+}
 
 void classifyPixels(const uint32_t* argb, size_t count, bool& white, bool& opaque) {
     white = true;
@@ -46,7 +188,7 @@ void classifyPixels(const uint32_t* argb, size_t count, bool& white, bool& opaqu
     }
 }
 
-std::optional<DecodedPixels> decodePngFast(const std::string& fullPath) {
+std::optional<DecodedPixels> decodePngSpng(const std::string& fullPath) {
     std::vector<unsigned char> bytes;
     if (!readFile(fullPath, bytes)) return std::nullopt;
     std::unique_ptr<spng_ctx, CtxFree> ctx(spng_ctx_new(0));
@@ -84,6 +226,22 @@ std::optional<DecodedPixels> decodePngFast(const std::string& fullPath) {
     }
     classifyPixels(out.argb.data(), out.argb.size(), out.white, out.opaque);
     return out;
+}
+
+namespace {
+PngDecoder& chosenDecoder() {
+    static PngDecoder d = PngDecoder::Deflate;
+    return d;
+}
+}  // namespace
+
+void setPngDecoder(PngDecoder d) {
+    chosenDecoder() = d;
+}
+
+std::optional<DecodedPixels> decodePngFast(const std::string& fullPath) {
+    return chosenDecoder() == PngDecoder::Deflate ? decodePngDeflate(fullPath)
+                                                  : decodePngSpng(fullPath);
 }
 
 }  // namespace eng

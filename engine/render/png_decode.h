@@ -29,8 +29,16 @@ struct DecodeLimits {
 };
 
 // The picture at `fullPath`, or nothing when this path cannot take it (not a PNG,
-// another layout, over the limits, damaged, unreadable).
+// another layout, over the limits, damaged, unreadable), by the chosen decoder.
 std::optional<DecodedPixels> decodePngFast(const std::string& fullPath);
+
+// The two decoders measured against each other: our own reading of the chunks with
+// libdeflate's inflate (the default), or libspng (zlib's inflate).
+enum class PngDecoder { Deflate, Spng };
+// Set before any decoding starts (benchmarks); not for while the pool works.
+void setPngDecoder(PngDecoder d);
+std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath);
+std::optional<DecodedPixels> decodePngSpng(const std::string& fullPath);
 
 // What the renderer wants to know of premultiplied pixels.
 void classifyPixels(const uint32_t* argb, size_t count, bool& white, bool& opaque);

@@ -1,14 +1,32 @@
-// The decode pool: a queue of jobs under one mutex, served by a few workers.
+// The decode pool: a queue of jobs under one mutex, served by a few workers; each
+// job is run once, by a worker or by the thread that takes it, whichever comes first.
 #include "engine/render/decode_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace eng {
+
+struct DecodeTicket::Job {
+    std::string fullPath;
+    std::atomic<bool> claimed{false};
+    std::promise<std::optional<DecodedPixels>> promise;
+    std::future<std::optional<DecodedPixels>> result = promise.get_future();
+
+    // True when this call ran the job; false when someone else has it.
+    bool runIfFree() {
+        if (claimed.exchange(true)) return false;
+        promise.set_value(decodePngFast(fullPath));
+        return true;
+    }
+};
+
 namespace {
 
 class Pool {
@@ -22,7 +40,7 @@ class Pool {
         for (auto& t : workers_) t.join();
     }
 
-    void post(std::packaged_task<std::optional<DecodedPixels>()> job) {
+    void post(std::shared_ptr<DecodeTicket::Job> job) {
         {
             std::lock_guard lock(mutex_);
             if (workers_.empty()) start();
@@ -38,7 +56,7 @@ class Pool {
     }
     void serve() {
         for (;;) {
-            std::packaged_task<std::optional<DecodedPixels>()> job;
+            std::shared_ptr<DecodeTicket::Job> job;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -46,13 +64,13 @@ class Pool {
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            job();
+            job->runIfFree();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::packaged_task<std::optional<DecodedPixels>()>> jobs_;
+    std::deque<std::shared_ptr<DecodeTicket::Job>> jobs_;
     std::vector<std::thread> workers_;
     bool stopping_ = false;
 };
@@ -64,12 +82,25 @@ Pool& pool() {
 
 }  // namespace
 
-DecodeResult decodeOnPool(const std::string& fullPath) {
-    std::packaged_task<std::optional<DecodedPixels>()> job(
-        [fullPath] { return decodePngFast(fullPath); });
-    DecodeResult result = job.get_future().share();
-    pool().post(std::move(job));
-    return result;
+std::optional<DecodedPixels> DecodeTicket::take() {
+    job_->runIfFree();
+    return job_->result.get();
+}
+
+void DecodeTicket::settle() {
+    // Claiming an unstarted job drops it; a started one is waited for.
+    if (job_->claimed.exchange(true)) {
+        job_->result.wait();
+    } else {
+        job_->promise.set_value(std::nullopt);
+    }
+}
+
+DecodeTicket decodeOnPool(const std::string& fullPath) {
+    auto job = std::make_shared<DecodeTicket::Job>();
+    job->fullPath = fullPath;
+    pool().post(job);
+    return DecodeTicket(std::move(job));
 }
 
 }  // namespace eng

@@ -3,8 +3,7 @@
 // stays on the main thread, which takes each result when it needs it.
 #pragma once
 
-#include <functional>
-#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,11 +11,25 @@
 
 namespace eng {
 
-using DecodeResult = std::shared_future<std::optional<DecodedPixels>>;
+// One picture on its way. take() gives the pixels (nothing when the fast decoder
+// could not take the file): it waits for a worker that has started on it, and
+// decodes on the calling thread one that no worker has started yet, so the main
+// thread never waits behind the queue.
+class DecodeTicket {
+  public:
+    struct Job;
+    explicit DecodeTicket(std::shared_ptr<Job> job) : job_(std::move(job)) {}
+    std::optional<DecodedPixels> take();
+    // Waits until no worker touches the job any more (a job not started is dropped).
+    void settle();
+
+  private:
+    std::shared_ptr<Job> job_;
+};
 
 // Starts decoding `fullPath` on a worker (the workers start on first use: one per
 // core, at most kMostDecodeWorkers).
-DecodeResult decodeOnPool(const std::string& fullPath);
+DecodeTicket decodeOnPool(const std::string& fullPath);
 
 constexpr unsigned kMostDecodeWorkers = 8;
 

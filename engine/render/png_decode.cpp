@@ -34,6 +34,22 @@ bool readFile(const std::string& path, std::vector<unsigned char>& out) {
     return std::fread(out.data(), 1, out.size(), f.get()) == out.size();
 }
 
+// Working buffers of one decoding thread, kept between pictures: fresh pages for every
+// picture cost more in page faults than the decoding. Kept only up to this size.
+constexpr size_t kKeptScratchBytes = 8u << 20;
+struct Scratch {
+    std::vector<unsigned char> file, idat, filtered;
+    void trim() {
+        for (auto* v : {&file, &idat, &filtered}) {
+            if (v->capacity() > kKeptScratchBytes) std::vector<unsigned char>().swap(*v);
+        }
+    }
+};
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
 uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
@@ -83,13 +99,24 @@ bool unfilterRow(int filter, unsigned char* row, const unsigned char* prev, size
 }  // namespace
 
 std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
-    std::vector<unsigned char> bytes;
+    Scratch& work = scratch();
+    struct Trim {
+        Scratch& s;
+        ~Trim() { s.trim(); }
+    } trim{work};
+    std::vector<unsigned char>& bytes = work.file;
     if (!readFile(fullPath, bytes)) return std::nullopt;
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return std::nullopt;
     uint32_t width = 0, height = 0;
     size_t bpp = 0;
     bool sawHeader = false, sawEnd = false;
-    std::vector<unsigned char> idat;
+    // The compressed stream: the one IDAT chunk where it is alone (the usual case),
+    // else all of them joined.
+    const unsigned char* stream = nullptr;
+    size_t streamBytes = 0;
+    int idatChunks = 0;
+    std::vector<unsigned char>& idat = work.idat;
+    idat.clear();
     size_t at = 8;
     while (at + 12 <= bytes.size()) {
         const unsigned char* chunk = bytes.data() + at;
@@ -125,7 +152,13 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
             continue;
         }
         if (std::memcmp(type, "IDAT", 4) == 0) {
-            idat.insert(idat.end(), data, data + length);
+            if (++idatChunks == 2) idat.assign(stream, stream + streamBytes);
+            if (idatChunks == 1) {
+                stream = data;
+                streamBytes = length;
+            } else {
+                idat.insert(idat.end(), data, data + length);
+            }
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             sawEnd = true;
             break;
@@ -135,15 +168,20 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
             return std::nullopt;  // a critical chunk we do not know
         }
     }
-    if (!sawHeader || !sawEnd || idat.empty()) return std::nullopt;
+    if (!sawHeader || !sawEnd || idatChunks == 0) return std::nullopt;
+    if (idatChunks > 1) {
+        stream = idat.data();
+        streamBytes = idat.size();
+    }
 
     const size_t rowBytes = size_t{width} * bpp;
-    std::vector<unsigned char> filtered((rowBytes + 1) * height);
-    std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(
+    std::vector<unsigned char>& filtered = work.filtered;
+    filtered.resize((rowBytes + 1) * height);
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(
         libdeflate_alloc_decompressor());
     if (!inflater) return std::nullopt;
     size_t got = 0;
-    if (libdeflate_zlib_decompress(inflater.get(), idat.data(), idat.size(), filtered.data(),
+    if (libdeflate_zlib_decompress(inflater.get(), stream, streamBytes, filtered.data(),
                                    filtered.size(), &got) != LIBDEFLATE_SUCCESS ||
         got != filtered.size()) {
         return std::nullopt;
@@ -153,6 +191,7 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
     out.height = static_cast<int>(height);
     out.argb.resize(size_t{width} * height);
     std::vector<unsigned char> zeros(rowBytes, 0);
+    bool white = true, opaque = true;
     const unsigned char* prev = zeros.data();
     for (uint32_t y = 0; y < height; ++y) {
         unsigned char* row = filtered.data() + y * (rowBytes + 1);
@@ -170,9 +209,17 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
             }
         }
         premultiplyRgbaToArgb(dst, width);
+        // While the row is still in cache.
+        if (white || opaque) {
+            bool w = false, o = false;
+            classifyPixels(dst, width, w, o);
+            white = white && w;
+            opaque = opaque && o;
+        }
         prev = row + 1;
     }
-    classifyPixels(out.argb.data(), out.argb.size(), out.white, out.opaque);
+    out.white = white;
+    out.opaque = opaque;
     return out;
 }
 

@@ -154,7 +154,7 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     std::optional<DecodedPixels> fast;
     if (ahead != prefetched_.end()) {
         // Waits for the worker only if it is not done yet.
-        if (full && ahead->second.fullPath == *full) fast = ahead->second.pixels.get();
+        if (full && ahead->second.fullPath == *full) fast = ahead->second.pixels.take();
         prefetched_.erase(ahead);
     }
     if (!full) return nullptr;  // resolve logged it
@@ -194,7 +194,7 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
 }
 
 void TextureCache::dropPrefetched() {
-    for (auto& [path, ahead] : prefetched_) ahead.pixels.wait();
+    for (auto& [path, ahead] : prefetched_) ahead.pixels.settle();
     prefetched_.clear();
 }
 

@@ -108,7 +108,7 @@ class TextureCache {
   private:
     struct Prefetched {
         std::string fullPath;
-        DecodeResult pixels;
+        DecodeTicket pixels;
     };
     std::map<std::string, std::shared_ptr<Texture>> textures_;
     std::map<std::string, Prefetched> prefetched_;

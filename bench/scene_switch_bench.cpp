@@ -8,8 +8,11 @@
 // first way's (the default; higher is faster).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "activities/activity_table.h"
@@ -120,5 +123,41 @@ void BM_SwitchToSelection(benchmark::State& state) {
     eng::director().reset();
 }
 BENCHMARK(BM_SwitchToSelection)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Resident memory now, in MB (Linux: the second field of /proc/self/statm, in pages).
+double residentMb() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+// Memory over 100 round trips: resident after the first ten and after all, and the
+// process's peak; argument 0 the default decoding, 1 the baseline (run each alone,
+// with --benchmark_filter, for a peak of its own).
+void BM_MemoryOverRoundTrips(benchmark::State& state) {
+    setUpGame();
+    eng::textureCache().setDecoding(state.range(0) == 0 ? eng::PictureDecoding::Pooled
+                                                        : eng::PictureDecoding::OneThreadSdlImage);
+    double afterTen = 0, afterAll = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            switchTo(kSelection);
+            switchTo(kPacking);
+            if (i == 9) afterTen = residentMb();
+        }
+        afterAll = residentMb();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["rss_after_10_mb"] = afterTen;
+    state.counters["rss_after_100_mb"] = afterAll;
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    eng::textureCache().setDecoding(eng::PictureDecoding::Pooled);
+    eng::director().reset();
+}
+BENCHMARK(BM_MemoryOverRoundTrips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -2,9 +2,9 @@
 // the scene made by its class name, entered, and its first frame stepped. Each
 // direction runs every way of decoding side by side in one run, round by round:
 // the old way (SDL2_image and a scalar premultiply, main thread only) is the
-// baseline; the others are our PNG reader over libdeflate, or libspng, each with
-// the vector premultiply, on the main thread alone or with the decode pool for the
-// pictures that scene files name. x_baseline is the baseline's median over the
+// baseline; the others are our PNG reader over libdeflate with the vector
+// premultiply, on the main thread alone, and with the decode pool for the pictures
+// that scene files name. x_baseline is the baseline's median over the
 // first way's (the default; higher is faster).
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,6 @@
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings_store.h"
-#include "engine/render/png_decode.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
 #include "shell/app_delegate.h"
@@ -70,14 +69,11 @@ double median(std::vector<double> v) {
 struct Way {
     const char* counter;
     eng::PictureDecoding decoding;
-    eng::PngDecoder decoder;
 };
 constexpr Way kWays[] = {
-    {"pool_deflate_ms", eng::PictureDecoding::Pooled, eng::PngDecoder::Deflate},
-    {"pool_spng_ms", eng::PictureDecoding::Pooled, eng::PngDecoder::Spng},
-    {"1thread_deflate_ms", eng::PictureDecoding::OneThreadSpng, eng::PngDecoder::Deflate},
-    {"1thread_spng_ms", eng::PictureDecoding::OneThreadSpng, eng::PngDecoder::Spng},
-    {"baseline_ms", eng::PictureDecoding::OneThreadSdlImage, eng::PngDecoder::Spng},
+    {"pool_ms", eng::PictureDecoding::Pooled},
+    {"1thread_ms", eng::PictureDecoding::OneThreadFast},
+    {"baseline_ms", eng::PictureDecoding::OneThreadSdlImage},
 };
 constexpr size_t kWayCount = std::size(kWays);
 
@@ -88,13 +84,11 @@ std::vector<double> measure(const char* from, const char* to) {
     for (int round = 0; round < kRounds; ++round) {
         for (size_t w = 0; w < kWayCount; ++w) {
             eng::textureCache().setDecoding(kWays[w].decoding);
-            eng::setPngDecoder(kWays[w].decoder);
             switchTo(from);
             times[w].push_back(switchTo(to));
         }
     }
     eng::textureCache().setDecoding(eng::PictureDecoding::Pooled);
-    eng::setPngDecoder(eng::PngDecoder::Deflate);
     std::vector<double> out;
     for (auto& t : times) out.push_back(median(t));
     return out;

@@ -1,6 +1,6 @@
-// The fast way in for pictures: PNG files of 8-bit RGB or RGBA decoded by libspng
-// straight into the renderer's premultiplied ARGB words, row by row (each row is
-// premultiplied while it is still in cache). Anything else (another layout, a
+// The fast way in for pictures: PNG files of 8-bit RGB or RGBA, not interlaced,
+// decoded straight into the renderer's premultiplied ARGB words, row by row (each row
+// is premultiplied while it is still in cache). Anything else (another layout, a
 // damaged file) is left to the general decoder, which decides and reports exactly
 // as it always has. Usable from any thread.
 #pragma once
@@ -32,13 +32,9 @@ struct DecodeLimits {
 // another layout, over the limits, damaged, unreadable), by the chosen decoder.
 std::optional<DecodedPixels> decodePngFast(const std::string& fullPath);
 
-// The two decoders measured against each other: our own reading of the chunks with
-// libdeflate's inflate (the default), or libspng (zlib's inflate).
-enum class PngDecoder { Deflate, Spng };
-// Set before any decoding starts (benchmarks); not for while the pool works.
-void setPngDecoder(PngDecoder d);
+// The same, by name of the way it decodes (our chunk reader over libdeflate; libspng,
+// over zlib, measured three times slower on the pack and was dropped).
 std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath);
-std::optional<DecodedPixels> decodePngSpng(const std::string& fullPath);
 
 // What the renderer wants to know of premultiplied pixels.
 void classifyPixels(const uint32_t* argb, size_t count, bool& white, bool& opaque);

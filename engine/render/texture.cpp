@@ -1,4 +1,4 @@
-// Textures in premultiplied ARGB, decoded through libspng (on the decode pool when a
+// Textures in premultiplied ARGB, decoded by our PNG reader (on the decode pool when a
 // scene file names them) or SDL2_image, and their cache.
 #include "engine/render/texture.h"
 

@@ -77,15 +77,15 @@ class Texture {
     mutable std::map<std::pair<int, int>, pixman_image*> masks_;
 };
 
-// How the cache decodes: the pool and libspng (the default), libspng on the main
-// thread alone, or SDL2_image with a scalar premultiply on the main thread alone
+// How the cache decodes: the pool and our PNG reader (the default), that reader on
+// the main thread alone, or SDL2_image with a scalar premultiply on the main thread alone
 // (benchmarks and comparison tests measure one against another).
-enum class PictureDecoding { Pooled, OneThreadSpng, OneThreadSdlImage };
+enum class PictureDecoding { Pooled, OneThreadFast, OneThreadSdlImage };
 
 class TextureCache {
   public:
     // The texture of an image file, decoded once per path through the asset lookup
-    // (libspng for plain 8-bit PNGs, SDL2_image for the rest); null for a missing or
+    // (our reader for plain 8-bit PNGs, SDL2_image for the rest); null for a missing or
     // unreadable file (logged).
     std::shared_ptr<Texture> load(const std::string& path);
     // Starts decoding on the decode pool those of `paths` that are neither loaded nor

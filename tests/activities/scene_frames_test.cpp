@@ -1,6 +1,6 @@
 // Frames of real scenes drawn the old way (pictures through SDL2_image with a scalar
-// premultiply, every frame cleared and drawn in full) and the new way (libspng, the
-// decode pool, repeated frames left standing, the clear skipped under an opaque
+// premultiply, every frame cleared and drawn in full) and the new way (our PNG reader,
+// the decode pool, repeated frames left standing, the clear skipped under an opaque
 // background), frame by frame: the pixels and the logged lines must be the same.
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
-// The fast decoding (libspng, the vector premultiply, the decode pool) against the
-// old one (SDL2_image, a scalar premultiply): the same pixels for every picture of
-// the pack, and the same failure and log line for a picture that cannot be decoded.
+// The fast decoding (our PNG reader over libdeflate, the vector premultiply, the decode pool)
+// against the old one (SDL2_image, a scalar premultiply): the same pixels for every picture of the
+// pack, and the same failure and log line for a picture that cannot be decoded.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <libdeflate.h>
 
 #include <filesystem>
 #include <fstream>
@@ -134,10 +135,119 @@ TEST_P(DamagedPicture, FailsWithTheSameLogLineOnEveryPath) {
     ASSERT_EQ(before.size(), 1u);
     EXPECT_NE(before[0].find("texture: cannot decode"), std::string::npos) << before[0];
     EXPECT_EQ(loadLogs(eng::PictureDecoding::Pooled, name), before);
-    EXPECT_EQ(loadLogs(eng::PictureDecoding::OneThreadSpng, name), before);
+    EXPECT_EQ(loadLogs(eng::PictureDecoding::OneThreadFast, name), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedPicture,
                          ::testing::Values("empty", "text", "header_only", "cut_in_half"));
+
+}  // namespace
+
+namespace {
+
+// PNG files made here, for the layouts and filters the pack may not hold: `colour` 6
+// (RGBA) or 2 (RGB), every row filtered with `filterOf(row)`, the stream cut into
+// `chunks` IDAT chunks.
+uint32_t crcOf(const std::string& typeAndData) {
+    return libdeflate_crc32(0, typeAndData.data(), typeAndData.size());
+}
+void putChunk(std::string& out, const char* type, const std::string& data) {
+    auto be = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    std::string body = std::string(type, 4) + data;
+    out += be(static_cast<uint32_t>(data.size())) + body + be(crcOf(body));
+}
+std::string makePng(int w, int h, int colour, int (*filterOf)(int), int chunks) {
+    const int bpp = colour == 6 ? 4 : 3;
+    const size_t rowBytes = static_cast<size_t>(w) * bpp;
+    std::vector<std::vector<uint8_t>> raw(h, std::vector<uint8_t>(rowBytes));
+    for (int y = 0; y < h; ++y) {
+        for (size_t i = 0; i < rowBytes; ++i) {
+            raw[y][i] =
+                static_cast<uint8_t>((y * 37 + i * 11 + (i % bpp == 3 ? y * 5 : 0)) ^ (i * y % 13));
+        }
+    }
+    std::string filtered;
+    for (int y = 0; y < h; ++y) {
+        const int f = filterOf(y);
+        filtered += static_cast<char>(f);
+        for (size_t i = 0; i < rowBytes; ++i) {
+            int a = i >= static_cast<size_t>(bpp) ? raw[y][i - bpp] : 0;
+            int b = y > 0 ? raw[y - 1][i] : 0;
+            int c = (y > 0 && i >= static_cast<size_t>(bpp)) ? raw[y - 1][i - bpp] : 0;
+            int pred = 0;
+            if (f == 1) pred = a;
+            if (f == 2) pred = b;
+            if (f == 3) pred = (a + b) / 2;
+            if (f == 4) {
+                int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+            }
+            filtered += static_cast<char>(raw[y][i] - pred);
+        }
+    }
+    libdeflate_compressor* packer = libdeflate_alloc_compressor(6);
+    std::string z(libdeflate_zlib_compress_bound(packer, filtered.size()), '\0');
+    z.resize(
+        libdeflate_zlib_compress(packer, filtered.data(), filtered.size(), z.data(), z.size()));
+    libdeflate_free_compressor(packer);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr(13, '\0');
+    for (int k = 0; k < 4; ++k) {
+        ihdr[k] = static_cast<char>(w >> (24 - 8 * k));
+        ihdr[4 + k] = static_cast<char>(h >> (24 - 8 * k));
+    }
+    ihdr[8] = 8;
+    ihdr[9] = static_cast<char>(colour);
+    putChunk(png, "IHDR", ihdr);
+    const size_t piece = z.size() / chunks + 1;
+    for (size_t at = 0; at < z.size(); at += piece) putChunk(png, "IDAT", z.substr(at, piece));
+    putChunk(png, "IEND", "");
+    return png;
+}
+
+struct MadeCase {
+    const char* name;
+    int colour;
+    int (*filterOf)(int);
+    int chunks;
+};
+
+class MadePicture : public ::testing::TestWithParam<MadeCase> {};
+
+TEST_P(MadePicture, DecodesLikeTheOldPath) {
+    const MadeCase& c = GetParam();
+    const std::string path =
+        (fs::temp_directory_path() / ("voyage-made-" + std::to_string(::getpid()) + ".png"))
+            .string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << makePng(37, 23, c.colour, c.filterOf, c.chunks);
+    }
+    auto before = oldWay(path);
+    ASSERT_TRUE(before);
+    auto fast = eng::decodePngDeflate(path);
+    fs::remove(path);
+    ASSERT_TRUE(fast);
+    auto after = eng::Texture::createFromDecoded(std::move(*fast));
+    ASSERT_EQ(after->width(), 37);
+    ASSERT_EQ(after->height(), 23);
+    EXPECT_TRUE(std::equal(after->pixels(), after->pixels() + 37 * 23, before->pixels()));
+    EXPECT_EQ(after->isOpaque(), before->isOpaque());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MadePicture,
+    ::testing::Values(MadeCase{"rgba_none", 6, [](int) { return 0; }, 1},
+                      MadeCase{"rgba_sub", 6, [](int) { return 1; }, 1},
+                      MadeCase{"rgba_up", 6, [](int) { return 2; }, 1},
+                      MadeCase{"rgba_average", 6, [](int) { return 3; }, 1},
+                      MadeCase{"rgba_paeth", 6, [](int) { return 4; }, 1},
+                      MadeCase{"rgba_mixed_in_three_chunks", 6, [](int y) { return y % 5; }, 3},
+                      MadeCase{"rgb_mixed", 2, [](int y) { return (y * 3) % 5; }, 1},
+                      MadeCase{"rgb_paeth_in_two_chunks", 2, [](int) { return 4; }, 2}),
+    [](const auto& made) { return std::string(made.param.name); });
 
 }  // namespace

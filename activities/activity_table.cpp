@@ -5,6 +5,13 @@
 
 #include "activities/game_play_scene_airport.h"
 #include "activities/game_play_scene_boy_spa.h"
+#include "activities/game_play_scene_cleaning.h"
+#include "activities/game_play_scene_dressup_boy.h"
+#include "activities/game_play_scene_dressup_girl.h"
+#include "activities/game_play_scene_eating.h"
+#include "activities/game_play_scene_facespa.h"
+#include "activities/game_play_scene_hairspa.h"
+#include "activities/game_play_scene_makeup.h"
 #include "activities/game_play_scene_packing.h"
 #include "activities/game_play_scene_snapshot.h"
 #include "menus/game_play_scene_selection.h"
@@ -47,14 +54,14 @@ const std::vector<SceneRow>& rows() {
         {kSelection,                &GamePlaySceneSelection::createScene, 0,    0,    0,  kMain,      "GamePlayScenePacking",     0,  kDefaultBasket,      kTopRow,      4,  9},
         {"GamePlayScenePacking",    &GamePlayScenePacking::createScene,   1,    11,   60, kSelection, "GamePlaySceneAirport",     1,  eng::Vec2{434, 900}, kPackingRow,  3,  5},
         {"GamePlaySceneAirport",    &GamePlaySceneAirport::createScene,   2,    1,    30, kSelection, "GamePlaySceneCleaning",    4,  kDefaultBasket,      kTopRow,      3,  9},
-        {"GamePlaySceneCleaning",   nullptr,                              3,    6,    60, kSelection, "GamePlaySceneFacespa",     3,  kDefaultBasket,      kCameraLast,  12, 9},
-        {"GamePlaySceneFacespa",    nullptr,                              4,    2,    30, kSelection, "GamePlaySceneHairspa",     10, kDefaultBasket,      kTopRow,      3,  9},
-        {"GamePlaySceneHairspa",    nullptr,                              5,    10,   60, kSelection, "GamePlaySceneMakeup",      2,  kDefaultBasket,      kTopRow,      3,  9},
-        {"GamePlaySceneMakeup",     nullptr,                              6,    5,    60, kSelection, "GamePlaySceneDressupGirl", 5,  kDefaultBasket,      kCameraThird, 12, 9},
-        {"GamePlaySceneDressupGirl", nullptr,                             7,    3,    60, kSelection, "GamePlaySceneBoySpa",      8,  kDefaultBasket,      kCameraThird, 12, 9},
+        {"GamePlaySceneCleaning",   &GamePlaySceneCleaning::createScene,  3,    6,    60, kSelection, "GamePlaySceneFacespa",     3,  kDefaultBasket,      kCameraLast,  12, 9},
+        {"GamePlaySceneFacespa",    &GamePlaySceneFacespa::createScene,   4,    2,    30, kSelection, "GamePlaySceneHairspa",     10, kDefaultBasket,      kTopRow,      3,  9},
+        {"GamePlaySceneHairspa",    &GamePlaySceneHairspa::createScene,   5,    10,   60, kSelection, "GamePlaySceneMakeup",      2,  kDefaultBasket,      kTopRow,      3,  9},
+        {"GamePlaySceneMakeup",     &GamePlaySceneMakeup::createScene,    6,    5,    60, kSelection, "GamePlaySceneDressupGirl", 5,  kDefaultBasket,      kCameraThird, 12, 9},
+        {"GamePlaySceneDressupGirl", &GamePlaySceneDressupGirl::createScene, 7,    3,    60, kSelection, "GamePlaySceneBoySpa",      8,  kDefaultBasket,      kCameraThird, 12, 9},
         {"GamePlaySceneBoySpa",     &GamePlaySceneBoySpa::createScene,    8,    9,    60, kSelection, "GamePlaySceneDressupBoy",  7,  kDefaultBasket,      kTopRow,      3,  9},
-        {"GamePlaySceneDressupBoy", nullptr,                              9,    4,    60, kSelection, "GamePlaySceneEating",      6,  kDefaultBasket,      kCameraThird, 12, 9},
-        {"GamePlaySceneEating",     nullptr,                              10,   7,    60, kSelection, kMain,                      9,  kDefaultBasket,      kCameraThird, 3,  9},
+        {"GamePlaySceneDressupBoy", &GamePlaySceneDressupBoy::createScene, 9,    4,    60, kSelection, "GamePlaySceneEating",      6,  kDefaultBasket,      kCameraThird, 12, 9},
+        {"GamePlaySceneEating",     &GamePlaySceneEating::createScene,    10,   7,    60, kSelection, kMain,                      9,  kDefaultBasket,      kCameraThird, 3,  9},
         // The photo result builds its own menu (z 5); Home leads to the main menu.
         {"GamePlaySceneSnapShot",   &GamePlaySceneSnapShot::createScene,  0,    0,    0,  kMain,      nullptr,                    0,  kDefaultBasket,      kOwnMenu,     5,  9},
     };

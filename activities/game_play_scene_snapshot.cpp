@@ -82,10 +82,12 @@ void GamePlaySceneSnapShot::buildContent() {
     auto callback = [this](eng::MenuItem* s) { buttonCallback(s); };
     auto home = imageButton(kHomeImage, callback);
     home->setPosition(kHomePosition);
+    home->setName("frameHome");  // named as the frame's buttons are, for scripts
     home_ = home.get();
     scaleUpDown(home_, kPulseStep, kPulseUp, kPulseDown);
     auto save = imageButton(kSaveImage, callback);
     save->setPosition(kSavePosition);
+    save->setName("frameSave");
     save_ = save.get();
     scaleUpDown(save_, kPulseStep, kPulseUp, kPulseDown);
     auto menu = eng::Menu::create({home, save});

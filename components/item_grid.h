@@ -86,6 +86,11 @@ class ItemGrid {
     std::string thumbnailPath(int category, int n) const;
 
     int currentCategory() const { return category_; }
+    // The category the next pick and page turn apply to, set without opening it (a
+    // scene's own tool for that category was taken up).
+    void setCurrentCategory(int c) {
+        if (c >= 0 && c < categoryCount()) category_ = c;
+    }
     int currentPage() const { return page_; }
     int categoryCount() const { return static_cast<int>(paths_.size()); }
     eng::Node* gridPanel() const { return gridPanel_; }

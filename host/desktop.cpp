@@ -27,8 +27,11 @@
 #include "engine/render/capture.h"
 #include "engine/render/renderer.h"
 #include "host/demo_app.h"
+#include "host/parental_gate.h"
 #include "host/phone_side.h"
+#include "host/recorder.h"
 #include "host/script.h"
+#include "host/tour.h"
 #include "host/trace_writer.h"
 #include "shell/scene_registry.h"
 
@@ -127,10 +130,51 @@ const char* phaseName(eng::TouchPhase p) {
     return "?";
 }
 
+GateMode gateModeFor(const DesktopOptions& o, const Script& script) {
+    if (o.parentalGate) return *o.parentalGate;
+    if (script.answersGates()) return GateMode::Script;
+    return o.headless ? GateMode::Pass : GateMode::Ask;
+}
+
+const char* gateModeName(GateMode mode) {
+    switch (mode) {
+        case GateMode::Pass:
+            return "pass";
+        case GateMode::Fail:
+            return "fail";
+        case GateMode::Off:
+            return "off";
+        case GateMode::Ask:
+        case GateMode::Script:
+            break;
+    }
+    return "script";
+}
+
+// The options a recording must be replayed with, for its header. A gate answered in the
+// window is recorded, so its replay waits for the recorded answers.
+std::string recordingHeader(const DesktopOptions& o, GateMode gate) {
+    std::string args = "--window " + std::to_string(o.windowW) + "x" + std::to_string(o.windowH);
+    args += " --banner-height " + std::to_string(o.bannerHeight);
+    if (o.noBanner) args += " --no-banner";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", o.interstitialSeconds);
+    args += std::string(" --interstitial-seconds ") + seconds;
+    if (!o.start.empty()) args += " --start " + o.start;
+    if (o.demo) args += " --demo";
+    if (!o.promoServer.empty()) args += " --promo-server " + o.promoServer;
+    args += std::string(" --parental-gate ") + gateModeName(gate);
+    return "recorded by voyage --record; replay with --script and a fresh --data folder:\n"
+           "  voyage --headless " +
+           args + " --script THIS_FILE";
+}
+
 // Everything one run holds; the loop's input paths share it.
 struct Run {
     const DesktopOptions& options;
-    PhoneSide phone;
+    std::unique_ptr<PhonePort> phone;
+    ParentalGate gate;
+    Recorder recorder;
     std::unique_ptr<eng::AppDelegate> app;
     std::unique_ptr<eng::Renderer> renderer;
     SDL_Window* window = nullptr;
@@ -142,14 +186,21 @@ struct Run {
     // Seconds spent in the background: the script's clock runs on there, game time not.
     double backgroundSeconds = 0;
 
-    explicit Run(const DesktopOptions& o)
-        : options(o), phone(PhoneSideOptions{o.bannerHeight, o.noBanner, o.interstitialSeconds}) {}
+    Run(const DesktopOptions& o, GateMode gateMode, const PhoneFactory& makePhone)
+        : options(o), gate(gateMode) {
+        PhoneSideOptions phoneOptions{o.bannerHeight, o.noBanner, o.interstitialSeconds};
+        if (makePhone) phone = makePhone(phoneOptions);
+        if (!phone) phone = std::make_unique<PhoneSide>(phoneOptions);
+    }
 
     // One touch at a window pixel, as the window system reports it: converted to design
-    // points and dispatched, unless the interstitial takes it.
+    // points and dispatched, unless the interstitial or the parental gate takes it.
     void touch(eng::TouchPhase phase, eng::Vec2 px) {
+        recorder.touch(phase, px);
         eng::Vec2 design = eng::director().viewToDesign(px);
-        bool blocked = phone.takesTouches();
+        const bool toInterstitial = phone->takesTouches();
+        const bool toGate = !toInterstitial && gate.takesTouches();
+        const bool blocked = toInterstitial || toGate;
         eng::trace("touch", {{"phase", phaseName(phase)},
                              {"id", kTouchId},
                              {"x", design.x},
@@ -157,6 +208,7 @@ struct Run {
                              {"px", px.x},
                              {"py", px.y},
                              {"blocked", blocked}});
+        if (toGate) gate.touch(phase, design);
         if (blocked) return;
         if (phase == eng::TouchPhase::Began) touchDown = true;
         if (phase == eng::TouchPhase::Ended || phase == eng::TouchPhase::Cancelled)
@@ -166,26 +218,44 @@ struct Run {
     }
 
     void key(eng::KeyCode code, bool released) {
-        bool blocked = phone.takesTouches();
+        recorder.key(released);
+        const bool toInterstitial = phone->takesTouches();
+        const bool toGate = !toInterstitial && gate.takesTouches();
+        const bool blocked = toInterstitial || toGate;
         eng::trace("key", {{"key", "back"}, {"released", released}, {"blocked", blocked}});
+        if (toGate && released) gate.backKey();
         if (blocked) return;
         eng::eventDispatcher().dispatchKey(code, released);
     }
 
-    // An interstitial that comes up over a touch in progress takes it from the game.
-    void cancelTouchUnderInterstitial() {
-        if (!touchDown || !phone.takesTouches()) return;
+    // An interstitial or a parental gate that comes up over a touch in progress takes it
+    // from the game.
+    void cancelTouchUnderOverlay() {
+        if (!touchDown) return;
+        const char* by = phone->takesTouches() ? "interstitial"
+                         : gate.takesTouches() ? "parental gate"
+                                               : nullptr;
+        if (!by) return;
         touchDown = false;
         eng::trace("touch", {{"phase", "cancelled"},
                              {"id", kTouchId},
                              {"x", lastTouch.x},
                              {"y", lastTouch.y},
-                             {"by", "interstitial"}});
+                             {"by", by}});
         eng::eventDispatcher().dispatchTouch(eng::TouchPhase::Cancelled, kTouchId, lastTouch);
+    }
+
+    // The end of the run asked by its input (the window closed, the script's quit, the
+    // run's length reached), recorded so a replay ends on the same frame. The game's own
+    // end (the exit dialog) is not input: its replay ends it by itself.
+    void quit() {
+        recorder.quit();
+        eng::director().end(0);
     }
 
     void background(bool toBackground) {
         if (toBackground == inBackground || !app) return;
+        recorder.app(toBackground);
         inBackground = toBackground;
         eng::trace("app", {{"state", toBackground ? "background" : "foreground"}});
         if (toBackground) {
@@ -200,7 +270,7 @@ struct Run {
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
                 case SDL_QUIT:
-                    eng::director().end(0);
+                    quit();
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT)
@@ -247,8 +317,12 @@ struct Run {
             eng::captureScreen(ec ? path : full.string(),
                                [done](bool ok, const std::string&) { done(ok); });
         };
-        h.platform = [this](const std::string& text) { phone.deliver(text); };
-        h.quit = [] { eng::director().end(0); };
+        h.platform = [this](const std::string& text) {
+            recorder.platform(text);
+            phone->deliver(text);
+        };
+        h.quit = [this] { quit(); };
+        h.gate = [this](bool pass) { return gate.answer(pass); };
         h.app = [this](bool toBackground) { background(toBackground); };
         h.clock = [this] { return eng::director().time() + backgroundSeconds; };
         h.inBackground = [this] { return inBackground; };
@@ -322,6 +396,16 @@ std::string usageText() {
            "  --start CLASS             start at the scene CLASS (e.g. GamePlaySceneFacespa)\n"
            "                            once the launch defaults are written, skipping the\n"
            "                            logo and the menus; a wrong name lists the scenes\n"
+           "  --record FILE             write the run's input (window or script) as a script\n"
+           "                            that --script replays to the same trace, frame for\n"
+           "                            frame (replay with the same options, a fresh --data)\n"
+           "  --tour DIR                picture every scene the run visits: DIR/sheet.png (a\n"
+           "                            labelled contact sheet), DIR/tiles.json and, without\n"
+           "                            --trace, DIR/trace.jsonl (tools/tour.sh: the trip)\n"
+           "  --parental-gate MODE      before a link leaves the game: pass, fail, off, ask\n"
+           "                            (a grown-up's task in the window) or script (the\n"
+           "                            script's \"gate\" lines answer); default ask in a\n"
+           "                            window, pass headless, script when it has gate lines\n"
            "  --help                    this text\n"
            "\n"
            "In a window the mouse is the finger and Escape or Backspace the back key.\n"
@@ -359,13 +443,21 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
         } else if (arg == "--window") {
             if (!need("a size WxH")) return ParseOutcome::BadUsage;
             if (!parseWindow(value, o.windowW, o.windowH)) return bad("a size WxH (1 to 8192)");
-        } else if (arg == "--assets" || arg == "--data" || arg == "--script" || arg == "--trace") {
+        } else if (arg == "--assets" || arg == "--data" || arg == "--script" || arg == "--trace" ||
+                   arg == "--record" || arg == "--tour") {
             if (!need("a path")) return ParseOutcome::BadUsage;
             if (!*value) return bad("a path");
             (arg == "--assets"   ? o.assets
              : arg == "--data"   ? o.data
              : arg == "--script" ? o.script
+             : arg == "--record" ? o.record
+             : arg == "--tour"   ? o.tour
                                  : o.trace) = value;
+        } else if (arg == "--parental-gate") {
+            if (!need("pass, fail, off, ask or script")) return ParseOutcome::BadUsage;
+            GateMode mode;
+            if (!parseGateMode(value, mode)) return bad("pass, fail, off, ask or script");
+            o.parentalGate = mode;
         } else if (arg == "--start") {
             if (!need("a scene class name")) return ParseOutcome::BadUsage;
             if (!*value) return bad("a scene class name");
@@ -396,7 +488,8 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
     return ParseOutcome::Run;
 }
 
-int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
+int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
+               const PhoneFactory& makePhone) {
     auto usageError = [](const std::string& what) {
         std::fprintf(stderr, "voyage: %s\n", what.c_str());
         return kExitBadUsage;
@@ -407,14 +500,33 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
     std::string error;
     if (haveScript && !script.load(options.script, error)) return usageError(error);
 
+    std::unique_ptr<Tour> tour;
+    std::string tracePath = options.trace;
+    if (!options.tour.empty()) {
+        std::error_code ec;
+        fs::create_directories(options.tour, ec);
+        if (!fs::is_directory(options.tour, ec))
+            return usageError("cannot make the tour folder " + options.tour);
+        tour = std::make_unique<Tour>(options.tour);
+        if (tracePath.empty()) tracePath = (fs::path(options.tour) / "trace.jsonl").string();
+    }
     TraceWriter traceWriter;
-    if (!options.trace.empty() && !traceWriter.open(options.trace, error)) {
+    if (!tracePath.empty() && !traceWriter.open(tracePath, error)) {
         return usageError(error);
     }
-    traceSceneSwitches();
+    traceSceneSwitches([t = tour.get()](const std::string& scene) {
+        if (t) t->sceneEntered(scene);
+    });
     if (!setUpServices(options, error)) return usageError(error);
 
-    Run run(options);
+    const GateMode gateMode = gateModeFor(options, script);
+    Run run(options, gateMode, makePhone);
+    if (!options.record.empty() &&
+        !run.recorder.open(options.record, recordingHeader(options, gateMode), error)) {
+        return usageError(error);
+    }
+    run.gate.setAnswerObserver([&run](bool passed) { run.recorder.gate(passed); });
+    run.gate.install();
     eng::director().reset();
     eng::clearCaptures();
     eng::director().setWindowSize(options.windowW, options.windowH);
@@ -423,7 +535,7 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
         run.status = status;
         run.stop = true;
     });
-    run.phone.install();
+    run.phone->install();
 
     if (options.headless) {
         run.renderer = eng::Renderer::createHeadless(options.windowW, options.windowH);
@@ -448,7 +560,10 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
         if (run.window) SDL_DestroyWindow(run.window);
         return kExitFailure;
     }
-    run.renderer->addOverlay([&run](eng::Renderer& r) { run.phone.draw(r); });
+    run.renderer->addOverlay([&run](eng::Renderer& r) {
+        run.phone->draw(r);
+        run.gate.draw(r);
+    });
     eng::audio().init(!options.headless);
 
     if (options.demo) {
@@ -490,15 +605,17 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
         // A turn in the background is a frame of the script's clock, not of the game's.
         if (run.inBackground) run.backgroundSeconds += eng::director().frameInterval();
         eng::director().step();  // the stand-in's answers run at its end
-        run.cancelTouchUnderInterstitial();
+        run.cancelTouchUnderOverlay();
+        if (tour) run.renderer->setAlwaysDraw(tour->wantsFrame());
         run.renderer->drawFrame();
+        if (tour) tour->frameDrawn(*run.renderer);
         if (run.stop) break;
 
         const double now = eng::director().time();
         if (endAt && now + kTimeEpsilon >= *endAt) {
-            eng::director().end(0);
+            run.quit();
         } else if (options.headless && !options.seconds && haveScript && script.finished()) {
-            eng::director().end(0);
+            run.quit();
         }
         // In the background the script may still have a foreground to come.
         const bool waitingForForeground = run.inBackground && haveScript && !script.finished();
@@ -525,6 +642,11 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp) {
         }
     }
 
+    if (tour && !tour->write(error)) {
+        std::fprintf(stderr, "voyage: %s\n", error.c_str());
+        if (run.status == 0) run.status = kExitFailure;
+    }
+    run.recorder.close();
     // Teardown: the game's objects go while the engine still stands.
     eng::settings().flush();
     eng::HttpClient::destroyInstance();

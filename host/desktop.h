@@ -10,6 +10,8 @@
 
 #include "engine/core/geometry.h"
 #include "engine/event/event_dispatcher.h"
+#include "host/parental_gate.h"
+#include "host/phone_port.h"
 
 namespace eng {
 class AppDelegate;
@@ -37,8 +39,13 @@ struct DesktopOptions {
     bool noBanner = false;
     double interstitialSeconds = 3;
     bool openUrls = false;
-    bool demo = false;  // the built-in demo scene instead of the game
-    std::string start;  // scene class to start at once the launch defaults are written
+    bool demo = false;   // the built-in demo scene instead of the game
+    std::string start;   // scene class to start at once the launch defaults are written
+    std::string record;  // write the run's input here as a replayable script
+    std::string tour;    // picture every scene into a contact sheet in this folder
+    // Unset: ask in a window, pass headless (or wait for the script's answers, when it
+    // has "gate" lines).
+    std::optional<GateMode> parentalGate;
 };
 
 enum class ParseOutcome { Run, Help, BadUsage };
@@ -51,7 +58,12 @@ std::string usageText();
 using AppFactory = std::function<std::unique_ptr<eng::AppDelegate>()>;
 
 // Sets up the engine services, makes the application, runs its launch hook and the frame
-// loop until the program ends; returns the exit status.
-int runDesktop(const DesktopOptions& options, const AppFactory& makeApp);
+// loop until the program ends; returns the exit status. The phone side is the desktop
+// stand-in unless `makePhone` makes another (the Java one through a JVM).
+int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
+               const PhoneFactory& makePhone = {});
+
+// The whole `voyage` program on a command line: options, the check of --start, the run.
+int voyageMain(int argc, const char* const* argv, const PhoneFactory& makePhone = {});
 
 }  // namespace host

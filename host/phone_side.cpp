@@ -207,16 +207,21 @@ void PhoneSide::showInterstitial() {
 }
 
 void PhoneSide::draw(eng::Renderer& renderer) const {
+    drawPhoneOverlay(renderer, bannerVisible_, options_.bannerHeight, interstitialShowing_);
+}
+
+void drawPhoneOverlay(eng::Renderer& renderer, bool bannerVisible, int bannerHeight,
+                      bool interstitialShowing) {
     const eng::Size design = eng::director().designSize();
-    if (interstitialShowing_) {
+    if (interstitialShowing) {
         eng::Rect all{0, 0, design.width, design.height};
         renderer.fillRect(all, kInterstitialColour);
         renderer.drawText("advertisement", all, kLabelColour, kInterstitialLabelPoints);
         return;  // it covers the banner too
     }
-    if (bannerVisible_ && options_.bannerHeight > 0) {
+    if (bannerVisible && bannerHeight > 0) {
         // The height is in window pixels: the band covers that many rows of the window.
-        float h = static_cast<float>(options_.bannerHeight) / eng::director().viewScaleY();
+        float h = static_cast<float>(bannerHeight) / eng::director().viewScaleY();
         eng::Rect band{0, design.height - h, design.width, h};
         renderer.fillRect(band, kBannerColour);
         renderer.drawText("banner", band, kLabelColour, std::min(kBannerLabelPoints, h * 0.6f));

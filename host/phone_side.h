@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "host/phone_port.h"
+
 namespace eng {
 class Renderer;
 struct NativeEnv;
@@ -34,13 +36,7 @@ extern "C" void Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHelper_CPP
 
 namespace host {
 
-struct PhoneSideOptions {
-    int bannerHeight = 100;          // window pixels, sent as the banner's height
-    bool noBanner = false;           // no banner ever loads or shows
-    double interstitialSeconds = 3;  // game seconds an interstitial stays up
-};
-
-class PhoneSide {
+class PhoneSide : public PhonePort {
   public:
     static constexpr const char* kClassName =
         "com/brindlefox/MarigoldTidewaterVoyage/AndroidNDKHelper";
@@ -54,19 +50,19 @@ class PhoneSide {
 
     explicit PhoneSide(PhoneSideOptions options = {});
     // Later messages to the platform method are logged and dropped.
-    ~PhoneSide();
+    ~PhoneSide() override;
     PhoneSide(const PhoneSide&) = delete;
     PhoneSide& operator=(const PhoneSide&) = delete;
 
     // Registers the platform method in eng::nativeRegistry() and lets the director's
     // end-of-frame drive this stand-in's timers. One stand-in is current at a time.
-    void install();
+    void install() override;
     void setAnswerSink(AnswerSink sink) { sink_ = std::move(sink); }
 
     // The platform method: one message from the game (traced as "send").
     void receive(const std::string& text);
     // Hands one text to the game as the phone side would (traced as "recv").
-    void deliver(const std::string& text);
+    void deliver(const std::string& text) override;
     // Once per frame, at the end of the director's step: runs the answers now due.
     void endFrame();
 
@@ -74,10 +70,10 @@ class PhoneSide {
     int bannerHeight() const { return options_.bannerHeight; }
     bool interstitialShowing() const { return interstitialShowing_; }
     // While an interstitial is up, no touch reaches the game.
-    bool takesTouches() const { return interstitialShowing_; }
+    bool takesTouches() const override { return interstitialShowing_; }
     const PhoneSideOptions& options() const { return options_; }
     // Draws the banner band and the interstitial over the game (a renderer overlay).
-    void draw(eng::Renderer& renderer) const;
+    void draw(eng::Renderer& renderer) const override;
     // Answers waiting for their frame.
     size_t pendingAnswers() const { return timers_.size(); }
 

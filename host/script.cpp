@@ -101,21 +101,25 @@ eng::Vec2 nodeCentre(const eng::Node& node) {
 
 // ---- commands ----
 
-enum class Kind { Tap, Drag, Rub, Touch, Key, Shot, Platform, App, Quit };
+enum class Kind { Tap, Drag, Rub, Touch, Key, Shot, Platform, App, Gate, Quit };
 
 struct Script::Command {
     int line = 0;
     Kind kind = Kind::Tap;
     std::string name;  // the command's key, for messages
     std::optional<double> at;
+    std::optional<uint64_t> frame;  // due when the game's frame counter reaches it
     double after = 0;
     ScriptTarget target;  // tap, drag, rub
     ScriptTarget second;  // drag "to", rub "over"
     int count = kDefaultSteps;
     eng::TouchPhase phase = eng::TouchPhase::Began;
-    eng::Vec2 point;          // touch
-    std::string text;         // shot path, platform text
-    bool background = false;  // app
+    eng::Vec2 point;               // touch
+    bool windowPixels = false;     // touch: `point` is in window pixels, not design points
+    std::optional<bool> released;  // key: one edge only (a recording's raw key)
+    std::string text;              // shot path, platform text
+    bool background = false;       // app
+    bool pass = false;             // gate
 };
 
 namespace {
@@ -154,9 +158,10 @@ bool parseCount(const json_t* cmd, const char* key, int& out, std::string& error
 // Checks one line's object and fills the command; false with `error` set.
 bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
     static const std::set<std::string> kCommands = {"tap",  "drag",     "rub", "touch", "key",
-                                                    "shot", "platform", "app", "quit"};
-    static const std::set<std::string> kAllowed = {"at",    "after", "to", "over",   "steps",
-                                                   "moves", "x",     "y",  "comment"};
+                                                    "shot", "platform", "app", "gate",  "quit"};
+    static const std::set<std::string> kAllowed = {"at",    "after",    "frame",  "to", "over",
+                                                   "steps", "moves",    "x",      "y",  "px",
+                                                   "py",    "released", "comment"};
     if (!json_is_object(obj)) {
         error = "each line is one JSON object";
         return false;
@@ -176,14 +181,26 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
         }
     }
     if (c.name.empty()) {
-        error = "no command (tap, drag, rub, touch, key, shot, platform, app, quit)";
+        error = "no command (tap, drag, rub, touch, key, shot, platform, app, gate, quit)";
         return false;
     }
     const json_t* at = json_object_get(obj, "at");
     const json_t* after = json_object_get(obj, "after");
+    const json_t* frame = json_object_get(obj, "frame");
     if (at && after) {
         error = "\"at\" and \"after\" together";
         return false;
+    }
+    if (frame && (at || after)) {
+        error = "\"frame\" with \"at\" or \"after\"";
+        return false;
+    }
+    if (frame) {
+        if (!json_is_integer(frame) || json_integer_value(frame) < 0) {
+            error = "\"frame\" is a frame number, 0 or more";
+            return false;
+        }
+        c.frame = static_cast<uint64_t>(json_integer_value(frame));
     }
     if ((at && (!json_is_number(at) || json_number_value(at) < 0)) ||
         (after && (!json_is_number(after) || json_number_value(after) < 0))) {
@@ -231,8 +248,21 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
         }
         const json_t* x = json_object_get(obj, "x");
         const json_t* y = json_object_get(obj, "y");
+        const json_t* px = json_object_get(obj, "px");
+        const json_t* py = json_object_get(obj, "py");
+        if ((x || y) && (px || py)) {
+            error = "\"touch\" takes \"x\" and \"y\" or \"px\" and \"py\", not both";
+            return false;
+        }
+        if (px || py) {
+            x = px;
+            y = py;
+            c.windowPixels = true;
+        }
         if (!json_is_number(x) || !json_is_number(y)) {
-            error = "\"touch\" needs numbers \"x\" and \"y\" (design points)";
+            error =
+                "\"touch\" needs numbers \"x\" and \"y\" (design points) or \"px\" and "
+                "\"py\" (window pixels)";
             return false;
         }
         c.point = {static_cast<float>(json_number_value(x)),
@@ -244,6 +274,13 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
         if (!json_is_string(v) || std::string(json_string_value(v)) != "back") {
             error = "\"key\" is \"back\"";
             return false;
+        }
+        if (const json_t* r = json_object_get(obj, "released")) {
+            if (!json_is_boolean(r)) {
+                error = "\"released\" is true or false";
+                return false;
+            }
+            c.released = json_is_true(r);
         }
         return true;
     }
@@ -270,6 +307,16 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
             return false;
         }
         c.background = state == "background";
+        return true;
+    }
+    if (c.name == "gate") {
+        c.kind = Kind::Gate;
+        std::string outcome = json_is_string(v) ? json_string_value(v) : "";
+        if (outcome != "pass" && outcome != "fail") {
+            error = "\"gate\" is \"pass\" or \"fail\"";
+            return false;
+        }
+        c.pass = outcome == "pass";
         return true;
     }
     c.kind = Kind::Quit;
@@ -341,6 +388,11 @@ size_t Script::commandCount() const {
     return commands_.size();
 }
 
+bool Script::answersGates() const {
+    return std::any_of(commands_.begin(), commands_.end(),
+                       [](const Command& c) { return c.kind == Kind::Gate; });
+}
+
 bool Script::finished() const {
     return next_ >= commands_.size() && events_.empty() && !shot_->pending;
 }
@@ -378,9 +430,14 @@ void Script::beforeFrame(ScriptHost& host) {
     // target) does not wait.
     while (next_ < commands_.size()) {
         const Command& cmd = commands_[next_];
-        const double due = cmd.at ? *cmd.at : lastFinish_ + cmd.after;
-        if (now + kTimeEpsilon < due) return;
-        if (injected && injectsInput(cmd.kind)) return;
+        if (cmd.frame) {
+            // A recorded event goes in at its own frame, however many went in before it.
+            if (eng::director().frame() < *cmd.frame) return;
+        } else {
+            const double due = cmd.at ? *cmd.at : lastFinish_ + cmd.after;
+            if (now + kTimeEpsilon < due) return;
+            if (injected && injectsInput(cmd.kind)) return;
+        }
         ++next_;
         eng::trace("script", {{"line", cmd.line}, {"command", cmd.name}});
         bool queued = start(cmd, host);
@@ -461,9 +518,21 @@ bool Script::start(const Command& cmd, ScriptHost& host) {
             return true;
         }
         case Kind::Touch:
-            events_.push_back(touchAt(cmd.phase, cmd.point));
+            if (cmd.windowPixels) {
+                events_.push_back([phase = cmd.phase, px = cmd.point](ScriptHost& h) {
+                    if (h.touch) h.touch(phase, px);
+                });
+            } else {
+                events_.push_back(touchAt(cmd.phase, cmd.point));
+            }
             return true;
         case Kind::Key:
+            if (cmd.released) {
+                events_.push_back([released = *cmd.released](ScriptHost& h) {
+                    if (h.key) h.key(eng::KeyCode::Back, released);
+                });
+                return true;
+            }
             events_.push_back([](ScriptHost& h) {
                 if (h.key) h.key(eng::KeyCode::Back, false);
             });
@@ -502,6 +571,10 @@ bool Script::start(const Command& cmd, ScriptHost& host) {
             return false;
         case Kind::App:
             if (host.app) host.app(cmd.background);
+            return false;
+        case Kind::Gate:
+            if (!host.gate || !host.gate(cmd.pass))
+                fail(cmd, "no parental gate is waiting for an answer");
             return false;
         case Kind::Quit:
             if (host.quit) host.quit();

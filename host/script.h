@@ -6,17 +6,26 @@
 //   {"rub": T, "over": T, "moves": n}   began on T, n moved events to and fro inside the box
 //                                       of "over" (default 10), ended where the last went
 //   {"touch": "began"|"moved"|"ended", "x": X, "y": Y}   one raw touch, design points
+//   {"touch": ..., "px": X, "py": Y}    one raw touch in window pixels (origin top left), as
+//                                       the window reported it (recordings)
 //   {"key": "back"}                     the back key pressed, released a frame later
+//   {"key": "back", "released": B}      one edge of the back key only (recordings)
 //   {"shot": "file.png"}                screenshot of the next drawn frame (relative to the
 //                                       current folder, or absolute)
 //   {"platform": V}                     V handed to the game as if the phone side sent it:
 //                                       a string as it stands, anything else serialised
 //   {"app": "background"|"foreground"}  the application goes to the background or comes
 //                                       back (its hooks run, as when a window is minimised)
+//   {"gate": "pass"|"fail"}             answers the parental gate now waiting (a script
+//                                       with gate lines makes the gate wait for them)
 //   {"quit": true}                      ends the program with status 0
 //
 // Timing: "at": seconds since the start, or "after": seconds after the previous command
-// finished (default: after 0). The script's clock is game time, and keeps running while
+// finished (default: after 0), or "frame": N, before the step of frame N (the game's frame
+// counter as the trace shows it; it stands still in the background). Commands timed by
+// "frame" go in at their frame however many others go in that frame: this is how
+// `voyage --record` writes a run down (host/recorder.h), several window events a frame
+// included, so that the replay is exact. The script's clock is game time, and keeps running while
 // the application is in the background, so a later "foreground" comes when it is due. A
 // "shot" while in the background is refused (no frame is drawn there). The guide:
 // docs/scripts.md. A target T is a design point [x, y], a node name
@@ -61,6 +70,8 @@ struct ScriptHost {
     std::function<double()> clock;
     // Whether the application is in the background (no frame is drawn then).
     std::function<bool()> inBackground;
+    // Answers the parental gate now waiting; false when none is.
+    std::function<bool(bool pass)> gate;
 };
 
 // A target: a design point or a node path.
@@ -96,6 +107,8 @@ class Script {
     // Every command has finished.
     bool finished() const;
     size_t commandCount() const;
+    // The script holds "gate" lines: the parental gate then waits for them.
+    bool answersGates() const;
 
   private:
     using Event = std::function<void(ScriptHost&)>;

@@ -114,9 +114,11 @@ std::string sceneClassName(const eng::Scene& scene) {
     return plainTypeName(typeid(scene));
 }
 
-void traceSceneSwitches() {
-    eng::director().setSceneObserver([](eng::Scene& scene) {
-        eng::trace("scene", {{"name", sceneClassName(scene)}});
+void traceSceneSwitches(std::function<void(const std::string& scene)> observer) {
+    eng::director().setSceneObserver([observer](eng::Scene& scene) {
+        std::string name = sceneClassName(scene);
+        eng::trace("scene", {{"name", name}});
+        if (observer) observer(name);
     });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,8 +39,9 @@ class TraceWriter {
     std::FILE* file_ = nullptr;
 };
 
-// Traces "scene" for every scene that becomes the running one; set once at start-up.
-void traceSceneSwitches();
+// Traces "scene" for every scene that becomes the running one, then tells `observer` (if
+// any) its class; set once at start-up.
+void traceSceneSwitches(std::function<void(const std::string& scene)> observer = {});
 // The class name the "scene" event reports: the scene's first child's dynamic type (the
 // game's layer), or the scene's own when it has no child; without namespaces.
 std::string sceneClassName(const eng::Scene& scene);

@@ -22,6 +22,21 @@ std::shared_ptr<eng::MenuItem> imageItem(const char* image,
     return eng::MenuItem::create(eng::Sprite::create(image), eng::Sprite::create(image), handler);
 }
 
+// Names a script can target ("frameCamera"), unlike a place the banner squeeze moves.
+const char* buttonName(FrameButton button) {
+    switch (button) {
+        case B::Home:
+            return "frameHome";
+        case B::Next:
+            return "frameNext";
+        case B::Camera:
+            return "frameCamera";
+        case B::Sound:
+            return "frameSound";
+    }
+    return "";
+}
+
 }  // namespace
 
 FrameButtons buildFrameButtons(Animations& layer, const SceneRow& row,
@@ -52,6 +67,7 @@ FrameButtons buildFrameButtons(Animations& layer, const SceneRow& row,
                 break;
         }
         item->setPosition(entry.position);
+        item->setName(buttonName(entry.button));
         out.menu->addItem(item);
     }
     layer.addChild(out.menu, row.menuZ);

@@ -17,6 +17,7 @@ packages=(
   libcurl4-openssl-dev libjansson-dev libcpp-httplib-dev libpixman-1-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  openjdk-17-jdk-headless
 )
 
 missing=()

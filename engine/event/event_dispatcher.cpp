@@ -64,6 +64,38 @@ void EventDispatcher::removeAllListeners() {
     touches_.clear();
 }
 
+SavedListeners EventDispatcher::saveListeners() const {
+    std::vector<std::shared_ptr<Listener>> all = touchListeners_;
+    all.insert(all.end(), keyListeners_.begin(), keyListeners_.end());
+    std::sort(all.begin(), all.end(),
+              [](const auto& a, const auto& b) { return a->order_ < b->order_; });
+    SavedListeners saved;
+    for (const auto& l : all) {
+        SavedListeners::Entry e{l, {}, l->node_ == nullptr, l->fixedPriority_};
+        if (l->node_) e.node = l->node_->weak_from_this();
+        saved.entries.push_back(std::move(e));
+    }
+    return saved;
+}
+
+void EventDispatcher::restoreListeners(const SavedListeners& saved) {
+    auto registered = [this](const Listener* l) {
+        auto same = [l](const std::shared_ptr<Listener>& r) { return r.get() == l; };
+        return std::any_of(touchListeners_.begin(), touchListeners_.end(), same) ||
+               std::any_of(keyListeners_.begin(), keyListeners_.end(), same);
+    };
+    for (const auto& e : saved.entries) {
+        if (!e.listener || registered(e.listener.get())) continue;
+        // The touches it had claimed were dropped with it.
+        if (auto* t = dynamic_cast<TouchListener*>(e.listener.get())) t->claimed_.clear();
+        if (e.fixed) {
+            addListenerFixed(e.listener, e.fixedPriority);
+        } else if (auto node = e.node.lock()) {
+            addListener(e.listener, node.get());
+        }
+    }
+}
+
 size_t EventDispatcher::listenerCount() const {
     return touchListeners_.size() + keyListeners_.size();
 }

@@ -65,6 +65,17 @@ class KeyListener : public Listener {
     std::function<void(KeyCode)> onReleased;
 };
 
+// Listeners taken out by removeAllListeners that a caller may have to give back.
+struct SavedListeners {
+    struct Entry {
+        std::shared_ptr<Listener> listener;
+        std::weak_ptr<Node> node;  // scene-graph priority: the node it belongs to
+        bool fixed = false;        // fixed priority instead
+        int fixedPriority = 0;
+    };
+    std::vector<Entry> entries;  // in the order they were added
+};
+
 class EventDispatcher {
   public:
     // Scene-graph priority: ordered by where `node` is drawn.
@@ -75,6 +86,12 @@ class EventDispatcher {
     void removeListenersForNode(Node* node);
     // Afterwards nothing reacts, menus included, until listeners are added again.
     void removeAllListeners();
+    // Every listener now registered, to hand to restoreListeners after a
+    // removeAllListeners that turned out to be premature (a capture that failed).
+    SavedListeners saveListeners() const;
+    // Adds back the saved listeners in their old order, at their old priorities; one
+    // whose node has gone or that is registered again already is skipped.
+    void restoreListeners(const SavedListeners& saved);
     size_t listenerCount() const;
 
     // Touch input in design points.

@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kAppFolder = "marigold-tidewater-voyage";
-constexpr const char* kLauncher = "xdg-open";
 // Only links the game means to open: web pages and store pages. Anything else (file:,
 // custom schemes, a leading "-" that xdg-open would read as an option) is never launched.
 constexpr std::array<const char*, 3> kLaunchableSchemes = {"http", "https", "market"};
@@ -92,8 +91,37 @@ std::string withSlash(std::string dir) {
 
 }  // namespace
 
+const char* linkGateOutcomeName(LinkGateOutcome outcome) {
+    switch (outcome) {
+        case LinkGateOutcome::Passed:
+            return "pass";
+        case LinkGateOutcome::Failed:
+            return "fail";
+        case LinkGateOutcome::Off:
+            return "off";
+    }
+    return "?";
+}
+
 void Application::openUrl(const std::string& url) {
     trace("url", {{"url", url}});
+    if (!gate_) {
+        launch(url);
+        return;
+    }
+    // The gate may answer frames later, when the application object is still this one
+    // (it lives for the whole process).
+    gate_(url, [this, url](LinkGateOutcome outcome) {
+        trace("gate", {{"outcome", linkGateOutcomeName(outcome)}, {"url", url}});
+        if (outcome == LinkGateOutcome::Failed) {
+            log("open URL \"%s\" not opened: the parental gate was not passed", url.c_str());
+            return;
+        }
+        launch(url);
+    });
+}
+
+void Application::launch(const std::string& url) {
     if (!launchUrls_) {
         log("open URL \"%s\" (not launched: URL launching is off)", url.c_str());
         return;
@@ -102,11 +130,12 @@ void Application::openUrl(const std::string& url) {
         log("open URL \"%s\" refused: only http, https and market links are launched", url.c_str());
         return;
     }
-    if (int e = spawnDetached(kLauncher, url)) {
-        log("open URL \"%s\" failed: cannot run %s (%s)", url.c_str(), kLauncher, std::strerror(e));
+    if (int e = spawnDetached(launcher_.c_str(), url)) {
+        log("open URL \"%s\" failed: cannot run %s (%s)", url.c_str(), launcher_.c_str(),
+            std::strerror(e));
         return;
     }
-    log("open URL \"%s\" (launched with %s)", url.c_str(), kLauncher);
+    log("open URL \"%s\" (launched with %s)", url.c_str(), launcher_.c_str());
 }
 
 std::string Application::defaultWritableDirectory() {

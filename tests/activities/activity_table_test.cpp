@@ -22,14 +22,14 @@ const std::vector<std::string> kTrip = {"GamePlayScenePacking",     "GamePlaySce
                                         "GamePlaySceneDressupGirl", "GamePlaySceneBoySpa",
                                         "GamePlaySceneDressupBoy",  "GamePlaySceneEating"};
 
-TEST_F(ActivityTable, EveryMapButtonNamesOneActivityAndEveryBuiltOneOpens) {
+TEST_F(ActivityTable, EveryMapButtonOpensAnActivityTheFactoryMakes) {
     std::set<std::string> opened;
     for (int n = 1; n <= 10; ++n) {
         const SceneRow* row = sceneForSelectionButton(n);
         ASSERT_NE(row, nullptr) << "Button_" << n;
         EXPECT_GT(row->level, 0) << row->scene;
         opened.insert(row->scene);
-        if (!row->factory) continue;  // not in this build yet: the map logs it
+        ASSERT_NE(row->factory, nullptr) << row->scene << " is not in this build";
         auto made = row->factory();
         ASSERT_NE(made, nullptr) << row->scene;
         EXPECT_FALSE(made->children().empty()) << row->scene << " made no layer";

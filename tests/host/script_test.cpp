@@ -236,3 +236,41 @@ TEST_F(ScriptTest, AShotHoldsTheScriptUntilItIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recording's lines: several raw events in one frame all go in at that frame, touches in
+// window pixels as they stand, single key edges, and gate answers.
+TEST_F(ScriptTest, FrameTimedEventsGoInAtTheirFrameSeveralAFrame) {
+    std::vector<eng::Vec2> pixels;
+    host.touch = [this, &pixels](eng::TouchPhase phase, eng::Vec2 px) {
+        const char* names[] = {"began", "moved", "ended", "cancelled"};
+        inputs.push_back({eng::director().frame(), names[static_cast<int>(phase)], {}});
+        pixels.push_back(px);
+    };
+    host.gate = [this](bool pass) {
+        inputs.push_back({eng::director().frame(), pass ? "gate pass" : "gate fail", {}});
+        return true;
+    };
+    load(R"({"frame": 3, "touch": "began", "px": 10.25, "py": 20.5}
+{"frame": 3, "touch": "moved", "px": 11, "py": 21}
+{"frame": 3, "touch": "moved", "px": 12, "py": 22}
+{"frame": 5, "touch": "ended", "px": 12, "py": 22}
+{"frame": 5, "key": "back", "released": false}
+{"frame": 9, "key": "back", "released": true}
+{"frame": 9, "gate": "pass"})");
+    run(12);
+    ASSERT_TRUE(script.finished());
+    std::vector<std::pair<uint64_t, std::string>> expected = {
+        {3, "began"},    {3, "moved"},  {3, "moved"},     {5, "ended"},
+        {5, "key down"}, {9, "key up"}, {9, "gate pass"},
+    };
+    ASSERT_EQ(inputs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(inputs[i].frame, expected[i].first) << i;
+        EXPECT_EQ(inputs[i].what, expected[i].second) << i;
+    }
+    EXPECT_EQ(pixels[0], eng::Vec2(10.25f, 20.5f));
+}
+
+}  // namespace

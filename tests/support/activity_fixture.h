@@ -11,7 +11,10 @@
 #include "activities/activity_table.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/platform/application.h"
+#include "engine/render/capture.h"
 #include "shell/scene_registry.h"
+#include "tests/engine/platform/platform_test_support.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace test {
@@ -22,6 +25,10 @@ class ActivityTest : public MenuTest {
 
     void SetUp() override {
         MenuTest::SetUp();
+        // A writable folder per test: tests run side by side would otherwise capture into
+        // and read back the same "GalleryImageName.png".
+        eng::clearCaptures();
+        eng::application().setWritableDirectory(writable.path());
         auto& s = eng::settings();
         s.setInt("totalCoins", 20);
         s.setInt("currentLevel", 0);
@@ -64,10 +71,17 @@ class ActivityTest : public MenuTest {
             frames(1);
         }
     }
+    void TearDown() override {
+        eng::clearCaptures();
+        MenuTest::TearDown();
+    }
+
     int countEffect(const std::string& path) const {
         auto e = effectsPlayed();
         return static_cast<int>(std::count(e.begin(), e.end(), path));
     }
+
+    platform_test::ScratchDir writable;
 };
 
 }  // namespace test

@@ -174,4 +174,36 @@ TEST_F(TouchDispatch, KeyReleasedReachesFixedAndNodeListeners) {
                                                eng::KeyCode::Backspace}));
 }
 
+TEST_F(TouchDispatch, SavedListenersComeBackInOrderExceptThoseOfGoneNodes) {
+    auto low = addNode();
+    auto high = addNode();
+    auto gone = std::make_shared<eng::Node>();
+    scene->addChild(gone);
+    listen("low", low.get(), true, true);
+    listen("high", high.get(), false, true);
+    listen("gone", gone.get(), false, true);
+    listen("fixed", nullptr, false, true, 5);
+    auto keys = eng::KeyListener::create();
+    int backs = 0;
+    keys->onReleased = [&backs](eng::KeyCode) { ++backs; };
+    eng::eventDispatcher().addListenerFixed(keys, 3);
+
+    eng::SavedListeners saved = eng::eventDispatcher().saveListeners();
+    eng::eventDispatcher().removeAllListeners();
+    tap();
+    eng::eventDispatcher().dispatchKey(eng::KeyCode::Back, true);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(backs, 0);
+
+    gone->removeFromParent();
+    gone.reset();
+    eng::eventDispatcher().restoreListeners(saved);
+    eng::eventDispatcher().restoreListeners(saved);  // twice: nothing is doubled
+    EXPECT_EQ(eng::eventDispatcher().listenerCount(), 4u);
+    tap();
+    eng::eventDispatcher().dispatchKey(eng::KeyCode::Back, true);
+    EXPECT_EQ(log, (std::vector<std::string>{"high:began", "low:began", "low:moved", "low:ended"}));
+    EXPECT_EQ(backs, 1);
+}
+
 }  // namespace

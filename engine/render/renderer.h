@@ -20,6 +20,7 @@
 
 struct SDL_Window;
 union pixman_image;
+struct pixman_box32;
 
 namespace eng {
 
@@ -108,9 +109,22 @@ class Renderer {
     struct Pixman;
     struct Window;
     struct Command;
-    // Notes one drawing call; true when it must be drawn now (the frame has turned
-    // out to differ from the last one, which draws everything noted before it).
+    struct Box;
+    // Notes one drawing call; true when it must be drawn now (no last frame to
+    // compare with).
     bool note(Command command);
+    Box canvasBox(const Command& command) const;
+    // Marks the tiles the changed calls touch (this frame's and the last one's);
+    // false when no call changed.
+    bool markDamage();
+    void markTiles(const Box& box);
+    bool boxDamaged(const Box& box) const;
+    // Draws the calls that touch a damaged tile, clipped to the damaged tiles.
+    void drawDamaged();
+    // Canvas rows [y0, y1) changed since the last stretch.
+    void markRowsDirty(int y0, int y1);
+    // Redoes the stretch over the changed rows only; false when it must all be done.
+    bool stretchRowsChanged();
     void run(const Command& command);
     void ensureCleared();
     void fillRectNow(Rect design, Color4 color);
@@ -152,6 +166,18 @@ class Renderer {
     bool clearPending_ = false;
     bool lastValid_ = false;
     bool frameReuse_ = true;
+    // Damaged tiles of this frame, row by row, and the clip they make while drawn.
+    std::vector<uint8_t> damaged_;
+    int tilesX_ = 0;
+    int tilesY_ = 0;
+    std::vector<pixman_box32> clip_;
+    // The stretched frame's sizes, the canvas rows changed since it was made (empty
+    // when it must be made in full), and a piece of it being redone.
+    int stretchedW_ = 0;
+    int stretchedH_ = 0;
+    int stretchedCanvasH_ = -1;
+    std::vector<uint8_t> dirtyRows_;
+    std::vector<uint32_t> stretchPiece_;
 };
 
 }  // namespace eng

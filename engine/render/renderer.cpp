@@ -250,6 +250,7 @@ void Renderer::resizeCanvas() {
     canvasH_ = h;
     canvas_.assign(static_cast<size_t>(w) * h, kOpaqueBlack);
     lastValid_ = false;
+    stretchedCanvasH_ = -1;  // a new canvas: stretched anew in full
     if (pix_->canvas) pixman_image_unref(pix_->canvas);
     pix_->canvas = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, canvas_.data(), w * 4);
     stretchedFresh_ = false;

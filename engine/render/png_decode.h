@@ -6,18 +6,42 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
 
+// Pixel storage whose new elements are left as they are: every pixel of a picture is
+// written once by its maker, and zeroing the memory first would cost a pass of its own.
+template <typename T>
+struct NoInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = NoInitAllocator<U>;
+    };
+    NoInitAllocator() = default;
+    template <typename U>
+    NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+using PixelBuffer = std::vector<uint32_t, NoInitAllocator<uint32_t>>;
+
 struct DecodedPixels {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> argb;  // premultiplied, top row first
-    bool white = false;          // every pixel white at its own alpha
-    bool opaque = false;         // every pixel fully opaque
+    PixelBuffer argb;     // premultiplied, top row first
+    bool white = false;   // every pixel white at its own alpha
+    bool opaque = false;  // every pixel fully opaque
 };
 
 // The largest picture decoded: the header is checked against these before any pixel

@@ -29,8 +29,8 @@ Texture::Texture(int width, int height, std::vector<uint32_t> pixels)
     : id_(nextTextureId()),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(std::move(pixels)) {
-    pixels_.resize(static_cast<size_t>(width_) * height_);
+      pixels_(pixels.begin(), pixels.end()) {
+    pixels_.resize(static_cast<size_t>(width_) * height_, 0);
     classifyPixels(pixels_.data(), pixels_.size(), white_, opaque_);
     makeImage();
 }
@@ -42,7 +42,7 @@ Texture::Texture(DecodedPixels decoded)
       pixels_(std::move(decoded.argb)),
       white_(decoded.white),
       opaque_(decoded.opaque) {
-    pixels_.resize(static_cast<size_t>(width_) * height_);
+    pixels_.resize(static_cast<size_t>(width_) * height_, 0);
     makeImage();
 }
 

@@ -69,7 +69,7 @@ class Texture {
     uint64_t id_;
     int width_;
     int height_;
-    std::vector<uint32_t> pixels_;
+    PixelBuffer pixels_;
     std::string path_;
     bool white_ = false;
     bool opaque_ = false;

@@ -31,6 +31,8 @@ class DecodeTicket {
 // core, at most kMostDecodeWorkers).
 DecodeTicket decodeOnPool(const std::string& fullPath);
 
-constexpr unsigned kMostDecodeWorkers = 8;
+// A scene names a few dozen pictures and its builder takes them one by one: past four
+// workers the scene-switch benchmark gains nothing, and each one costs a thread start.
+constexpr unsigned kMostDecodeWorkers = 4;
 
 }  // namespace eng

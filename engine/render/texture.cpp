@@ -152,13 +152,17 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     auto full = assetPaths().resolve(path);
     auto ahead = prefetched_.find(path);
     std::optional<DecodedPixels> fast;
+    bool tried = decoding_ == PictureDecoding::OneThreadSdlImage;
     if (ahead != prefetched_.end()) {
         // Waits for the worker only if it is not done yet.
-        if (full && ahead->second.fullPath == *full) fast = ahead->second.pixels.take();
+        if (full && ahead->second.fullPath == *full) {
+            fast = ahead->second.pixels.take();
+            tried = true;
+        }
         prefetched_.erase(ahead);
     }
     if (!full) return nullptr;  // resolve logged it
-    if (!fast && decoding_ != PictureDecoding::OneThreadSdlImage) fast = decodePngFast(*full);
+    if (!tried) fast = decodePngFast(*full);
     if (fast) {
         auto texture = Texture::createFromDecoded(std::move(*fast));
         texture->setPath(*full);

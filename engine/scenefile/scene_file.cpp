@@ -59,14 +59,14 @@ std::shared_ptr<Sprite> face(const std::string& image, const std::string& frame,
 // and those of the nested files already parsed; a nested file not parsed yet names
 // its own when it is built.
 void collectPictures(const NodeDescription& d, std::vector<std::string>& out, size_t depth) {
-    auto face = [&](const std::string& image, const std::string& frame) {
+    auto named = [&](const std::string& image, const std::string& frame) {
         if (frame.empty() && !image.empty()) out.push_back(image);
     };
     if (d.type == SceneNodeType::Sprite || d.type == SceneNodeType::Button) {
-        face(d.image, d.frame);
+        named(d.image, d.frame);
         if (d.type == SceneNodeType::Button) {
-            face(d.pressedImage, d.pressedFrame);
-            face(d.disabledImage, d.disabledFrame);
+            named(d.pressedImage, d.pressedFrame);
+            named(d.disabledImage, d.disabledFrame);
         }
     }
     if (d.type == SceneNodeType::Scene && depth < kMaxNesting) {

@@ -44,7 +44,7 @@ class Renderer {
     void drawFrame();
     void setAlwaysDraw(bool on) { alwaysDraw_ = on; }
     bool alwaysDraw() const { return alwaysDraw_; }
-    // Frames actually drawn so far.
+    // Frames so far (drawn, or left standing as the same as the last).
     uint64_t framesDrawn() const { return framesDrawn_; }
 
     // Host overlays run after the scene, in the order added, in design points.
@@ -95,9 +95,11 @@ class Renderer {
     void clearCaches();
 
     // A frame whose drawing calls are the same as the last one's (same pictures,
-    // places, colours, in the same order) leaves the canvas as it is instead of
-    // drawing it again; on by default. Off: every frame is cleared and drawn in full
-    // (comparison tests).
+    // places, colours, in the same order) leaves the canvas, and the stretched frame,
+    // as they are; one that differs is redrawn only over the tiles its changed calls
+    // touch, and stretched again only over the rows that changed. The pixels are the
+    // same as a full redraw's. On by default; off, every frame is cleared and drawn
+    // in full (comparison tests, baselines).
     void setFrameReuse(bool on);
     // Frames so far that were left as they were.
     uint64_t framesReused() const { return framesReused_; }

@@ -251,3 +251,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& made) { return std::string(made.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Downloaded pictures reach the reader too: damaged files of every kind (bytes
+// changed anywhere, cut anywhere) are refused or decoded, never read out of bounds
+// (the sanitizer run checks that) and never decoded to another size than the header's.
+TEST(PictureDecoding, DamagedFilesAreRefusedOrDecodedWithinTheirHeader) {
+    std::ifstream in(std::string(VOYAGE_ASSET_DIR) + "/render/sprite.png", std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 100u);
+    const std::string path =
+        (fs::temp_directory_path() / ("voyage-bent-" + std::to_string(::getpid()) + ".png"))
+            .string();
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string bent = good;
+        if (round % 3 == 0) {
+            bent.resize(next() % bent.size());
+        } else {
+            for (int k = 0; k < 1 + round % 4; ++k) {
+                bent[next() % bent.size()] = static_cast<char>(next());
+            }
+        }
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << bent;
+        }
+        if (auto picture = eng::decodePngFast(path)) {
+            EXPECT_EQ(picture->argb.size(),
+                      static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height));
+            EXPECT_LE(picture->width, 8192);
+        }
+    }
+    fs::remove(path);
+}
+
+}  // namespace

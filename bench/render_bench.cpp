@@ -6,9 +6,13 @@
 // The scene is composed at the 640 x 960 design size; the window frame is that
 // canvas stretched once (exact fit). BM_SceneAtDesignSize is what a headless frame
 // costs when drawn, BM_FrameAtWindowSize adds the stretch (a capture, a screenshot,
-// or a window's present). The renderer keeps scaled copies of upright sprites
-// between frames; the FirstFrame variants drop them before every frame, and the
-// Sse2 and Scalar ones draw through those builds of the pixel kernels.
+// or a window's present); nothing moves between their frames, so these are the
+// unchanged frame, which the renderer leaves standing. The ChangedFrame variants step
+// the clock between frames (the particles move; redrawn over the changed tiles
+// only), the InFull ones draw every frame in full as before. The renderer keeps
+// scaled copies of pictures between frames; the FirstFrame variants drop them (and
+// the last frame) before every frame, and the Sse2 and Scalar ones draw through those
+// builds of the pixel kernels.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,11 +52,14 @@ double copyMilliseconds() {
     return best;
 }
 
-template <typename Fn>
-void timeFrames(benchmark::State& state, Fn frame) {
+// `before` runs ahead of each frame, outside the measured time.
+template <typename Fn, typename Before = void (*)()>
+void timeFrames(
+    benchmark::State& state, Fn frame, Before before = [] {}) {
     double total = 0;
     int64_t n = 0;
     for (auto _ : state) {
+        before();
         auto t0 = std::chrono::steady_clock::now();
         frame();
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
@@ -84,6 +91,65 @@ void BM_FrameAtWindowSize(benchmark::State& state) {
     eng::director().reset();
 }
 BENCHMARK(BM_FrameAtWindowSize)->Unit(benchmark::kMillisecond);
+
+// A changed frame as play makes it: the clock steps between frames, so the
+// particles move (and are drawn again) while the sprites hold still; then the same
+// on the SSE2 build of the quad blit.
+void changedFrames(benchmark::State& state, bool stretch = true, bool reuse = true) {
+    buildScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    r->setFrameReuse(reuse);
+    double stretchMs = 0;
+    int64_t frames = 0;
+    timeFrames(
+        state,
+        [&] {
+            r->renderScene();
+            if (stretch) {
+                auto t0 = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(r->stretchToWindow().data());
+                stretchMs +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
+            }
+            ++frames;
+        },
+        [] { eng::director().step(); });
+    if (stretch) state.counters["stretch_ms"] = stretchMs / static_cast<double>(frames);
+    eng::director().reset();
+}
+// The same frames drawn in full every time, as before frames were compared: the
+// baseline of the two above, in the same run.
+void BM_ChangedFrameAtWindowSizeInFull(benchmark::State& state) {
+    changedFrames(state, true, false);
+}
+BENCHMARK(BM_ChangedFrameAtWindowSizeInFull)->Unit(benchmark::kMillisecond);
+void BM_UnchangedFrameAtWindowSizeInFull(benchmark::State& state) {
+    buildScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    r->setFrameReuse(false);
+    timeFrames(state, [&] {
+        r->renderScene();
+        benchmark::DoNotOptimize(r->stretchToWindow().data());
+    });
+    eng::director().reset();
+}
+BENCHMARK(BM_UnchangedFrameAtWindowSizeInFull)->Unit(benchmark::kMillisecond);
+
+void BM_ChangedFrameAtDesignSize(benchmark::State& state) {
+    changedFrames(state, false);
+}
+BENCHMARK(BM_ChangedFrameAtDesignSize)->Unit(benchmark::kMillisecond);
+void BM_ChangedFrameAtWindowSize(benchmark::State& state) {
+    changedFrames(state);
+}
+BENCHMARK(BM_ChangedFrameAtWindowSize)->Unit(benchmark::kMillisecond);
+void BM_ChangedFrameAtWindowSizeSse2(benchmark::State& state) {
+    eng::useKernelPath(eng::KernelPath::Sse2);
+    changedFrames(state);
+    eng::useBestKernelPath();
+}
+BENCHMARK(BM_ChangedFrameAtWindowSizeSse2)->Unit(benchmark::kMillisecond);
 
 // The same frames with no scaled copies kept from the frame before: what the first
 // frame of a scene, or a scene whose every sprite changes scale, costs.

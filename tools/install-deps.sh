@@ -26,7 +26,7 @@ done
 packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libcurl4-openssl-dev libjansson-dev libcpp-httplib-dev libpixman-1-dev
+  libcurl4-openssl-dev libjansson-dev libcpp-httplib-dev libpixman-1-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
   openjdk-17-jdk-headless

@@ -1,4 +1,5 @@
-// Textures in premultiplied ARGB, decoded through SDL2_image, and their cache.
+// Textures in premultiplied ARGB, decoded by our PNG reader (on the decode pool when a
+// scene file names them) or SDL2_image, and their cache.
 #include "engine/render/texture.h"
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
 #include "engine/render/pixel_kernels.h"
+#include "engine/render/png_decode.h"
 
 namespace eng {
 namespace {
@@ -28,16 +30,24 @@ Texture::Texture(int width, int height, std::vector<uint32_t> pixels)
     : id_(nextTextureId()),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(std::move(pixels)) {
-    pixels_.resize(static_cast<size_t>(width_) * height_);
-    white_ = true;
-    opaque_ = true;
-    for (uint32_t p : pixels_) {
-        uint32_t a = p >> 24;
-        if (((p >> 16) & 0xff) != a || ((p >> 8) & 0xff) != a || (p & 0xff) != a) white_ = false;
-        if (a != 255) opaque_ = false;
-        if (!white_ && !opaque_) break;
-    }
+      pixels_(pixels.begin(), pixels.end()) {
+    pixels_.resize(static_cast<size_t>(width_) * height_, 0);
+    classifyPixels(pixels_.data(), pixels_.size(), white_, opaque_);
+    makeImage();
+}
+
+Texture::Texture(DecodedPixels decoded)
+    : id_(nextTextureId()),
+      width_(std::max(decoded.width, 0)),
+      height_(std::max(decoded.height, 0)),
+      pixels_(std::move(decoded.argb)),
+      white_(decoded.white),
+      opaque_(decoded.opaque) {
+    pixels_.resize(static_cast<size_t>(width_) * height_, 0);
+    makeImage();
+}
+
+void Texture::makeImage() {
     if (width_ > 0 && height_ > 0) {
         image_ =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, pixels_.data(), width_ * 4);
@@ -79,6 +89,10 @@ pixman_image* Texture::alphaMask(int w, int h) const {
 std::shared_ptr<Texture> Texture::createFromPremultiplied(int width, int height,
                                                           std::vector<uint32_t> pixels) {
     return std::make_shared<Texture>(width, height, std::move(pixels));
+}
+
+std::shared_ptr<Texture> Texture::createFromDecoded(DecodedPixels decoded) {
+    return std::make_shared<Texture>(std::move(decoded));
 }
 
 std::shared_ptr<Texture> Texture::createFromRgba(int width, int height, const uint8_t* rgba) {
@@ -133,7 +147,27 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second;
     auto full = assetPaths().resolve(path);
+    auto ahead = prefetched_.find(path);
+    std::optional<DecodedPixels> fast;
+    bool tried = decoding_ == PictureDecoding::OneThreadSdlImage;
+    if (ahead != prefetched_.end()) {
+        // Waits for the worker only if it is not done yet.
+        if (full && ahead->second.fullPath == *full) {
+            fast = ahead->second.pixels.take();
+            tried = true;
+        }
+        prefetched_.erase(ahead);
+    }
     if (!full) return nullptr;  // resolve logged it
+    if (!tried) fast = decodePngFast(*full);
+    if (fast) {
+        auto texture = Texture::createFromDecoded(std::move(*fast));
+        texture->setPath(*full);
+        textures_[path] = texture;
+        return texture;
+    }
+    // Everything the fast path leaves (other layouts, damaged files) decodes, or
+    // fails with its log line, as it always has.
     SDL_Surface* surface = IMG_Load(full->c_str());
     if (!surface) {
         log("texture: cannot decode %s: %s", full->c_str(), IMG_GetError());
@@ -150,15 +184,34 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     return texture;
 }
 
+void TextureCache::prefetch(const std::vector<std::string>& paths) {
+    if (decoding_ != PictureDecoding::Pooled) return;
+    for (const auto& path : paths) {
+        if (path.empty() || textures_.count(path) || prefetched_.count(path)) continue;
+        auto full = assetPaths().find(path);  // silent: load() reports a missing one
+        if (!full) continue;
+        prefetched_.emplace(path, Prefetched{*full, decodeOnPool(*full)});
+    }
+}
+
+void TextureCache::dropPrefetched() {
+    for (auto& [path, ahead] : prefetched_) ahead.pixels.settle();
+    prefetched_.clear();
+}
+
 void TextureCache::removeUnused() {
     std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
 void TextureCache::removeAll() {
     textures_.clear();
+    prefetched_.clear();
 }
 
 void TextureCache::remove(const std::string& path) {
+    std::erase_if(prefetched_, [&](const auto& entry) {
+        return entry.first == path || entry.second.fullPath == path;
+    });
     std::erase_if(textures_, [&](const auto& entry) {
         return entry.first == path || entry.second->path() == path;
     });

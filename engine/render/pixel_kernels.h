@@ -28,6 +28,8 @@ struct PixelKernels {
     bool (*stretch)(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH);
     // Straight-alpha ARGB words to premultiplied ones, c * a / 255 rounded to nearest.
     void (*premultiply)(const uint32_t* straight, uint32_t* premultiplied, size_t count);
+    // The same from bytes r, g, b, a in memory order (a decoded PNG row); may work in place.
+    void (*premultiplyRgba)(const uint32_t* rgba, uint32_t* premultiplied, size_t count);
     void (*fill)(uint32_t* pixels, size_t count, uint32_t value);
 };
 
@@ -48,6 +50,10 @@ void useBestKernelPath();
 
 inline void premultiplyPixels(const uint32_t* straight, uint32_t* premultiplied, size_t count) {
     pixelKernels().premultiply(straight, premultiplied, count);
+}
+
+inline void premultiplyRgbaPixels(const uint32_t* rgba, uint32_t* premultiplied, size_t count) {
+    pixelKernels().premultiplyRgba(rgba, premultiplied, count);
 }
 
 inline void fillPixels(uint32_t* pixels, size_t count, uint32_t value) {

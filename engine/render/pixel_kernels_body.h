@@ -50,12 +50,14 @@ constexpr int kWeightOne = 1 << kWeightBits;
 #define VOYAGE_LEFTS 0, 2
 #define VOYAGE_RIGHTS 1, 3
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7
+#define VOYAGE_RED_BLUE 2, 1, 0, 3, 6, 5, 4, 7
 #define VOYAGE_SPREAD(k) k, k, k + 1, k + 1
 #define VOYAGE_PAIRS(k) k, k, k, k
 #elif VOYAGE_VECTOR_BYTES == 32
 #define VOYAGE_LEFTS 0, 4, 2, 6
 #define VOYAGE_RIGHTS 1, 5, 3, 7
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15
+#define VOYAGE_RED_BLUE 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15
 #define VOYAGE_SPREAD(k) k, k, k + 1, k + 1, k + 2, k + 2, k + 3, k + 3
 #define VOYAGE_PAIRS(k) k, k, k, k, k + 2, k + 2, k + 2, k + 2
 #else
@@ -666,7 +668,10 @@ inline uint32_t premultiplyOne(uint32_t p) {
     return out;
 }
 
-void premultiply(const uint32_t* in, uint32_t* out, size_t count) {
+// Straight pixels to premultiplied ones; with SwapRedBlue the input's bytes are r, g,
+// b, a in memory (a decoded PNG row) and the output is the renderer's ARGB word.
+template <bool SwapRedBlue>
+void premultiplyPixelsOf(const uint32_t* in, uint32_t* out, size_t count) {
     size_t i = 0;
     if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
         U16 alphaLanes = {};
@@ -677,10 +682,24 @@ void premultiply(const uint32_t* in, uint32_t* out, size_t count) {
             // x / 255 for x below 65280 as (x + 1 + (x >> 8)) >> 8, exactly.
             const U16 x = v * a + 127;
             const U16 q = (x + 1 + (x >> 8)) >> 8;
-            storePx(out + i, narrow((q & ~alphaLanes) | (v & alphaLanes)));
+            U16 p = (q & ~alphaLanes) | (v & alphaLanes);
+            if constexpr (SwapRedBlue) p = __builtin_shufflevector(p, p, VOYAGE_RED_BLUE);
+            storePx(out + i, narrow(p));
         }
     }
-    for (; i < count; ++i) out[i] = premultiplyOne(in[i]);
+    for (; i < count; ++i) {
+        uint32_t p = in[i];
+        if constexpr (SwapRedBlue) p = (p & 0xff00ff00u) | (p & 0xffu) << 16 | (p >> 16 & 0xffu);
+        out[i] = premultiplyOne(p);
+    }
+}
+
+void premultiply(const uint32_t* in, uint32_t* out, size_t count) {
+    premultiplyPixelsOf<false>(in, out, count);
+}
+
+void premultiplyRgba(const uint32_t* in, uint32_t* out, size_t count) {
+    premultiplyPixelsOf<true>(in, out, count);
 }
 
 void fill(uint32_t* pixels, size_t count, uint32_t value) {
@@ -700,11 +719,12 @@ void fill(uint32_t* pixels, size_t count, uint32_t value) {
 namespace eng::kernels {
 extern const PixelKernels VOYAGE_KERNEL_TABLE = {
     &VOYAGE_KERNEL_NS::blitQuad, &VOYAGE_KERNEL_NS::stretch, &VOYAGE_KERNEL_NS::premultiply,
-    &VOYAGE_KERNEL_NS::fill};
+    &VOYAGE_KERNEL_NS::premultiplyRgba, &VOYAGE_KERNEL_NS::fill};
 }  // namespace eng::kernels
 
 #undef VOYAGE_LEFTS
 #undef VOYAGE_RIGHTS
 #undef VOYAGE_ALPHA
+#undef VOYAGE_RED_BLUE
 #undef VOYAGE_SPREAD
 #undef VOYAGE_PAIRS

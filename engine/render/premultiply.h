@@ -1,6 +1,6 @@
 // Premultiplying decoded pictures: straight RGBA bytes in, the renderer's
-// premultiplied ARGB words out, in place. One function, so a port to another
-// instruction set replaces it alone.
+// premultiplied ARGB words out, in place, through the pixel kernels' own build for
+// this processor.
 #pragma once
 
 #include <cstddef>

@@ -78,6 +78,28 @@ TEST(PixelKernels, PremultiplyRoundsEveryChannelAndAlphaToNearest) {
     eng::useBestKernelPath();
 }
 
+TEST(PixelKernels, PremultiplyOfPngBytesSwapsRedAndBlueIntoTheRenderersWord) {
+    std::vector<uint32_t> rgba;  // bytes r, g, b, a in memory: on little-endian a<<24|b<<16|g<<8|r
+    for (uint32_t a = 0; a < 256; a += 3) {
+        for (uint32_t c = 0; c < 256; c += 5)
+            rgba.push_back(a << 24 | (255 - c) << 16 | c << 8 | c / 2);
+    }
+    rgba.push_back(0x7f0180ffu);  // an odd tail
+    for (KernelPath path : eng::availableKernelPaths()) {
+        ASSERT_TRUE(eng::useKernelPath(path));
+        std::vector<uint32_t> out = rgba;
+        eng::premultiplyRgbaPixels(out.data(), out.data(), out.size());  // in place
+        for (size_t i = 0; i < rgba.size(); ++i) {
+            const uint32_t p = rgba[i], a = p >> 24;
+            auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+            const uint32_t r = p & 0xff, g = p >> 8 & 0xff, b = p >> 16 & 0xff;
+            ASSERT_EQ(out[i], a << 24 | mul(r) << 16 | mul(g) << 8 | mul(b))
+                << eng::kernelPathName(path) << " pixel " << i;
+        }
+    }
+    eng::useBestKernelPath();
+}
+
 TEST(PixelKernels, FillWritesEveryPixelOfAnyLengthAndNoMore) {
     expectSameAsScalar([] {
         std::vector<uint32_t> all;

@@ -174,10 +174,9 @@ bool GamePlaySceneAirport::init() {
 }
 
 void GamePlaySceneAirport::buildContent() {
-    auto root = loadSceneRoot(kSceneFile);
-    root_ = root.get();
-    addChild(std::move(root), kRootZ);
-    timeline_ = runTimeline(root_, kSceneFile, kStartAnimation, false);
+    const SceneStage stage = addSceneStage(this, kSceneFile, kRootZ, kStartAnimation, false);
+    root_ = stage.root;
+    timeline_ = stage.timeline;
 
     tools_.bind(*this, root_, kItems);
     for (int i = FirstBag; i <= LastBag; ++i) tools_.tool(i).home = kBagStarts[i - FirstBag];

@@ -169,10 +169,9 @@ bool GamePlaySceneBoySpa::init() {
 
 void GamePlaySceneBoySpa::buildContent() {
     // 1. The spa, its timeline, the scenery and the breathing boy.
-    auto root = loadSceneRoot(kSceneFile);
-    root_ = root.get();
-    addChild(std::move(root), kRootZ);
-    timeline_ = runTimeline(root_, kSceneFile);
+    const SceneStage stage = addSceneStage(this, kSceneFile, kRootZ);
+    root_ = stage.root;
+    timeline_ = stage.timeline;
     startScenery(root_);
     boy_ = root_->getChildByName(kBoyName);
     if (boy_) boyTimeline_ = runTimeline(boy_, kBoyFile, kBreathing, true);

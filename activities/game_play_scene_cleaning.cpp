@@ -133,10 +133,9 @@ bool GamePlaySceneCleaning::init() {
 }
 
 void GamePlaySceneCleaning::buildContent() {
-    auto root = loadSceneRoot(kSceneFile);
-    root_ = root.get();
-    addChild(std::move(root), kRootZ);
-    timeline_ = runTimeline(root_, kSceneFile);
+    const SceneStage stage = addSceneStage(this, kSceneFile, kRootZ);
+    root_ = stage.root;
+    timeline_ = stage.timeline;
     for (const char* who : {"girl", "boy"}) {
         if (eng::Node* n = root_->getChildByName(who)) n->setLocalZOrder(kCoupleZ);
     }

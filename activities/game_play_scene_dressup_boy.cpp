@@ -119,10 +119,9 @@ eng::Node* GamePlaySceneDressupBoy::boyPart(std::span<const int> chain) const {
 }
 
 void GamePlaySceneDressupBoy::buildContent() {
-    auto root = loadSceneRoot(kSceneFile);
-    root_ = root.get();
-    addChild(std::move(root), kRootZ);
-    timeline_ = runTimeline(root_, kSceneFile);
+    const SceneStage stage = addSceneStage(this, kSceneFile, kRootZ);
+    root_ = stage.root;
+    timeline_ = stage.timeline;
     startScenery(root_);
     boy_ = root_->getChildByName("boy");
     if (boy_) runTimeline(boy_, kBoyFile, kBoyAnimation, true);

@@ -88,10 +88,9 @@ bool GamePlaySceneDressupGirl::init() {
 }
 
 void GamePlaySceneDressupGirl::buildContent() {
-    auto root = loadSceneRoot(kSceneFile);
-    root_ = root.get();
-    addChild(std::move(root), kRootZ);
-    timeline_ = runTimeline(root_, kSceneFile);
+    const SceneStage stage = addSceneStage(this, kSceneFile, kRootZ);
+    root_ = stage.root;
+    timeline_ = stage.timeline;
     startScenery(root_);
     eng::Node* girl = root_->getChildByName(kGirlName);
     if (girl) runTimeline(girl, kGirlTimeline, kGirlAnimation, true);

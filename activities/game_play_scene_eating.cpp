@@ -171,10 +171,9 @@ bool GamePlaySceneEating::init() {
 
 void GamePlaySceneEating::buildContent() {
     // 1. The dining room, its timeline and the scenery.
-    auto root = loadSceneRoot(kSceneFile);
-    root_ = root.get();
-    addChild(std::move(root), kRootZ);
-    timeline_ = runTimeline(root_, kSceneFile);
+    const SceneStage stage = addSceneStage(this, kSceneFile, kRootZ);
+    root_ = stage.root;
+    timeline_ = stage.timeline;
     startScenery(root_);
     if (eng::Node* complete = root_->getChildByName(kCompleteChild))
         complete->setLocalZOrder(kCompleteZ);

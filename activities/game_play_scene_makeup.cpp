@@ -119,10 +119,9 @@ eng::Node* GamePlaySceneMakeup::girlPart(int tag) const {
 
 void GamePlaySceneMakeup::buildContent() {
     // 1. The scene, its timeline, the scenery and the girl's breathing.
-    auto root = loadSceneRoot(kSceneFile);
-    root_ = root.get();
-    addChild(std::move(root), kRootZ);
-    timeline_ = runTimeline(root_, kSceneFile);
+    const SceneStage stage = addSceneStage(this, kSceneFile, kRootZ);
+    root_ = stage.root;
+    timeline_ = stage.timeline;
     startScenery(root_);
     girl_ = root_->getChildByName(kGirlName);
     if (girl_) runTimeline(girl_, kGirlTimeline, kGirlAnimation, true);

@@ -114,10 +114,9 @@ bool GamePlayScenePacking::init() {
 
 void GamePlayScenePacking::loadRoom() {
     // 1. The room and its timeline.
-    auto root = loadSceneRoot(kSceneFile);
-    root_ = root.get();
-    addChild(std::move(root), kRootZ);
-    timeline_ = runTimeline(root_, kSceneFile, kStartAnimation, false);
+    const SceneStage stage = addSceneStage(this, kSceneFile, kRootZ, kStartAnimation, false);
+    root_ = stage.root;
+    timeline_ = stage.timeline;
 
     // 2-5. Items, their start places, the extra touch areas and the drop zone.
     itemCount_ = kItems;

@@ -25,10 +25,9 @@ constexpr int kFirstVoice = 1, kVoiceCount = 4;
 
 SpaStage buildSpaStage(eng::Node& layer, const std::string& file) {
     SpaStage stage;
-    auto root = loadSceneRoot(file);
-    stage.root = root.get();
-    layer.addChild(std::move(root), spa::kRootZ);
-    stage.timeline = runTimeline(stage.root, file, kStartAnimation, false);
+    const SceneStage loaded = addSceneStage(&layer, file, spa::kRootZ, kStartAnimation, false);
+    stage.root = loaded.root;
+    stage.timeline = loaded.timeline;
     startScenery(stage.root);
     if (eng::Node* complete = stage.root->getChildByName("complete"))
         complete->setLocalZOrder(spa::kCompleteZ);

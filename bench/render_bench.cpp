@@ -6,70 +6,35 @@
 // The scene is composed at the 640 x 960 design size; the window frame is that
 // canvas stretched once (exact fit). BM_SceneAtDesignSize is what a headless frame
 // costs when drawn, BM_FrameAtWindowSize adds the stretch (a capture, a screenshot,
-// or a window's present). The renderer keeps scaled copies of upright sprites
-// between frames; the FirstFrame variants drop them before every frame, and the
-// Sse2 one also turns off the AVX2 build of the quad blit.
+// or a window's present); nothing moves between their frames, so these are the
+// unchanged frame, which the renderer leaves standing. The ChangedFrame variants step
+// the clock between frames (the particles move; redrawn over the changed tiles
+// only), the InFull ones draw every frame in full as before. The renderer keeps
+// scaled copies of pictures between frames; the FirstFrame variants drop them (and
+// the last frame) before every frame, and the Sse2 and Scalar ones draw through those
+// builds of the pixel kernels.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <vector>
 
-#include "engine/core/particle_system.h"
-#include "engine/core/scene.h"
-#include "engine/core/sprite.h"
+#include "bench/render_scene.h"
 #include "engine/director/director.h"
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
-#include "engine/render/quad_blit.h"
+#include "engine/render/pixel_kernels.h"
 #include "engine/render/renderer.h"
 
 namespace {
 
 constexpr int kWindowW = 720;
 constexpr int kWindowH = 1280;
-constexpr int kSprites = 100;
-constexpr int kSystems = 3;
-constexpr int kParticlesEach = 100;
-
 void buildScene() {
     eng::setLogToStderr(false);
     eng::director().reset();
     eng::assetPaths().setRoot(VOYAGE_ASSET_DIR);
-    auto scene = eng::Scene::create();
-    auto bg = eng::Sprite::create("render/background.png");
-    bg->setPosition(320, 480);
-    scene->addChild(bg);
-    for (int i = 0; i < kSprites; ++i) {
-        auto s = eng::Sprite::create("render/sprite.png");     // 128 x 128
-        float side = 64 + static_cast<float>((i * 37) % 137);  // 64..200 points
-        s->setScale(side / 128);
-        s->setPosition(static_cast<float>((i * 97) % 640), static_cast<float>((i * 173) % 960));
-        if (i % 3 == 0) s->setRotation(static_cast<float>(i * 7 % 360));
-        if (i % 4 == 0) s->setOpacity(160);
-        if (i % 5 == 0) s->setColor({255, 200, 120});
-        scene->addChild(s);
-    }
-    eng::ParticleConfig c;
-    c.texturePath = "particles/spark.png";
-    c.maxParticles = kParticlesEach;
-    c.emissionRate = 3000;
-    c.life = 1000;  // they stay for the measurement
-    c.speed = 60;
-    c.speedVar = 40;
-    c.angleVar = 180;
-    c.startSize = 28;
-    c.startSizeVar = 10;
-    c.startColor[1] = 0.6f;
-    c.startColorVar[2] = 0.5f;
-    for (int k = 0; k < kSystems; ++k) {
-        auto p = eng::ParticleSystem::createWithConfig(c);
-        p->setRandomSeed(static_cast<uint64_t>(k + 1));
-        p->setPosition(160.0f + 160 * k, 300.0f + 200 * k);
-        scene->addChild(p);
-    }
-    eng::director().runWithScene(scene);
-    for (int i = 0; i < 3; ++i) eng::director().step();  // particles reach their count
+    bench::runBusyScene();
 }
 
 // Milliseconds of one plain copy of a window-size frame, best of many.
@@ -87,11 +52,14 @@ double copyMilliseconds() {
     return best;
 }
 
-template <typename Fn>
-void timeFrames(benchmark::State& state, Fn frame) {
+// `before` runs ahead of each frame, outside the measured time.
+template <typename Fn, typename Before = void (*)()>
+void timeFrames(
+    benchmark::State& state, Fn frame, Before before = [] {}) {
     double total = 0;
     int64_t n = 0;
     for (auto _ : state) {
+        before();
         auto t0 = std::chrono::steady_clock::now();
         frame();
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
@@ -124,6 +92,65 @@ void BM_FrameAtWindowSize(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAtWindowSize)->Unit(benchmark::kMillisecond);
 
+// A changed frame as play makes it: the clock steps between frames, so the
+// particles move (and are drawn again) while the sprites hold still; then the same
+// on the SSE2 build of the quad blit.
+void changedFrames(benchmark::State& state, bool stretch = true, bool reuse = true) {
+    buildScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    r->setFrameReuse(reuse);
+    double stretchMs = 0;
+    int64_t frames = 0;
+    timeFrames(
+        state,
+        [&] {
+            r->renderScene();
+            if (stretch) {
+                auto t0 = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(r->stretchToWindow().data());
+                stretchMs +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
+            }
+            ++frames;
+        },
+        [] { eng::director().step(); });
+    if (stretch) state.counters["stretch_ms"] = stretchMs / static_cast<double>(frames);
+    eng::director().reset();
+}
+// The same frames drawn in full every time, as before frames were compared: the
+// baseline of the two above, in the same run.
+void BM_ChangedFrameAtWindowSizeInFull(benchmark::State& state) {
+    changedFrames(state, true, false);
+}
+BENCHMARK(BM_ChangedFrameAtWindowSizeInFull)->Unit(benchmark::kMillisecond);
+void BM_UnchangedFrameAtWindowSizeInFull(benchmark::State& state) {
+    buildScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    r->setFrameReuse(false);
+    timeFrames(state, [&] {
+        r->renderScene();
+        benchmark::DoNotOptimize(r->stretchToWindow().data());
+    });
+    eng::director().reset();
+}
+BENCHMARK(BM_UnchangedFrameAtWindowSizeInFull)->Unit(benchmark::kMillisecond);
+
+void BM_ChangedFrameAtDesignSize(benchmark::State& state) {
+    changedFrames(state, false);
+}
+BENCHMARK(BM_ChangedFrameAtDesignSize)->Unit(benchmark::kMillisecond);
+void BM_ChangedFrameAtWindowSize(benchmark::State& state) {
+    changedFrames(state);
+}
+BENCHMARK(BM_ChangedFrameAtWindowSize)->Unit(benchmark::kMillisecond);
+void BM_ChangedFrameAtWindowSizeSse2(benchmark::State& state) {
+    eng::useKernelPath(eng::KernelPath::Sse2);
+    changedFrames(state);
+    eng::useBestKernelPath();
+}
+BENCHMARK(BM_ChangedFrameAtWindowSizeSse2)->Unit(benchmark::kMillisecond);
+
 // The same frames with no scaled copies kept from the frame before: what the first
 // frame of a scene, or a scene whose every sprite changes scale, costs.
 void BM_FirstFrameAtDesignSize(benchmark::State& state) {
@@ -149,20 +176,31 @@ void BM_FirstFrameAtWindowSize(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameAtWindowSize)->Unit(benchmark::kMillisecond);
 
-// The first frame with the SSE2 baseline of the quad blit (processors without AVX2).
-void BM_FirstFrameAtWindowSizeSse2(benchmark::State& state) {
+// The first frame through one build of the pixel kernels: the SSE2 baseline is what
+// processors without AVX2 draw with, the scalar one what any other processor does.
+void firstFrameThrough(benchmark::State& state, eng::KernelPath path) {
+    if (!eng::useKernelPath(path)) {
+        state.SkipWithError("this processor lacks that build");
+        return;
+    }
     buildScene();
-    eng::setQuadBlitAvx2Allowed(false);
     auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
     timeFrames(state, [&] {
         r->clearCaches();
         r->renderScene();
         benchmark::DoNotOptimize(r->stretchToWindow().data());
     });
-    eng::setQuadBlitAvx2Allowed(true);
+    eng::useBestKernelPath();
     eng::director().reset();
 }
+void BM_FirstFrameAtWindowSizeSse2(benchmark::State& state) {
+    firstFrameThrough(state, eng::KernelPath::Sse2);
+}
 BENCHMARK(BM_FirstFrameAtWindowSizeSse2)->Unit(benchmark::kMillisecond);
+void BM_FirstFrameAtWindowSizeScalar(benchmark::State& state) {
+    firstFrameThrough(state, eng::KernelPath::Scalar);
+}
+BENCHMARK(BM_FirstFrameAtWindowSizeScalar)->Unit(benchmark::kMillisecond);
 
 void BM_StretchOnly(benchmark::State& state) {
     buildScene();

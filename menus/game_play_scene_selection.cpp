@@ -79,11 +79,10 @@ bool GamePlaySceneSelection::init() {
 }
 
 void GamePlaySceneSelection::loadContent() {
-    auto root = loadSceneRoot(kRootFile);
-    root_ = root.get();
-    addChild(root, kRootZ);
+    const SceneStage stage = addSceneStage(this, kRootFile, kRootZ);
     // Plays "all" later; a second timeline of the file keeps the water moving.
-    fullTimeline_ = runTimeline(root_, kRootFile);
+    root_ = stage.root;
+    fullTimeline_ = stage.timeline;
     loops_.push_back(runTimeline(root_, kRootFile, kWater));
     startAmbience();
     bindActivityButtons();

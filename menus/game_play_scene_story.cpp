@@ -42,11 +42,10 @@ bool GamePlaySceneStory::init() {
 }
 
 void GamePlaySceneStory::loadContent() {
-    auto root = loadSceneRoot(kRootFile);
-    root_ = root.get();
-    addChild(root, kRootZ);
+    const SceneStage stage = addSceneStage(this, kRootFile, kRootZ);
     // Nothing plays until the entry is complete.
-    rootTimeline_ = runTimeline(root_, kRootFile);
+    root_ = stage.root;
+    rootTimeline_ = stage.timeline;
 
     boy_ = root_->getChildByTag(kBoyTag);
     boyTimeline_ = runTimeline(boy_, kBoyFile, kBreathing);

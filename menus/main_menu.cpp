@@ -151,10 +151,9 @@ void MainMenu::buildMenu() {
 }
 
 void MainMenu::loadContent() {
-    auto root = loadSceneRoot(kRootFile);
-    root_ = root.get();
-    addChild(root, kRootZ);
-    rootTimeline_ = runTimeline(root_, kRootFile, kRootAnimation);
+    const SceneStage stage = addSceneStage(this, kRootFile, kRootZ, kRootAnimation, true);
+    root_ = stage.root;
+    rootTimeline_ = stage.timeline;
 
     runTimeline(root_->getChildByName("sun"), kSunFile, kSunAnimation);
 

@@ -28,6 +28,16 @@ std::shared_ptr<eng::Node> loadSceneRoot(const std::string& file) {
     return root;
 }
 
+SceneStage addSceneStage(eng::Node* layer, const std::string& file, int z, const char* animation,
+                         bool loop) {
+    auto root = loadSceneRoot(file);
+    SceneStage stage;
+    stage.root = root.get();
+    layer->addChild(std::move(root), z);
+    stage.timeline = runTimeline(stage.root, file, animation, loop);
+    return stage;
+}
+
 std::shared_ptr<eng::Timeline> runTimeline(eng::Node* node, const std::string& file,
                                            const char* animation, bool loop) {
     if (!node) return nullptr;

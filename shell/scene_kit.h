@@ -18,6 +18,16 @@ class Timeline;
 // missing or damaged (the engine has logged why). Never null.
 std::shared_ptr<eng::Node> loadSceneRoot(const std::string& file);
 
+// A scene file's tree and the timeline running on it.
+struct SceneStage {
+    eng::Node* root = nullptr;                // never null once added
+    std::shared_ptr<eng::Timeline> timeline;  // null when the file has none
+};
+// The tree of `file` (loadSceneRoot) added to `layer` at z-order `z`, with the file's
+// timeline run on it, playing `animation` (looping or once) when one is given.
+SceneStage addSceneStage(eng::Node* layer, const std::string& file, int z,
+                         const char* animation = nullptr, bool loop = false);
+
 // Loads `file`'s timeline and runs it on `node`; plays `animation` when one is given
 // (looping or once). Null when the node or the file is missing.
 std::shared_ptr<eng::Timeline> runTimeline(eng::Node* node, const std::string& file,

@@ -21,9 +21,12 @@ constexpr const char* kScheduleKey = "particles";
 constexpr float kLifeEpsilon = 1e-4f;
 
 // Each system gets its own seed: two systems made in a row do not mirror each other.
-uint64_t nextSeed() {
+uint64_t& seedCounter() {
     static uint64_t counter = 0;
-    return 0x9E3779B97F4A7C15ull * ++counter + 0x2545F4914F6CDD1Dull;
+    return counter;
+}
+uint64_t nextSeed() {
+    return 0x9E3779B97F4A7C15ull * ++seedCounter() + 0x2545F4914F6CDD1Dull;
 }
 
 // Accepted ranges of the numbers of a particle file. A number outside its range keeps the
@@ -162,6 +165,10 @@ float ParticleRandom::signedUnit() {
 
 ParticleSystem::ParticleSystem() : random_(nextSeed()) {
     setAnchorPoint({0.5f, 0.5f});
+}
+
+void ParticleSystem::restartSeeds() {
+    seedCounter() = 0;
 }
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& particleFile) {

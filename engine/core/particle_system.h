@@ -90,6 +90,9 @@ class ParticleSystem : public Node {
     void setTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     void setRandomSeed(uint64_t seed) { random_.setSeed(seed); }
+    // The systems made from now on get the seeds they got at the process's start
+    // (runs that must repeat one another, such as comparisons of frames).
+    static void restartSeeds();
 
     // One step of the simulation: ages and moves particles, then emits.
     void update(float dt);

@@ -18,9 +18,7 @@ constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1
 // interlace, CRC.
 constexpr size_t kHeaderBytes = 8 + 4 + 4 + 13 + 4;
 constexpr uint32_t kIhdrLength = 13;
-// A PNG within the pixel limit compresses far below this; anything longer is refused
-// before it is read.
-constexpr long kMaxFileBytes = 64L * 1024 * 1024;
+constexpr long kMaxFileBytes = DecodeLimits::kMaxFileBytes;
 
 uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -53,12 +51,12 @@ std::optional<PictureHeader> checkPngHeader(std::string_view bytes, std::string*
         setWhy(why, "PNG picture of no size");
         return std::nullopt;
     }
-    if (header.width > PictureLimits::kMaxSide || header.height > PictureLimits::kMaxSide ||
-        uint64_t{header.width} * header.height > PictureLimits::kMaxPixels) {
+    if (header.width > DecodeLimits::kMaxSide || header.height > DecodeLimits::kMaxSide ||
+        uint64_t{header.width} * header.height > DecodeLimits::kMaxPixels) {
         setWhy(why, "PNG picture of " + std::to_string(header.width) + " x " +
                         std::to_string(header.height) + " pixels is over the limit (" +
-                        std::to_string(PictureLimits::kMaxSide) + " a side, " +
-                        std::to_string(PictureLimits::kMaxPixels) + " pixels)");
+                        std::to_string(DecodeLimits::kMaxSide) + " a side, " +
+                        std::to_string(DecodeLimits::kMaxPixels) + " pixels)");
         return std::nullopt;
     }
     return header;

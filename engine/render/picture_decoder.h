@@ -1,7 +1,9 @@
 // Decoding picture files into pixels: PNG only, checked by its signature, with the size
 // its header claims checked against a limit before any pixel is allocated. Nothing is
 // sniffed: a file that is not a PNG (an SVG, a JPEG, a renamed text) is refused, so no
-// other decoder ever sees outside input. One piece, usable from any thread.
+// other decoder ever sees outside input. The limits are the fast reader's (DecodeLimits in
+// engine/render/png_decode.h): both ways in refuse the same pictures. Usable from any
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace eng {
+#include "engine/render/png_decode.h"
 
-struct PictureLimits {
-    // The largest picture anything of ours uses is a screen-sized background; these leave
-    // room for long strips while keeping one decode under 64 MB of pixels.
-    static constexpr uint32_t kMaxSide = 8192;                 // pixels, each way
-    static constexpr uint64_t kMaxPixels = 4096ull * 4096ull;  // 16 Mi pixels
-};
+namespace eng {
 
 // What a PNG header says, once it has passed the signature and limit checks.
 struct PictureHeader {

@@ -42,9 +42,7 @@ enum class QuadEdge {
 // on the target gives the same pixels as drawing it on the target.
 void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& boxToTexel,
               int boxX, int boxY, int x0, int y0, int x1, int y1, QuadColor color, QuadEdge edge);
-
-// The AVX2 build is used when the processor has it, unless turned off here (tests
-// compare the two builds; both give the same pixels).
-void setQuadBlitAvx2Allowed(bool allowed);
+// Drawn by the widest build of the pixel kernels the processor has
+// (pixel_kernels.h); every build gives the same pixels.
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numeric>
 
 #include "engine/core/draw_order.h"
 #include "engine/core/label.h"
@@ -19,6 +20,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/capture.h"
 #include "engine/render/font_cache.h"
+#include "engine/render/pixel_kernels.h"
 #include "engine/render/quad_blit.h"
 #include "engine/render/stretch.h"
 #include "engine/render/texture.h"
@@ -41,6 +43,13 @@ constexpr size_t kScaledBudgetBytes = 32u << 20;
 constexpr int kScaledMostPixels = 1 << 20;
 // White pictures up to this many pixels a side draw through a cached mask.
 constexpr int kMaskedSide = 256;
+// A changed frame is redrawn only over the tiles (this many pixels a side) that its
+// changed calls touch, unless more than this share of the tiles changed.
+constexpr int kTile = 32;
+constexpr size_t kMostDamagedPercent = 60;
+// The stretch is redone over the changed rows only, unless more than this share of
+// them changed.
+constexpr size_t kMostRestretchedPercent = 90;
 
 int liveRenderers = 0;
 
@@ -93,6 +102,45 @@ struct Renderer::CopyKey {
     uint16_t r = 0, g = 0, bl = 0, alpha = 0;
     int kind = 0;
     auto operator<=>(const CopyKey&) const = default;
+};
+
+// Canvas pixels [x0, x1) x [y0, y1).
+struct Renderer::Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// One drawing call of a frame, with all it depends on: a texture by its id (a
+// texture's pixels never change), the rest by value.
+struct Renderer::Command {
+    enum class Kind { FillRect, FillQuad, Quad };
+    explicit Command(Kind k) : kind(k) {}
+
+    Kind kind;
+    const Texture* texture = nullptr;
+    uint64_t textureId = 0;
+    std::shared_ptr<const Texture> keep;  // texts: the cache may drop them mid-frame
+    Box box;                              // the canvas pixels it may touch
+    Rect source, local;
+    Affine world;
+    float alpha = 1;
+    Color3 tint;
+    Color4 color;
+
+    bool operator==(const Command& o) const {
+        auto sameRect = [](Rect a, Rect b) {
+            return a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
+                   a.size.width == b.size.width && a.size.height == b.size.height;
+        };
+        auto sameAffine = [](const Affine& a, const Affine& b) {
+            return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx &&
+                   a.ty == b.ty;
+        };
+        return kind == o.kind && textureId == o.textureId && sameRect(source, o.source) &&
+               sameRect(local, o.local) && sameAffine(world, o.world) && alpha == o.alpha &&
+               tint.r == o.tint.r && tint.g == o.tint.g && tint.b == o.tint.b &&
+               color.r == o.color.r && color.g == o.color.g && color.b == o.color.b &&
+               color.a == o.color.a;
+    }
 };
 
 // Pictures drawn scaled, turned or tinted keep a copy as drawn (upright scaled
@@ -202,6 +250,8 @@ void Renderer::resizeCanvas() {
     canvasW_ = w;
     canvasH_ = h;
     canvas_.assign(static_cast<size_t>(w) * h, kOpaqueBlack);
+    lastValid_ = false;
+    stretchedCanvasH_ = -1;  // a new canvas: stretched anew in full
     if (pix_->canvas) pixman_image_unref(pix_->canvas);
     pix_->canvas = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, canvas_.data(), w * 4);
     stretchedFresh_ = false;
@@ -211,6 +261,7 @@ void Renderer::setWindowSize(int w, int h) {
     windowW_ = std::max(1, w);
     windowH_ = std::max(1, h);
     stretchedFresh_ = false;
+    stretchedCanvasH_ = -1;  // stretched anew in full
 }
 
 void Renderer::addOverlay(std::function<void(Renderer&)> overlay) {
@@ -225,7 +276,13 @@ void Renderer::clearOverlays() {
 
 void Renderer::renderScene() {
     resizeCanvas();
-    std::fill(canvas_.begin(), canvas_.end(), kOpaqueBlack);
+    // With a last frame to compare with, the calls are only noted here and drawn at
+    // the end: not at all when they repeat the last frame's, only over the places
+    // that changed when few did, in full otherwise.
+    commands_.clear();
+    live_ = !(frameReuse_ && lastValid_);
+    // Cleared by the first call that draws, unless that call replaces every pixel.
+    clearPending_ = true;
     if (Scene* scene = director().runningScene()) {
         for (const DrawEntry& e : collectDrawOrder(*scene, true)) {
             e.node->draw(*this, e.world, e.alpha, e.tint);
@@ -237,9 +294,167 @@ void Renderer::renderScene() {
                  Color4{0, 0, 0, static_cast<uint8_t>(std::lround(black * 255))});
     }
     for (auto& overlay : overlays_) overlay(*this);
+    if (live_) markRowsDirty(0, canvasH_);
+    if (!live_) {
+        if (!markDamage()) {
+            // The same frame again: the canvas, and the stretched frame, stand.
+            ++framesReused_;
+            ++framesDrawn_;
+            return;
+        }
+        drawDamaged();
+    }
+    ensureCleared();
+    std::swap(lastCommands_, commands_);
+    lastValid_ = frameReuse_;
     pix_->endFrame(framesDrawn_);
     ++framesDrawn_;
     stretchedFresh_ = false;
+}
+
+bool Renderer::note(Command command) {
+    if (!frameReuse_) return true;
+    command.box = canvasBox(command);
+    commands_.push_back(std::move(command));
+    return live_;
+}
+
+Renderer::Box Renderer::canvasBox(const Command& c) const {
+    // Every pixel the call may touch, with a pixel to spare for edges and filtering.
+    Affine flip{1, 0, 0, -1, 0, static_cast<float>(canvasH_)};
+    Rect r = (flip * c.world).applyToRect(c.local);
+    Box b{static_cast<int>(std::floor(r.minX())) - 1, static_cast<int>(std::floor(r.minY())) - 1,
+          static_cast<int>(std::ceil(r.maxX())) + 1, static_cast<int>(std::ceil(r.maxY())) + 1};
+    b.x0 = std::clamp(b.x0, 0, canvasW_);
+    b.y0 = std::clamp(b.y0, 0, canvasH_);
+    b.x1 = std::clamp(b.x1, 0, canvasW_);
+    b.y1 = std::clamp(b.y1, 0, canvasH_);
+    return b;
+}
+
+void Renderer::markTiles(const Box& b) {
+    if (b.x1 <= b.x0 || b.y1 <= b.y0) return;
+    for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile; ++ty) {
+        for (int tx = b.x0 / kTile; tx <= (b.x1 - 1) / kTile; ++tx) {
+            damaged_[static_cast<size_t>(ty) * tilesX_ + tx] = 1;
+        }
+    }
+}
+
+bool Renderer::boxDamaged(const Box& b) const {
+    if (b.x1 <= b.x0 || b.y1 <= b.y0) return false;
+    for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile; ++ty) {
+        for (int tx = b.x0 / kTile; tx <= (b.x1 - 1) / kTile; ++tx) {
+            if (damaged_[static_cast<size_t>(ty) * tilesX_ + tx]) return true;
+        }
+    }
+    return false;
+}
+
+bool Renderer::markDamage() {
+    const std::vector<Command>& now = commands_;
+    const std::vector<Command>& last = lastCommands_;
+    // The calls both frames share at the start and at the end; between them, calls
+    // compared pair by pair when both frames have as many, else all taken as changed.
+    size_t prefix = 0;
+    while (prefix < now.size() && prefix < last.size() && now[prefix] == last[prefix]) ++prefix;
+    if (prefix == now.size() && prefix == last.size()) return false;
+    size_t suffix = 0;
+    while (suffix < now.size() - prefix && suffix < last.size() - prefix &&
+           now[now.size() - 1 - suffix] == last[last.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    tilesX_ = (canvasW_ + kTile - 1) / kTile;
+    tilesY_ = (canvasH_ + kTile - 1) / kTile;
+    damaged_.assign(static_cast<size_t>(tilesX_) * tilesY_, 0);
+    const size_t nowEnd = now.size() - suffix, lastEnd = last.size() - suffix;
+    const bool paired = nowEnd - prefix == lastEnd - prefix;
+    for (size_t i = prefix; i < nowEnd; ++i) {
+        if (paired && now[i] == last[i]) continue;
+        markTiles(now[i].box);
+        if (paired) markTiles(last[i].box);
+    }
+    if (!paired) {
+        for (size_t i = prefix; i < lastEnd; ++i) markTiles(last[i].box);
+    }
+    return true;
+}
+
+void Renderer::drawDamaged() {
+    live_ = true;
+    size_t count = 0;
+    for (uint8_t t : damaged_) count += t;
+    if (count * 100 > damaged_.size() * kMostDamagedPercent) {
+        // Most of the canvas changed: drawn in full, as a first frame.
+        markRowsDirty(0, canvasH_);
+        for (const Command& c : commands_) run(c);
+        return;
+    }
+    // The damaged tiles as rows of runs: the clip of every draw below.
+    pixman_region32_t region;
+    pixman_region32_init(&region);
+    for (int ty = 0; ty < tilesY_; ++ty) {
+        for (int tx = 0; tx < tilesX_;) {
+            if (!damaged_[static_cast<size_t>(ty) * tilesX_ + tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < tilesX_ && damaged_[static_cast<size_t>(ty) * tilesX_ + end]) ++end;
+            int x0 = tx * kTile, y0 = ty * kTile;
+            int x1 = std::min(end * kTile, canvasW_), y1 = std::min(y0 + kTile, canvasH_);
+            markRowsDirty(y0, y1);
+            pixman_region32_union_rect(&region, &region, x0, y0, static_cast<unsigned>(x1 - x0),
+                                       static_cast<unsigned>(y1 - y0));
+            tx = end;
+        }
+    }
+    int n = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(&region, &n);
+    clip_.assign(rects, rects + n);
+    pixman_image_set_clip_region32(pix_->canvas, &region);
+    pixman_region32_fini(&region);
+    for (const Command& c : commands_) {
+        if (boxDamaged(c.box)) run(c);
+    }
+    ensureCleared();  // inside the clip
+    pixman_image_set_clip_region32(pix_->canvas, nullptr);
+    clip_.clear();
+}
+
+void Renderer::run(const Command& c) {
+    switch (c.kind) {
+        case Command::Kind::FillRect:
+            fillRectNow(c.local, c.color);
+            break;
+        case Command::Kind::FillQuad:
+            fillQuadNow(c.world, c.local, c.color);
+            break;
+        case Command::Kind::Quad:
+            drawQuadNow(*c.texture, c.source, c.world, c.local, c.alpha, c.tint);
+            break;
+    }
+}
+
+void Renderer::ensureCleared() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    if (clip_.empty()) {
+        fillPixels(canvas_.data(), canvas_.size(), kOpaqueBlack);
+        return;
+    }
+    for (const pixman_box32_t& r : clip_) {
+        for (int y = r.y1; y < r.y2; ++y) {
+            fillPixels(canvas_.data() + static_cast<ptrdiff_t>(y) * canvasW_ + r.x1,
+                       static_cast<size_t>(r.x2 - r.x1), kOpaqueBlack);
+        }
+    }
+}
+
+void Renderer::setFrameReuse(bool on) {
+    frameReuse_ = on;
+    lastValid_ = false;
+    lastCommands_.clear();
 }
 
 void Renderer::drawFrame() {
@@ -252,11 +467,24 @@ void Renderer::drawFrame() {
 
 const std::vector<uint32_t>& Renderer::stretchToWindow() {
     if (stretchedFresh_) return stretched_;
-    stretched_.resize(static_cast<size_t>(windowW_) * windowH_);
+    const size_t pixels = static_cast<size_t>(windowW_) * windowH_;
+    const bool sameSize = stretched_.size() == pixels && stretchedW_ == windowW_ &&
+                          stretchedH_ == windowH_ && stretchedCanvasH_ == canvasH_;
+    if (sameSize && stretchRowsChanged()) {
+        stretchedFresh_ = true;
+        std::fill(dirtyRows_.begin(), dirtyRows_.end(), 0);
+        return stretched_;
+    }
+    stretched_.resize(pixels);
+    stretchedW_ = windowW_;
+    stretchedH_ = windowH_;
+    stretchedCanvasH_ = canvasH_;
+    dirtyRows_.assign(static_cast<size_t>(canvasH_), 0);
     if (windowW_ == canvasW_ && windowH_ == canvasH_) {
         std::copy(canvas_.begin(), canvas_.end(), stretched_.begin());
     } else if (!stretchBilinear(canvas_.data(), canvasW_, canvasH_, stretched_.data(), windowW_,
                                 windowH_)) {
+        stretchedCanvasH_ = -1;  // pixman's stretch: no bands of it are redone
         ImageRef dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, windowW_, windowH_,
                                               stretched_.data(), windowW_ * 4));
         // Exact fit: each axis on its own, window pixel centres to canvas points.
@@ -274,6 +502,64 @@ const std::vector<uint32_t>& Renderer::stretchToWindow() {
     }
     stretchedFresh_ = true;
     return stretched_;
+}
+
+// The canvas rows changed since the last stretch, in bands of whole periods of the
+// vertical walk (P window rows from exactly Q canvas rows), each redone with its
+// neighbour periods as context so every kept row samples as in the full stretch.
+// False when the sizes have no exact period, or most rows changed: stretch it all.
+bool Renderer::stretchRowsChanged() {
+    if (windowW_ == canvasW_ && windowH_ == canvasH_) return false;
+    const int g = std::gcd(canvasH_, windowH_);
+    const int periodCanvas = canvasH_ / g, periodWindow = windowH_ / g;
+    const int64_t step =
+        pixman_double_to_fixed(static_cast<float>(canvasH_) / static_cast<float>(windowH_));
+    if (step * periodWindow != int64_t{periodCanvas} * pixman_fixed_1) return false;
+    const int periods = g;
+    // Periods of context each side, so a kept row never reads past its piece.
+    const int context = (2 + periodCanvas - 1) / periodCanvas;
+    std::vector<uint8_t> redo(static_cast<size_t>(periods), 0);
+    size_t count = 0;
+    for (int c = 0; c < canvasH_; ++c) {
+        if (!dirtyRows_[static_cast<size_t>(c)]) continue;
+        // Window rows of a period k sample canvas rows in [k Q - 1, k Q + Q + 1).
+        int k0 = std::max(0, (c - periodCanvas - 1) / periodCanvas);
+        int k1 = std::min(periods - 1, (c + 1) / periodCanvas);
+        for (int k = k0; k <= k1; ++k) {
+            count += !redo[static_cast<size_t>(k)];
+            redo[static_cast<size_t>(k)] = 1;
+        }
+    }
+    if (count * 100 > redo.size() * kMostRestretchedPercent) return false;
+    std::vector<uint32_t>& piece = stretchPiece_;
+    for (int k = 0; k < periods;) {
+        if (!redo[static_cast<size_t>(k)]) {
+            ++k;
+            continue;
+        }
+        int end = k;
+        while (end < periods && redo[static_cast<size_t>(end)]) ++end;
+        const int from = std::max(0, k - context), to = std::min(periods, end + context);
+        const int srcRows = (to - from) * periodCanvas, dstRows = (to - from) * periodWindow;
+        piece.resize(static_cast<size_t>(windowW_) * dstRows);
+        if (!stretchBilinear(canvas_.data() + static_cast<size_t>(from) * periodCanvas * canvasW_,
+                             canvasW_, srcRows, piece.data(), windowW_, dstRows)) {
+            return false;
+        }
+        const size_t skip = static_cast<size_t>(k - from) * periodWindow * windowW_;
+        std::copy_n(piece.begin() + static_cast<ptrdiff_t>(skip),
+                    static_cast<size_t>(end - k) * periodWindow * windowW_,
+                    stretched_.begin() + static_cast<ptrdiff_t>(k) * periodWindow * windowW_);
+        k = end;
+    }
+    return true;
+}
+
+void Renderer::markRowsDirty(int y0, int y1) {
+    if (dirtyRows_.size() != static_cast<size_t>(canvasH_)) return;  // stretched in full next
+    y0 = std::clamp(y0, 0, canvasH_);
+    y1 = std::clamp(y1, 0, canvasH_);
+    std::fill(dirtyRows_.begin() + y0, dirtyRows_.begin() + y1, 1);
 }
 
 bool Renderer::writePng(const std::string& path) {
@@ -334,6 +620,14 @@ void Renderer::present() {
 
 void Renderer::fillRect(Rect design, Color4 color) {
     if (color.a == 0) return;
+    Command c(Command::Kind::FillRect);
+    c.local = design;
+    c.color = color;
+    if (note(std::move(c))) fillRectNow(design, color);
+}
+
+void Renderer::fillRectNow(Rect design, Color4 color) {
+    ensureCleared();
     // Canvas pixels: y down from the top.
     int x0 = static_cast<int>(std::lround(design.minX()));
     int x1 = static_cast<int>(std::lround(design.maxX()));
@@ -353,10 +647,19 @@ void Renderer::fillRect(Rect design, Color4 color) {
 
 void Renderer::fillQuad(const Affine& world, Rect local, Color4 color) {
     if (color.a == 0) return;
+    Command c(Command::Kind::FillQuad);
+    c.world = world;
+    c.local = local;
+    c.color = color;
+    if (note(std::move(c))) fillQuadNow(world, local, color);
+}
+
+void Renderer::fillQuadNow(const Affine& world, Rect local, Color4 color) {
+    ensureCleared();
     Affine flip{1, 0, 0, -1, 0, static_cast<float>(canvasH_)};
     Affine m = flip * world;
     if (near(m.b, 0) && near(m.c, 0)) {
-        fillRect(world.applyToRect(local), color);
+        fillRectNow(world.applyToRect(local), color);
         return;
     }
     Vec2 p[4] = {m.apply({local.minX(), local.minY()}), m.apply({local.maxX(), local.minY()}),
@@ -390,12 +693,36 @@ void Renderer::drawText(const std::string& text, Rect design, Color4 color, floa
     if (!it->second) return;
     Size ts = it->second->size();
     Rect box(design.midX() - ts.width / 2, design.midY() - ts.height / 2, ts.width, ts.height);
-    drawQuad(*it->second, Rect(0, 0, ts.width, ts.height), Affine{}, box, color.a / 255.0f,
-             Color3{color.r, color.g, color.b});
+    Command c(Command::Kind::Quad);
+    c.texture = it->second.get();
+    c.textureId = it->second->id();
+    c.keep = it->second;
+    c.source = Rect(0, 0, ts.width, ts.height);
+    c.local = box;
+    c.alpha = color.a / 255.0f;
+    c.tint = Color3{color.r, color.g, color.b};
+    if (note(std::move(c))) {
+        drawQuadNow(*it->second, Rect(0, 0, ts.width, ts.height), Affine{}, box, color.a / 255.0f,
+                    Color3{color.r, color.g, color.b});
+    }
 }
 
 void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world, Rect local,
                         float alpha, Color3 tint) {
+    if (!texture.image() || alpha < kInvisibleAlpha) return;
+    Command c(Command::Kind::Quad);
+    c.texture = &texture;
+    c.textureId = texture.id();
+    c.source = source;
+    c.world = world;
+    c.local = local;
+    c.alpha = alpha;
+    c.tint = tint;
+    if (note(std::move(c))) drawQuadNow(texture, source, world, local, alpha, tint);
+}
+
+void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& world, Rect local,
+                           float alpha, Color3 tint) {
     if (!texture.image() || alpha < kInvisibleAlpha) return;
     if (local.size.width == 0 || local.size.height == 0) return;
     if (source.size.width == 0 || source.size.height == 0) return;
@@ -462,6 +789,7 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
                 pixman_color_t c = premultipliedColor(tint.r / 255.0f, tint.g / 255.0f,
                                                       tint.b / 255.0f, std::min(alpha, 1.0f));
                 ImageRef solid(pixman_image_create_solid_fill(&c));
+                ensureCleared();
                 pixman_image_composite32(PIXMAN_OP_OVER, solid.image, mask, pix_->canvas, 0, 0,
                                          x0 - bx0, y0 - by0, x0, y0, w, h);
             }
@@ -513,7 +841,20 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
                 return;
             }
         }
-        blitQuad(qt, qs, boxToTexel, bx0, by0, x0, y0, x1, y1, qc, edge);
+        ensureCleared();
+        if (clip_.empty()) {
+            blitQuad(qt, qs, boxToTexel, bx0, by0, x0, y0, x1, y1, qc, edge);
+            return;
+        }
+        // Only inside the damaged places (a pixel's colour depends only on its place
+        // in the box, so pieces give the same pixels as the whole).
+        for (const pixman_box32_t& r : clip_) {
+            int cx0 = std::max(x0, r.x1), cy0 = std::max(y0, r.y1);
+            int cx1 = std::min(x1, r.x2), cy1 = std::min(y1, r.y2);
+            if (cx1 > cx0 && cy1 > cy0) {
+                blitQuad(qt, qs, boxToTexel, bx0, by0, cx0, cy0, cx1, cy1, qc, edge);
+            }
+        }
         return;
     }
 
@@ -570,6 +911,12 @@ void Renderer::drawQuad(const Texture& texture, Rect source, const Affine& world
 
 void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                               float alpha, bool opaque) {
+    const bool coversCanvas = x0 == 0 && y0 == 0 && w == canvasW_ && h == canvasH_;
+    if (opaque && coversCanvas && alpha >= 1.0f - kInvisibleAlpha) {
+        clearPending_ = false;  // every pixel is replaced: no clear needed first
+    } else {
+        ensureCleared();
+    }
     if (alpha >= 1.0f - kInvisibleAlpha) {
         // An opaque picture at 1:1 replaces the pixels: a copy, not a blend.
         pixman_image_composite32(opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, src, nullptr,
@@ -626,6 +973,7 @@ pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, 
 
 void Renderer::clearCaches() {
     pix_->dropScaled([](const Pixman::Scaled&) { return true; });
+    lastValid_ = false;
 }
 
 void Renderer::setOverlayFont(const std::string& path) {

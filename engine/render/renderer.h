@@ -20,6 +20,7 @@
 
 struct SDL_Window;
 union pixman_image;
+struct pixman_box32;
 
 namespace eng {
 
@@ -43,7 +44,7 @@ class Renderer {
     void drawFrame();
     void setAlwaysDraw(bool on) { alwaysDraw_ = on; }
     bool alwaysDraw() const { return alwaysDraw_; }
-    // Frames actually drawn so far.
+    // Frames so far (drawn, or left standing as the same as the last).
     uint64_t framesDrawn() const { return framesDrawn_; }
 
     // Host overlays run after the scene, in the order added, in design points.
@@ -90,8 +91,18 @@ class Renderer {
     void renderScene();
 
     // Drops the scaled copies of pictures this renderer keeps between frames
-    // (benchmarks of a first frame).
+    // (benchmarks of a first frame); the next frame is drawn in full.
     void clearCaches();
+
+    // A frame whose drawing calls are the same as the last one's (same pictures,
+    // places, colours, in the same order) leaves the canvas, and the stretched frame,
+    // as they are; one that differs is redrawn only over the tiles its changed calls
+    // touch, and stretched again only over the rows that changed. The pixels are the
+    // same as a full redraw's. On by default; off, every frame is cleared and drawn
+    // in full (comparison tests, baselines).
+    void setFrameReuse(bool on);
+    // Frames so far that were left as they were.
+    uint64_t framesReused() const { return framesReused_; }
 
     // Renderers alive in the process (captures fall back to a private one at none).
     static int instances();
@@ -99,6 +110,29 @@ class Renderer {
   private:
     struct Pixman;
     struct Window;
+    struct Command;
+    struct Box;
+    // Notes one drawing call; true when it must be drawn now (no last frame to
+    // compare with).
+    bool note(Command command);
+    Box canvasBox(const Command& command) const;
+    // Marks the tiles the changed calls touch (this frame's and the last one's);
+    // false when no call changed.
+    bool markDamage();
+    void markTiles(const Box& box);
+    bool boxDamaged(const Box& box) const;
+    // Draws the calls that touch a damaged tile, clipped to the damaged tiles.
+    void drawDamaged();
+    // Canvas rows [y0, y1) changed since the last stretch.
+    void markRowsDirty(int y0, int y1);
+    // Redoes the stretch over the changed rows only; false when it must all be done.
+    bool stretchRowsChanged();
+    void run(const Command& command);
+    void ensureCleared();
+    void fillRectNow(Rect design, Color4 color);
+    void fillQuadNow(const Affine& world, Rect local, Color4 color);
+    void drawQuadNow(const Texture& texture, Rect source, const Affine& world, Rect local,
+                     float alpha, Color3 tint);
     Renderer(int windowW, int windowH);
     void resizeCanvas();
     void present();
@@ -124,6 +158,28 @@ class Renderer {
     bool stretchedFresh_ = false;
     std::string overlayFont_;
     uint64_t framesDrawn_ = 0;
+    uint64_t framesReused_ = 0;
+    // The frame's drawing calls, and the last drawn frame's; `live_` once this frame
+    // draws; `clearPending_` while the canvas still holds the last frame (an opaque
+    // picture over the whole canvas makes the clear needless).
+    std::vector<Command> commands_;
+    std::vector<Command> lastCommands_;
+    bool live_ = true;
+    bool clearPending_ = false;
+    bool lastValid_ = false;
+    bool frameReuse_ = true;
+    // Damaged tiles of this frame, row by row, and the clip they make while drawn.
+    std::vector<uint8_t> damaged_;
+    int tilesX_ = 0;
+    int tilesY_ = 0;
+    std::vector<pixman_box32> clip_;
+    // The stretched frame's sizes, the canvas rows changed since it was made (empty
+    // when it must be made in full), and a piece of it being redone.
+    int stretchedW_ = 0;
+    int stretchedH_ = 0;
+    int stretchedCanvasH_ = -1;
+    std::vector<uint8_t> dirtyRows_;
+    std::vector<uint32_t> stretchPiece_;
 };
 
 }  // namespace eng

@@ -1,4 +1,6 @@
-// Textures in premultiplied ARGB, decoded by the PNG-only picture decoder, and their cache.
+// Textures in premultiplied ARGB, decoded by our PNG reader (on the decode pool when a
+// scene file names them) or, for the PNG layouts it leaves, by the PNG-only picture
+// decoder over SDL2_image; and their cache.
 #include "engine/render/texture.h"
 
 #include <SDL.h>
@@ -7,6 +9,8 @@
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
 #include "engine/render/picture_decoder.h"
+#include "engine/render/pixel_kernels.h"
+#include "engine/render/png_decode.h"
 
 namespace eng {
 namespace {
@@ -27,16 +31,24 @@ Texture::Texture(int width, int height, std::vector<uint32_t> pixels)
     : id_(nextTextureId()),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(std::move(pixels)) {
-    pixels_.resize(static_cast<size_t>(width_) * height_);
-    white_ = true;
-    opaque_ = true;
-    for (uint32_t p : pixels_) {
-        uint32_t a = p >> 24;
-        if (((p >> 16) & 0xff) != a || ((p >> 8) & 0xff) != a || (p & 0xff) != a) white_ = false;
-        if (a != 255) opaque_ = false;
-        if (!white_ && !opaque_) break;
-    }
+      pixels_(pixels.begin(), pixels.end()) {
+    pixels_.resize(static_cast<size_t>(width_) * height_, 0);
+    classifyPixels(pixels_.data(), pixels_.size(), white_, opaque_);
+    makeImage();
+}
+
+Texture::Texture(DecodedPixels decoded)
+    : id_(nextTextureId()),
+      width_(std::max(decoded.width, 0)),
+      height_(std::max(decoded.height, 0)),
+      pixels_(std::move(decoded.argb)),
+      white_(decoded.white),
+      opaque_(decoded.opaque) {
+    pixels_.resize(static_cast<size_t>(width_) * height_, 0);
+    makeImage();
+}
+
+void Texture::makeImage() {
     if (width_ > 0 && height_ > 0) {
         image_ =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, pixels_.data(), width_ * 4);
@@ -80,6 +92,10 @@ std::shared_ptr<Texture> Texture::createFromPremultiplied(int width, int height,
     return std::make_shared<Texture>(width, height, std::move(pixels));
 }
 
+std::shared_ptr<Texture> Texture::createFromDecoded(DecodedPixels decoded) {
+    return std::make_shared<Texture>(std::move(decoded));
+}
+
 std::shared_ptr<Texture> Texture::createFromRgba(int width, int height, const uint8_t* rgba) {
     std::vector<uint32_t> px(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0));
     for (size_t i = 0; i < px.size(); ++i) {
@@ -107,11 +123,7 @@ std::shared_ptr<Texture> Texture::createFromSurface(SDL_Surface* surface) {
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(
             static_cast<const uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = row[x];
-            px[static_cast<size_t>(y) * w + x] =
-                premultiply((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24);
-        }
+        premultiplyPixels(row, px.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w));
     }
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
@@ -136,9 +148,28 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second;
     auto full = assetPaths().resolve(path);
+    auto ahead = prefetched_.find(path);
+    std::optional<DecodedPixels> fast;
+    bool tried = decoding_ == PictureDecoding::OneThreadSdlImage;
+    if (ahead != prefetched_.end()) {
+        // Waits for the worker only if it is not done yet.
+        if (full && ahead->second.fullPath == *full) {
+            fast = ahead->second.pixels.take();
+            tried = true;
+        }
+        prefetched_.erase(ahead);
+    }
     if (!full) return nullptr;  // resolve logged it
-    // Packed and downloaded pictures alike go through the PNG-only decoder: a downloaded
-    // file named ".png" may hold anything.
+    if (!tried) fast = decodePngFast(*full);
+    if (fast) {
+        auto texture = Texture::createFromDecoded(std::move(*fast));
+        texture->setPath(*full);
+        textures_[path] = texture;
+        return texture;
+    }
+    // Everything the fast path leaves (other PNG layouts, damaged files, anything that is
+    // no PNG at all) goes to the PNG-only decoder, which refuses, with its reason, what is
+    // not a PNG or is over the limits: a downloaded ".png" may hold anything, an SVG say.
     std::string why;
     auto picture = decodePngFile(*full, &why);
     if (!picture) {
@@ -151,15 +182,34 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     return texture;
 }
 
+void TextureCache::prefetch(const std::vector<std::string>& paths) {
+    if (decoding_ != PictureDecoding::Pooled) return;
+    for (const auto& path : paths) {
+        if (path.empty() || textures_.count(path) || prefetched_.count(path)) continue;
+        auto full = assetPaths().find(path);  // silent: load() reports a missing one
+        if (!full) continue;
+        prefetched_.emplace(path, Prefetched{*full, decodeOnPool(*full)});
+    }
+}
+
+void TextureCache::dropPrefetched() {
+    for (auto& [path, ahead] : prefetched_) ahead.pixels.settle();
+    prefetched_.clear();
+}
+
 void TextureCache::removeUnused() {
     std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
 void TextureCache::removeAll() {
     textures_.clear();
+    prefetched_.clear();
 }
 
 void TextureCache::remove(const std::string& path) {
+    std::erase_if(prefetched_, [&](const auto& entry) {
+        return entry.first == path || entry.second.fullPath == path;
+    });
     std::erase_if(textures_, [&](const auto& entry) {
         return entry.first == path || entry.second->path() == path;
     });

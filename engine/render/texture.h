@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/render/decode_pool.h"
 
 struct SDL_Surface;
 union pixman_image;
@@ -27,7 +28,11 @@ class Texture {
     // Any SDL surface; null when it cannot be converted.
     static std::shared_ptr<Texture> createFromSurface(SDL_Surface* surface);
 
+    // Pixels decoded elsewhere (a decode worker), with what they are already known.
+    static std::shared_ptr<Texture> createFromDecoded(DecodedPixels decoded);
+
     Texture(int width, int height, std::vector<uint32_t> pixels);
+    explicit Texture(DecodedPixels decoded);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -59,10 +64,12 @@ class Texture {
     pixman_image* image() const { return image_; }
 
   private:
+    void makeImage();
+
     uint64_t id_;
     int width_;
     int height_;
-    std::vector<uint32_t> pixels_;
+    PixelBuffer pixels_;
     std::string path_;
     bool white_ = false;
     bool opaque_ = false;
@@ -70,11 +77,25 @@ class Texture {
     mutable std::map<std::pair<int, int>, pixman_image*> masks_;
 };
 
+// How the cache decodes: the pool and our PNG reader (the default), that reader on
+// the main thread alone, or SDL2_image with a scalar premultiply on the main thread alone
+// (benchmarks and comparison tests measure one against another).
+enum class PictureDecoding { Pooled, OneThreadFast, OneThreadSdlImage };
+
 class TextureCache {
   public:
-    // The texture of a PNG file, decoded once per path through the asset lookup and the
-    // picture decoder; null for a missing, unreadable, non-PNG or oversized file (logged).
+    // The texture of a PNG file, decoded once per path through the asset lookup (our
+    // reader for plain 8-bit PNGs, the PNG-only picture decoder for the rest); null for a
+    // missing, unreadable, non-PNG or oversized file (logged).
     std::shared_ptr<Texture> load(const std::string& path);
+    // Starts decoding on the decode pool those of `paths` that are neither loaded nor
+    // on the way; load() then takes them. Nothing is logged or cached here: a missing
+    // or undecodable picture is found, and reported, by load() as always.
+    void prefetch(const std::vector<std::string>& paths);
+    // Forgets prefetched pictures that no load() took (after waiting for them).
+    void dropPrefetched();
+    void setDecoding(PictureDecoding d) { decoding_ = d; }
+    PictureDecoding decoding() const { return decoding_; }
     // Drops the textures nobody else holds (no sprite, frame or label uses them).
     void removeUnused();
     void removeAll();
@@ -85,7 +106,13 @@ class TextureCache {
     bool contains(const std::string& path) const { return textures_.count(path) != 0; }
 
   private:
+    struct Prefetched {
+        std::string fullPath;
+        DecodeTicket pixels;
+    };
     std::map<std::string, std::shared_ptr<Texture>> textures_;
+    std::map<std::string, Prefetched> prefetched_;
+    PictureDecoding decoding_ = PictureDecoding::Pooled;
 };
 
 // The process's texture cache. Main thread only.

@@ -11,6 +11,7 @@
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
 #include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
 #include "engine/scenefile/nested_scene_node.h"
 #include "engine/scenefile/scene_description.h"
 #include "engine/scenefile/timeline.h"
@@ -52,6 +53,38 @@ std::shared_ptr<Sprite> face(const std::string& image, const std::string& frame,
     }
     if (!image.empty()) return Sprite::create(image);
     return nullptr;
+}
+
+// The picture files a tree names (faces given by image path, not by sheet frame),
+// and those of the nested files already parsed; a nested file not parsed yet names
+// its own when it is built.
+void collectPictures(const NodeDescription& d, std::vector<std::string>& out, size_t depth) {
+    auto named = [&](const std::string& image, const std::string& frame) {
+        if (frame.empty() && !image.empty()) out.push_back(image);
+    };
+    if (d.type == SceneNodeType::Sprite || d.type == SceneNodeType::Button) {
+        named(d.image, d.frame);
+        if (d.type == SceneNodeType::Button) {
+            named(d.pressedImage, d.pressedFrame);
+            named(d.disabledImage, d.disabledFrame);
+        }
+    }
+    if (d.type == SceneNodeType::Scene && depth < kMaxNesting) {
+        if (auto full = assetPaths().find(d.file)) {
+            auto it = cache().find(*full);
+            if (it != cache().end() && it->second) {
+                collectPictures(it->second->root, out, depth + 1);
+            }
+        }
+    }
+    for (const auto& child : d.children) collectPictures(child, out, depth);
+}
+
+// Starts the pictures of a tree decoding on the pool before its nodes are built.
+void prefetchPictures(const NodeDescription& root, size_t depth) {
+    std::vector<std::string> pictures;
+    collectPictures(root, pictures, depth);
+    textureCache().prefetch(pictures);
 }
 
 TextHAlign hAlignOf(const std::string& s) {
@@ -134,6 +167,7 @@ class Builder {
             }
         }
         files.push_back(d.file);
+        prefetchPictures(inner->root, files.size());
         // The embedding node takes the nested root's size and children; the nested
         // root's own place, look and tags are the embedding node's.
         if (inner->root.size) node->setContentSize(*inner->root.size);
@@ -171,9 +205,13 @@ class Builder {
 std::shared_ptr<Node> loadSceneFile(const std::string& path) {
     auto scene = describe(path);
     if (!scene) return nullptr;
+    prefetchPictures(scene->root, 1);
     Builder builder;
     builder.files.push_back(path);
-    return builder.build(scene->root);
+    auto root = builder.build(scene->root);
+    // Every picture named was taken by its node; this only tidies the unexpected.
+    textureCache().dropPrefetched();
+    return root;
 }
 
 std::shared_ptr<Timeline> loadTimeline(const std::string& path) {

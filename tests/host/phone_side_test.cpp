@@ -223,6 +223,16 @@ TEST_F(PhoneSideTest, SavePhotoNeverOverflowsNorOverwrites) {
     }
 }
 
+TEST_F(PhoneSideTest, SavePhotoNumbersPastThirtyTwoBits) {
+    // The gallery's numbers are 64-bit on every processor, 32-bit ARM included.
+    install();
+    writeFile(dir / "GalleryImageName.png", "picture");
+    fs::create_directories(dir / "gallery");
+    writeFile(dir / "gallery/photo-4294967296.png", "older");
+    send(R"({"calling_method_name":"savePhoto"})");
+    EXPECT_EQ(readFile(dir / "gallery/photo-4294967297.png"), "picture");
+}
+
 TEST_F(PhoneSideTest, SavePhotoWithoutAPictureIsLoggedAndSavesNothing) {
     install();
     send(R"({"calling_method_name":"savePhoto"})");

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/sprite.h"
-#include "engine/render/quad_blit.h"
+#include "engine/render/pixel_kernels.h"
 #include "engine/render/texture.h"
 #include "tests/engine/render/render_test_util.h"
 #include "tests/support/engine_fixture.h"
@@ -230,9 +230,9 @@ TEST_F(RendererTest, KeptCopiesDrawTheSameAsTheFirstFrame) {
     EXPECT_FALSE(std::equal(moved.begin(), moved.end(), first.begin()));
 }
 
-TEST_F(RendererTest, BothBlitBuildsGiveTheSamePixels) {
-    // Turned, tinted and faded pictures, particles: drawn with the AVX2 build (where
-    // the processor has it) and with the SSE2 baseline.
+TEST_F(RendererTest, EveryKernelBuildGivesTheSamePixels) {
+    // Turned, tinted and faded pictures: drawn through every build of the pixel
+    // kernels this processor runs, compared with the scalar one.
     for (int i = 0; i < 12; ++i) {
         auto s = add(i % 2 ? "render/sprite.png" : "render/big.png",
                      {40.0f + 53.3f * i, 100.0f + 71.7f * i});
@@ -241,17 +241,18 @@ TEST_F(RendererTest, BothBlitBuildsGiveTheSamePixels) {
         s->setOpacity(static_cast<uint8_t>(120 + 11 * i));
         s->setColor({255, static_cast<uint8_t>(20 * i), 200});
     }
-    auto draws = [&](bool avx2) {
-        eng::setQuadBlitAvx2Allowed(avx2);
+    auto draws = [&](eng::KernelPath path) {
+        eng::useKernelPath(path);
         renderer->clearCaches();
         draw();
         return std::vector<uint32_t>(renderer->canvasPixels(),
                                      renderer->canvasPixels() + 640 * 960);
     };
-    auto wide = draws(true);
-    auto baseline = draws(false);
-    eng::setQuadBlitAvx2Allowed(true);
-    EXPECT_TRUE(wide == baseline);
+    auto scalar = draws(eng::KernelPath::Scalar);
+    for (eng::KernelPath path : eng::availableKernelPaths()) {
+        EXPECT_TRUE(draws(path) == scalar) << eng::kernelPathName(path);
+    }
+    eng::useBestKernelPath();
 }
 
 TEST_F(RendererTest, FadeBlacknessDimsTheScene) {

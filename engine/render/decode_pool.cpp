@@ -1,0 +1,106 @@
+// The decode pool: a queue of jobs under one mutex, served by a few workers; each
+// job is run once, by a worker or by the thread that takes it, whichever comes first.
+#include "engine/render/decode_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace eng {
+
+struct DecodeTicket::Job {
+    std::string fullPath;
+    std::atomic<bool> claimed{false};
+    std::promise<std::optional<DecodedPixels>> promise;
+    std::future<std::optional<DecodedPixels>> result = promise.get_future();
+
+    // True when this call ran the job; false when someone else has it.
+    bool runIfFree() {
+        if (claimed.exchange(true)) return false;
+        promise.set_value(decodePngFast(fullPath));
+        return true;
+    }
+};
+
+namespace {
+
+class Pool {
+  public:
+    ~Pool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+
+    void post(std::shared_ptr<DecodeTicket::Job> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (workers_.empty()) start();
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    void start() {
+        unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, kMostDecodeWorkers);
+        for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { serve(); });
+    }
+    void serve() {
+        for (;;) {
+            std::shared_ptr<DecodeTicket::Job> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;  // stopping, nothing left
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job->runIfFree();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<DecodeTicket::Job>> jobs_;
+    std::vector<std::thread> workers_;
+    bool stopping_ = false;
+};
+
+Pool& pool() {
+    static Pool p;
+    return p;
+}
+
+}  // namespace
+
+std::optional<DecodedPixels> DecodeTicket::take() {
+    job_->runIfFree();
+    return job_->result.get();
+}
+
+void DecodeTicket::settle() {
+    // Claiming an unstarted job drops it; a started one is waited for.
+    if (job_->claimed.exchange(true)) {
+        job_->result.wait();
+    } else {
+        job_->promise.set_value(std::nullopt);
+    }
+}
+
+DecodeTicket decodeOnPool(const std::string& fullPath) {
+    auto job = std::make_shared<DecodeTicket::Job>();
+    job->fullPath = fullPath;
+    pool().post(job);
+    return DecodeTicket(std::move(job));
+}
+
+}  // namespace eng

@@ -1,0 +1,38 @@
+// A small pool of worker threads that decode pictures for a scene load. Workers
+// only decode (file in, pixels out); everything else, the texture cache included,
+// stays on the main thread, which takes each result when it needs it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/render/png_decode.h"
+
+namespace eng {
+
+// One picture on its way. take() gives the pixels (nothing when the fast decoder
+// could not take the file): it waits for a worker that has started on it, and
+// decodes on the calling thread one that no worker has started yet, so the main
+// thread never waits behind the queue.
+class DecodeTicket {
+  public:
+    struct Job;
+    explicit DecodeTicket(std::shared_ptr<Job> job) : job_(std::move(job)) {}
+    std::optional<DecodedPixels> take();
+    // Waits until no worker touches the job any more (a job not started is dropped).
+    void settle();
+
+  private:
+    std::shared_ptr<Job> job_;
+};
+
+// Starts decoding `fullPath` on a worker (the workers start on first use: one per
+// core, at most kMostDecodeWorkers).
+DecodeTicket decodeOnPool(const std::string& fullPath);
+
+// A scene names a few dozen pictures and its builder takes them one by one: past four
+// workers the scene-switch benchmark gains nothing, and each one costs a thread start.
+constexpr unsigned kMostDecodeWorkers = 4;
+
+}  // namespace eng

@@ -1,0 +1,122 @@
+// Which build of the pixel kernels runs: the widest this processor has.
+#include "engine/render/pixel_kernels.h"
+
+#include <atomic>
+
+#include "engine/render/pixel_kernels_paths.h"
+#include "engine/render/stretch.h"
+
+namespace eng {
+namespace {
+
+bool processorHas(KernelPath path) {
+    switch (path) {
+        case KernelPath::Scalar:
+            return true;
+        case KernelPath::Sse2:
+#if defined(VOYAGE_KERNELS_X86)
+            return true;
+#else
+            return false;
+#endif
+        case KernelPath::Avx2:
+#if defined(VOYAGE_KERNELS_X86)
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
+        case KernelPath::Neon:
+#if defined(VOYAGE_KERNELS_NEON)
+            return true;
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+const PixelKernels& tableOf(KernelPath path) {
+    switch (path) {
+#if defined(VOYAGE_KERNELS_X86)
+        case KernelPath::Sse2:
+            return kernels::kSse2;
+        case KernelPath::Avx2:
+            return kernels::kAvx2;
+#endif
+#if defined(VOYAGE_KERNELS_NEON)
+        case KernelPath::Neon:
+            return kernels::kNeon;
+#endif
+        default:
+            return kernels::kScalar;
+    }
+}
+
+KernelPath bestPath() {
+    return availableKernelPaths().back();
+}
+
+struct Active {
+    std::atomic<const PixelKernels*> table;
+    std::atomic<KernelPath> path;
+};
+
+Active& active() {
+    static Active a{&tableOf(bestPath()), bestPath()};
+    return a;
+}
+
+}  // namespace
+
+const char* kernelPathName(KernelPath path) {
+    switch (path) {
+        case KernelPath::Scalar:
+            return "scalar";
+        case KernelPath::Sse2:
+            return "sse2";
+        case KernelPath::Avx2:
+            return "avx2";
+        case KernelPath::Neon:
+            return "neon";
+    }
+    return "?";
+}
+
+std::vector<KernelPath> availableKernelPaths() {
+    std::vector<KernelPath> paths;
+    for (KernelPath p :
+         {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2, KernelPath::Neon}) {
+        if (processorHas(p)) paths.push_back(p);
+    }
+    return paths;
+}
+
+const PixelKernels& pixelKernels() {
+    return *active().table.load(std::memory_order_relaxed);
+}
+
+KernelPath activeKernelPath() {
+    return active().path.load(std::memory_order_relaxed);
+}
+
+bool useKernelPath(KernelPath path) {
+    if (!processorHas(path)) return false;
+    active().table.store(&tableOf(path), std::memory_order_relaxed);
+    active().path.store(path, std::memory_order_relaxed);
+    return true;
+}
+
+void useBestKernelPath() {
+    useKernelPath(bestPath());
+}
+
+void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& boxToTexel,
+              int boxX, int boxY, int x0, int y0, int x1, int y1, QuadColor color, QuadEdge edge) {
+    pixelKernels().blitQuad(target, source, boxToTexel, boxX, boxY, x0, y0, x1, y1, color, edge);
+}
+
+bool stretchBilinear(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH) {
+    return pixelKernels().stretch(src, srcW, srcH, dst, dstW, dstH);
+}
+
+}  // namespace eng

@@ -1,0 +1,63 @@
+// The drawing's vector kernels: the quad blit, the window stretch, the premultiply
+// of decoded pictures and the clear of the canvas. Each is written once
+// (pixel_kernels_body.h) and built for several instruction sets; the best one the
+// processor has is chosen at the first call. Every build gives the same pixels.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/render/quad_blit.h"
+
+namespace eng {
+
+enum class KernelPath {
+    Scalar,  // plain C++: any processor
+    Sse2,    // the x86-64 baseline
+    Avx2,    // x86-64 processors that have it, chosen at run time
+    Neon,    // the arm64 baseline
+};
+
+struct PixelKernels {
+    void (*blitQuad)(const QuadTarget& target, const QuadSource& source, const Affine& boxToTexel,
+                     int boxX, int boxY, int x0, int y0, int x1, int y1, QuadColor color,
+                     QuadEdge edge);
+    bool (*stretch)(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH);
+    // Straight-alpha ARGB words to premultiplied ones, c * a / 255 rounded to nearest.
+    void (*premultiply)(const uint32_t* straight, uint32_t* premultiplied, size_t count);
+    // The same from bytes r, g, b, a in memory order (a decoded PNG row); may work in place.
+    void (*premultiplyRgba)(const uint32_t* rgba, uint32_t* premultiplied, size_t count);
+    void (*fill)(uint32_t* pixels, size_t count, uint32_t value);
+};
+
+const char* kernelPathName(KernelPath path);
+
+// The paths built into this program that this processor can run, Scalar first.
+std::vector<KernelPath> availableKernelPaths();
+
+// The kernels in use: the best available path unless useKernelPath chose another.
+const PixelKernels& pixelKernels();
+KernelPath activeKernelPath();
+
+// For tests and benchmarks: draws through the given path from now on (an
+// unavailable one is refused and false returned).
+bool useKernelPath(KernelPath path);
+// Back to the best path the processor has.
+void useBestKernelPath();
+
+inline void premultiplyPixels(const uint32_t* straight, uint32_t* premultiplied, size_t count) {
+    pixelKernels().premultiply(straight, premultiplied, count);
+}
+
+inline void premultiplyRgbaPixels(const uint32_t* rgba, uint32_t* premultiplied, size_t count) {
+    pixelKernels().premultiplyRgba(rgba, premultiplied, count);
+}
+
+inline void fillPixels(uint32_t* pixels, size_t count, uint32_t value) {
+    pixelKernels().fill(pixels, count, value);
+}
+
+}  // namespace eng

@@ -1,0 +1,730 @@
+// The pixel kernels, written once. Each pixel_kernels_<path>.cpp includes this
+// file once with
+//   VOYAGE_KERNEL_NS     the namespace of that build (scalar, sse2, avx2, neon)
+//   VOYAGE_KERNEL_ISA    one of the VOYAGE_ISA_* numbers below
+//   VOYAGE_VECTOR_BYTES  16 or 32: the width of the compiler's generic vectors
+// and after every header it needs (pixel_kernels_target.h), so that nothing
+// shared with other files is built here for a processor that may lack it. The
+// arithmetic is the compiler's generic vector arithmetic throughout, which gives
+// the same results on every build. The few steps that compilers turn into slow
+// code from the generic form (widening and saturating narrowing of bytes, a
+// 16-bit high multiply, an "all lanes" test, the weights and texel indices of four
+// pixels) have one short branch per instruction set, each marked "per
+// instruction set", with the generic form as the scalar build's branch.
+//
+// Pixels are premultiplied ARGB words: in 16-bit lanes a pixel is four lanes, blue
+// first. Bilinear weights have 7 bits, so every product fits 16-bit lanes.
+
+#define VOYAGE_ISA_SCALAR 0
+#define VOYAGE_ISA_SSE2 1
+#define VOYAGE_ISA_AVX2 2
+#define VOYAGE_ISA_NEON 3
+
+namespace eng::kernels::VOYAGE_KERNEL_NS {
+namespace {
+
+// ---- Lanes ----
+
+constexpr int kBytes = VOYAGE_VECTOR_BYTES;
+// Pixels in one vector of 16-bit channels: the group the kernels work on.
+constexpr int kGroup = kBytes / 8;
+
+typedef uint16_t U16 __attribute__((vector_size(kBytes)));
+typedef int16_t I16 __attribute__((vector_size(kBytes)));
+typedef int32_t I32W __attribute__((vector_size(kBytes * 2)));  // one lane per 16-bit lane
+typedef uint32_t Px __attribute__((vector_size(kBytes / 2)));   // a group of pixels
+typedef uint8_t PxBytes __attribute__((vector_size(kBytes / 2)));
+typedef uint64_t Px64 __attribute__((vector_size(kBytes / 2)));
+typedef uint8_t Half __attribute__((vector_size(16)));  // bytes of up to a group's pixels
+typedef uint64_t Half64 __attribute__((vector_size(16)));
+typedef uint64_t U16As64 __attribute__((vector_size(kBytes)));
+typedef int32_t I4 __attribute__((vector_size(16)));  // four pixels' coordinates
+typedef uint32_t U4 __attribute__((vector_size(16)));
+typedef uint64_t U2 __attribute__((vector_size(16)));
+typedef uint16_t W8 __attribute__((vector_size(16)));  // four pixels' weights: x, then y
+
+constexpr int kWeightBits = 7;
+constexpr int kWeightOne = 1 << kWeightBits;
+
+#if VOYAGE_VECTOR_BYTES == 16
+#define VOYAGE_LEFTS 0, 2
+#define VOYAGE_RIGHTS 1, 3
+#define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7
+#define VOYAGE_RED_BLUE 2, 1, 0, 3, 6, 5, 4, 7
+#define VOYAGE_SPREAD(k) k, k, k + 1, k + 1
+#define VOYAGE_PAIRS(k) k, k, k, k
+#elif VOYAGE_VECTOR_BYTES == 32
+#define VOYAGE_LEFTS 0, 4, 2, 6
+#define VOYAGE_RIGHTS 1, 5, 3, 7
+#define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15
+#define VOYAGE_RED_BLUE 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15
+#define VOYAGE_SPREAD(k) k, k, k + 1, k + 1, k + 2, k + 2, k + 3, k + 3
+#define VOYAGE_PAIRS(k) k, k, k, k, k + 2, k + 2, k + 2, k + 2
+#else
+#error "VOYAGE_VECTOR_BYTES must be 16 or 32"
+#endif
+
+// The first kGroup pixels' bytes of h in 16-bit lanes (per instruction set).
+inline U16 widen(Half h) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return reinterpret_cast<U16>(_mm256_cvtepu8_epi16(reinterpret_cast<__m128i>(h)));
+#else
+    // Bytes beside zero bytes: the widening as one interleave.
+    const Half zero = {};
+    return reinterpret_cast<U16>(
+        __builtin_shufflevector(h, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+#endif
+}
+
+// Lanes below 32768 to bytes, those over 255 as 255 (per instruction set).
+inline Px narrow(U16 v) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    const __m128i x = reinterpret_cast<__m128i>(v);
+    return reinterpret_cast<Px>(_mm_cvtsi128_si64(_mm_packus_epi16(x, x)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    const __m256i x =
+        _mm256_packus_epi16(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(v));
+    return reinterpret_cast<Px>(
+        _mm256_castsi256_si128(_mm256_permute4x64_epi64(x, _MM_SHUFFLE(3, 1, 2, 0))));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    return reinterpret_cast<Px>(vqmovun_s16(reinterpret_cast<int16x8_t>(v)));
+#else
+    const I16 s = reinterpret_cast<I16>(v);
+    return reinterpret_cast<Px>(
+        __builtin_convertvector(reinterpret_cast<U16>(s < 255 ? s : 255), PxBytes));
+#endif
+}
+
+// Each pixel's alpha lane in all four of its lanes.
+inline U16 alphaOf(U16 v) {
+    return __builtin_shufflevector(v, v, VOYAGE_ALPHA);
+}
+
+inline uint64_t load64(const uint32_t* p) {
+    uint64_t v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A group of pixels, in the low bytes of a Half.
+// (Built as a vector, not by copying into a zeroed one: a narrow store and then
+// a wide load of the same bytes stalls the load.)
+inline Half loadPx(const uint32_t* p) {
+#if VOYAGE_VECTOR_BYTES == 16
+    const Half64 v = {load64(p), 0};
+    return reinterpret_cast<Half>(v);
+#else
+    Half v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+#endif
+}
+
+inline void storePx(uint32_t* p, Px v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// The texel pairs starting at p[0..kGroup) in 16-bit lanes, a pixel's pair to a
+// 128-bit block: the even pixels' in `even`, the odd ones' in `odd` (so that
+// splitting left and right texels stays inside the blocks).
+inline void loadPairs(const uint32_t* const* p, ptrdiff_t offset, U16& even, U16& odd) {
+#if VOYAGE_VECTOR_BYTES == 16
+    const Half64 e = {load64(p[0] + offset), 0}, o = {load64(p[1] + offset), 0};
+#else
+    const Half64 e = {load64(p[0] + offset), load64(p[2] + offset)};
+    const Half64 o = {load64(p[1] + offset), load64(p[3] + offset)};
+#endif
+    even = widen(reinterpret_cast<Half>(e));
+    odd = widen(reinterpret_cast<Half>(o));
+}
+
+// Pairs of lanes (loadPairs' layout) to the left texels' lanes and the right
+// ones', in pixel order.
+inline void splitPairs(U16 even, U16 odd, U16& left, U16& right) {
+    const U16As64 a = reinterpret_cast<U16As64>(even), b = reinterpret_cast<U16As64>(odd);
+    left = reinterpret_cast<U16>(__builtin_shufflevector(a, b, VOYAGE_LEFTS));
+    right = reinterpret_cast<U16>(__builtin_shufflevector(a, b, VOYAGE_RIGHTS));
+}
+
+inline bool allBits(Px v, uint32_t bits) {
+    const Px64 w = reinterpret_cast<Px64>(v);
+    const uint64_t both = static_cast<uint64_t>(bits) << 32 | bits;
+    uint64_t all = ~uint64_t{0};
+    for (int i = 0; i < kGroup / 2; ++i) all &= w[i] & both;
+    return all == both;
+}
+
+inline bool allZero(Px v) {
+    const Px64 w = reinterpret_cast<Px64>(v);
+    uint64_t any = 0;
+    for (int i = 0; i < kGroup / 2; ++i) any |= w[i];
+    return any == 0;
+}
+
+// ---- More steps per instruction set ----
+
+// floor(d * w / 128) for |d| < 2^14 and 0 <= w < 128.
+inline I16 mulWeight(I16 d, int w) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    return reinterpret_cast<I16>(_mm_mulhi_epi16(reinterpret_cast<__m128i>(d << 1),
+                                                 _mm_set1_epi16(static_cast<short>(w << 8))));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return reinterpret_cast<I16>(_mm256_mulhi_epi16(reinterpret_cast<__m256i>(d << 1),
+                                                    _mm256_set1_epi16(static_cast<short>(w << 8))));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    // The doubling high multiply: (2 * d * (w << 8)) >> 16.
+    return vqdmulhq_s16(d, vdupq_n_s16(static_cast<int16_t>(w << 8)));
+#else
+    return __builtin_convertvector((__builtin_convertvector(d, I32W) * w) >> kWeightBits, I16);
+#endif
+}
+
+// All four lanes set.
+inline bool allSet(I4 mask) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return _mm_movemask_epi8(reinterpret_cast<__m128i>(mask)) == 0xffff;
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    return vminvq_u32(reinterpret_cast<uint32x4_t>(mask)) == 0xffffffffu;
+#else
+    U2 halves = reinterpret_cast<U2>(mask);
+    return (halves[0] & halves[1]) == ~uint64_t{0};
+#endif
+}
+
+// Four pixels' bilinear weights (x in lanes 0..3, y in 4..7) and texel indices
+// from their 16.16 coordinates, each inside the source (below 2^14) and stride
+// below 2^15.
+inline void weightsAndIndex(U4 u, U4 v, int stride, W8& w, I4& index) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    const __m128i U = reinterpret_cast<__m128i>(u), V = reinterpret_cast<__m128i>(v);
+    const __m128i mask = _mm_set1_epi32(kWeightOne - 1);
+    w = reinterpret_cast<W8>(
+        _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(U, 16 - kWeightBits), mask),
+                        _mm_and_si128(_mm_srli_epi32(V, 16 - kWeightBits), mask)));
+    // y * stride + x in one multiply-add of 16-bit pairs.
+    const __m128i xy =
+        _mm_or_si128(_mm_srli_epi32(U, 16), _mm_slli_epi32(_mm_srli_epi32(V, 16), 16));
+    index = reinterpret_cast<I4>(_mm_madd_epi16(xy, _mm_set1_epi32(stride << 16 | 1)));
+#else
+    const I4 fx = reinterpret_cast<I4>(u >> (16 - kWeightBits)) & (kWeightOne - 1);
+    const I4 fy = reinterpret_cast<I4>(v >> (16 - kWeightBits)) & (kWeightOne - 1);
+    w = __builtin_shufflevector(reinterpret_cast<W8>(fx), reinterpret_cast<W8>(fy), 0, 2, 4, 6, 8,
+                                10, 12, 14);
+    index = reinterpret_cast<I4>(v >> 16) * stride + reinterpret_cast<I4>(u >> 16);
+#endif
+}
+
+// Two groups' lanes, each at most 255, to bytes: two groups of pixels in order.
+typedef uint32_t PxTwo __attribute__((vector_size(kBytes)));
+inline PxTwo narrowTwo(U16 a, U16 b) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    return reinterpret_cast<PxTwo>(
+        _mm_packus_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return reinterpret_cast<PxTwo>(_mm256_permute4x64_epi64(
+        _mm256_packus_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)),
+        _MM_SHUFFLE(3, 1, 2, 0)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    return reinterpret_cast<PxTwo>(vcombine_u8(vmovn_u16(a), vmovn_u16(b)));
+#else
+    const Px low = narrow(a), high = narrow(b);
+    PxTwo both;
+    __builtin_memcpy(&both, &low, sizeof low);
+    __builtin_memcpy(reinterpret_cast<char*>(&both) + sizeof low, &high, sizeof high);
+    return both;
+#endif
+}
+
+// ---- One pixel at a time: the edges of every build, and all of the scalar one ----
+
+inline int imin(int a, int b) {
+    return a < b ? a : b;
+}
+inline int imax(int a, int b) {
+    return a > b ? a : b;
+}
+inline double dmin(double a, double b) {
+    return a < b ? a : b;
+}
+inline double dmax(double a, double b) {
+    return a > b ? a : b;
+}
+
+inline uint32_t channel(uint32_t p, int shift) {
+    return (p >> shift) & 0xff;
+}
+
+inline uint32_t sampleOne(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int fx, int fy,
+                          const QuadColor& c) {
+    const uint32_t mul[4] = {c.b, c.g, c.r, c.a};
+    const uint32_t half = kWeightOne / 2;
+    uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) {
+        int sh = i * 8;
+        uint32_t left =
+            (channel(tl, sh) * (kWeightOne - fy) + channel(bl, sh) * fy + half) >> kWeightBits;
+        uint32_t right =
+            (channel(tr, sh) * (kWeightOne - fy) + channel(br, sh) * fy + half) >> kWeightBits;
+        uint32_t v = (left * (kWeightOne - fx) + right * fx + half) >> kWeightBits;
+        v = (v * mul[i] + 128) >> 8;
+        out |= (v > 255 ? 255 : v) << sh;
+    }
+    return out;
+}
+
+inline void overOne(uint32_t* d, uint32_t src) {
+    if (src == 0) return;
+    uint32_t a = src >> 24;
+    if (a == 255) {
+        *d = src;
+        return;
+    }
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        uint32_t x = channel(*d, sh) * (255 - a) + 128;
+        x = ((x + (x >> 8)) >> 8) + channel(src, sh);
+        out |= (x > 255 ? 255 : x) << sh;
+    }
+    *d = out;
+}
+
+// ---- The quad blit ----
+
+// The x range [lo, hi) of a row where base + k * x stays inside (-1, limit): outside
+// it, none of the four texels a sample reads is inside the source.
+inline void narrowSpan(double base, double k, double limit, double& lo, double& hi) {
+    if (__builtin_fabs(k) < 1e-12) {
+        if (base <= -1 || base >= limit) hi = lo - 1;
+        return;
+    }
+    double a = (-1 - base) / k, b = (limit - base) / k;
+    if (a > b) {
+        double t = a;
+        a = b;
+        b = t;
+    }
+    lo = dmax(lo, a);
+    hi = dmin(hi, b);
+}
+
+inline uint32_t texel(const QuadSource& s, int x, int y, QuadEdge edge) {
+    if (edge == QuadEdge::Clamp) {
+        x = imax(0, imin(x, s.width - 1));
+        y = imax(0, imin(y, s.height - 1));
+    } else if (x < 0 || y < 0 || x >= s.width || y >= s.height) {
+        return 0;
+    }
+    return s.pixels[static_cast<ptrdiff_t>(y) * s.stride + x];
+}
+
+inline int fraction(int64_t t) {
+    return static_cast<int>((t >> (16 - kWeightBits)) & (kWeightOne - 1));
+}
+
+// The same two steps on one pixel in the low lanes of a 128-bit vector, for the
+// vector builds.
+typedef uint16_t L8 __attribute__((vector_size(16)));
+
+inline L8 widenOne(uint32_t p) {
+    const Half zero = {};
+    const U4 word = {p, 0, 0, 0};
+    const Half h = reinterpret_cast<Half>(word);
+    return reinterpret_cast<L8>(
+        __builtin_shufflevector(h, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+}
+
+inline uint32_t narrowOne(L8 v) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_packus_epi16(reinterpret_cast<__m128i>(v), reinterpret_cast<__m128i>(v))));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    return vget_lane_u32(vreinterpret_u32_u8(vqmovun_s16(reinterpret_cast<int16x8_t>(v))), 0);
+#else
+    uint32_t p = 0;
+    for (int i = 0; i < 4; ++i) p |= static_cast<uint32_t>(v[i] > 255 ? 255 : v[i]) << (8 * i);
+    return p;
+#endif
+}
+
+inline uint32_t sampleLanes(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int fx, int fy,
+                            L8 mul) {
+    const uint16_t half = kWeightOne / 2;
+    const uint16_t wx = static_cast<uint16_t>(fx), wy = static_cast<uint16_t>(fy);
+    const uint16_t ux = static_cast<uint16_t>(kWeightOne - fx);
+    const uint16_t uy = static_cast<uint16_t>(kWeightOne - fy);
+    L8 left = (widenOne(tl) * uy + widenOne(bl) * wy + half) >> kWeightBits;
+    L8 right = (widenOne(tr) * uy + widenOne(br) * wy + half) >> kWeightBits;
+    L8 v = (left * ux + right * wx + half) >> kWeightBits;
+    return narrowOne((v * mul + 128) >> 8);
+}
+
+inline void overLanes(uint32_t* d, uint32_t src) {
+    if (src == 0) return;
+    const uint16_t a = static_cast<uint16_t>(src >> 24);
+    if (a == 255) {
+        *d = src;
+        return;
+    }
+    L8 x = widenOne(*d) * static_cast<uint16_t>(255 - a) + 128;
+    x = ((x + (x >> 8)) >> 8) + widenOne(src);
+    *d = narrowOne(x);
+}
+
+// One pixel anywhere: border samples read missing texels as the edge says.
+inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
+                    const QuadColor& color, L8 mul, QuadEdge edge) {
+    int ui = static_cast<int>(u >> 16), vi = static_cast<int>(v >> 16);
+    int fx = fraction(u), fy = fraction(v);
+    uint32_t tl = texel(source, ui, vi, edge), tr = texel(source, ui + 1, vi, edge);
+    uint32_t bl = texel(source, ui, vi + 1, edge), br = texel(source, ui + 1, vi + 1, edge);
+    if ((tl | tr | bl | br) == 0) return;
+    if constexpr (VOYAGE_KERNEL_ISA == VOYAGE_ISA_SCALAR) {
+        overOne(d, sampleOne(tl, tr, bl, br, fx, fy, color));
+    } else {
+        overLanes(d, sampleLanes(tl, tr, bl, br, fx, fy, mul));
+    }
+}
+
+// kGroup neighbouring pixels starting with pixel g * kGroup of four, whose samples
+// lie fully inside the source: the same arithmetic as sampleOne and overOne.
+template <int g>
+inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W8 w, U16 mul) {
+    U16 topEven, topOdd, bottomEven, bottomOdd;
+    loadPairs(p + g * kGroup, 0, topEven, topOdd);
+    loadPairs(p + g * kGroup, stride, bottomEven, bottomOdd);
+    // Each weight twice, as one 32-bit lane, then those lanes spread: the vertical
+    // weights over each pixel's pair of texels, the horizontal ones over its lanes.
+    typedef uint32_t D4 __attribute__((vector_size(16)));
+    const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3));
+    const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 4, 4, 5, 5, 6, 6, 7, 7));
+    const U16 wx =
+        reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
+    const U16 wyEven =
+        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup)));
+    const U16 wyOdd =
+        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup + 1)));
+    const uint16_t half = kWeightOne / 2;
+    const U16 even = (topEven * (kWeightOne - wyEven) + bottomEven * wyEven + half) >> kWeightBits;
+    const U16 odd = (topOdd * (kWeightOne - wyOdd) + bottomOdd * wyOdd + half) >> kWeightBits;
+    U16 left, right;
+    splitPairs(even, odd, left, right);
+    U16 s = (left * (kWeightOne - wx) + right * wx + half) >> kWeightBits;
+    // At most 255 (the factors are at most 256): no saturation needed.
+    s = (s * mul + 128) >> 8;
+    const Px src = narrow(s);
+    // Inside a picture most pairs are fully opaque or fully clear: those skip the
+    // blend (the branch is well predicted away from edges). Four pixels are less
+    // often alike, and the wide blend costs less than the test.
+    if constexpr (kGroup == 2) {
+        if (allBits(src, 0xff000000u)) {
+            storePx(d, src);
+            return;
+        }
+        if (allZero(src)) return;
+    }
+    U16 x = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
+    x = (x + (x >> 8)) >> 8;
+    storePx(d, narrow(x + s));
+}
+
+constexpr bool kFourAtATime = VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR;
+
+void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& m, int boxX,
+              int boxY, int x0, int y0, int x1, int y1, QuadColor color, QuadEdge edge) {
+    if (source.width <= 0 || source.height <= 0) return;
+    x0 = imax(x0, 0);
+    y0 = imax(y0, 0);
+    x1 = imin(x1, target.width);
+    y1 = imin(y1, target.height);
+    if (x1 <= x0 || y1 <= y0) return;
+    const double fixedOne = 65536.0;
+    const int64_t du = __builtin_llround(m.a * fixedOne), dv = __builtin_llround(m.b * fixedOne);
+    // Kept in locals: stores into the target must not make the compiler reload them.
+    const uint32_t* const texels = source.pixels;
+    const int stride = source.stride;
+
+    const L8 mulOne = {color.b, color.g, color.r, color.a, 0, 0, 0, 0};
+    U16 mul;
+    for (int i = 0; i < kGroup * 4; i += 4) {
+        mul[i] = color.b;
+        mul[i + 1] = color.g;
+        mul[i + 2] = color.r;
+        mul[i + 3] = color.a;
+    }
+    // Four at a time keeps coordinates in 32-bit lanes; larger sources and steep
+    // steps go one pixel at a time.
+    const bool fast4 = kFourAtATime && source.width < 16384 && source.height < 16384 &&
+                       stride < 32768 && __builtin_llabs(du) < (1ll << 24) &&
+                       __builtin_llabs(dv) < (1ll << 24);
+    // 16.16 coordinates wrap in 32-bit lanes; only lanes found inside are used.
+    const U4 laneU = {0, static_cast<uint32_t>(du), static_cast<uint32_t>(2 * du),
+                      static_cast<uint32_t>(3 * du)};
+    const U4 laneV = {0, static_cast<uint32_t>(dv), static_cast<uint32_t>(2 * dv),
+                      static_cast<uint32_t>(3 * dv)};
+    const uint32_t stepU = static_cast<uint32_t>(4 * du), stepV = static_cast<uint32_t>(4 * dv);
+    const int lastX = source.width - 1, lastY = source.height - 1;
+
+    for (int y = y0; y < y1; ++y) {
+        // Sample coordinates of this row's box pixel 0, texel centres at whole numbers.
+        // Every pixel's coordinates are a whole multiple of the step from there, so
+        // a pixel samples the same texels wherever the clip starts the row.
+        const double cy = (y - boxY) + 0.5;
+        const double u0 = m.a * 0.5 + m.c * cy + m.tx - 0.5;
+        const double v0 = m.b * 0.5 + m.d * cy + m.ty - 0.5;
+        double lo = x0 - boxX, hi = x1 - boxX;
+        if (edge == QuadEdge::Transparent) {
+            narrowSpan(u0, m.a, source.width, lo, hi);
+            narrowSpan(v0, m.b, source.height, lo, hi);
+        }
+        const int xsBox = imax(x0 - boxX, static_cast<int>(__builtin_floor(lo)));
+        const int xeBox = imin(x1 - boxX, static_cast<int>(__builtin_ceil(hi)) + 1);
+        if (xeBox <= xsBox) continue;
+        const int xe = xeBox + boxX;
+        int x = xsBox + boxX;
+        int64_t u = __builtin_llround(u0 * fixedOne) + du * xsBox;
+        int64_t v = __builtin_llround(v0 * fixedOne) + dv * xsBox;
+        uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.width;
+        if (fast4) {
+            U4 U = static_cast<uint32_t>(u) + laneU;
+            U4 V = static_cast<uint32_t>(v) + laneV;
+            for (; x + 3 < xe; x += 4, u += 4 * du, v += 4 * dv, U += stepU, V += stepV) {
+                const I4 ui = reinterpret_cast<I4>(U) >> 16, vi = reinterpret_cast<I4>(V) >> 16;
+                const I4 inside = (ui > -1) & (ui < lastX) & (vi > -1) & (vi < lastY);
+                if (!allSet(inside)) {
+                    for (int k = 0; k < 4; ++k) {
+                        blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
+                    }
+                    continue;
+                }
+                W8 w;
+                I4 index;
+                weightsAndIndex(U, V, stride, w, index);
+                const uint32_t* const p[4] = {texels + index[0], texels + index[1],
+                                              texels + index[2], texels + index[3]};
+                blitGroup<0>(row + x, p, stride, w, mul);
+                if constexpr (kGroup == 2) blitGroup<1>(row + x + 2, p, stride, w, mul);
+            }
+        }
+        for (; x < xe; ++x, u += du, v += dv) blitOne(row + x, source, u, v, color, mulOne, edge);
+    }
+}
+
+// ---- The window stretch ----
+//
+// Separable bilinear: each needed source row is blended across once into 14-bit
+// channels for every window column, then each window row is a blend of two such
+// rows. Positions and weights follow pixman's fixed-point walk for a plain scale
+// with pad repeat exactly.
+
+constexpr int kMostSide = 16384;
+
+// The fixed-point source positions pixman walks for a scale of src/dst: the first
+// window pixel's centre through the transform, less half a pixel, then one step
+// per pixel.
+struct Walk {
+    int32_t start;
+    int32_t step;
+};
+
+inline Walk walkFor(int src, int dst) {
+    const int32_t step = pixman_double_to_fixed(static_cast<float>(src) / static_cast<float>(dst));
+    // The centre of pixel 0 is half a unit; the transform rounds to nearest.
+    const int64_t centre = (static_cast<int64_t>(step) * (pixman_fixed_1 / 2) + 0x8000) >> 16;
+    return {static_cast<int32_t>(centre - pixman_fixed_1 / 2), step};
+}
+
+inline int weightOf(int32_t v) {
+    return (v >> (16 - kWeightBits)) & (kWeightOne - 1);
+}
+
+// Rows of 16-bit lanes, a vector per group of columns, kept in plain arrays
+// (standard allocators need not keep a wide vector type's alignment).
+constexpr int kLanes = kGroup * 4;
+typedef std::vector<uint16_t> LaneRow;
+
+inline U16 loadLanes(const uint16_t* p) {
+    U16 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeLanes(uint16_t* p, U16 v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// One source row blended across: for each window column, (left << 7) + (right -
+// left) * w, halved to 14 bits so the vertical blend fits signed 16-bit lanes.
+// Each column reads the texel pair starting at its index.
+void blendRowAcross(const uint32_t* row, const int* index, const uint16_t* weights, int groups,
+                    uint16_t* out) {
+    for (int i = 0; i < groups; ++i) {
+        const uint32_t* p[kGroup];
+        for (int k = 0; k < kGroup; ++k) p[k] = row + index[i * kGroup + k];
+        U16 even, odd, left, right;
+        loadPairs(p, 0, even, odd);
+        splitPairs(even, odd, left, right);
+        const U16 w = loadLanes(weights + i * kLanes);
+        storeLanes(out + i * kLanes, ((left << kWeightBits) + (right - left) * w) >> 1);
+    }
+}
+
+// a + (b - a) * w / 128 on blended rows, back to 8 bits: the mix lies between
+// a and b, so it fits a byte.
+inline U16 mix(const uint16_t* a, const uint16_t* b, int w) {
+    const U16 upper = loadLanes(a);
+    const I16 d = reinterpret_cast<I16>(loadLanes(b) - upper);
+    return (upper + reinterpret_cast<U16>(mulWeight(d, w))) >> 6;
+}
+
+// Two blended rows, kept by source row as the window rows walk down.
+struct RowCache {
+    const uint32_t* src;
+    int srcW;
+    const int* index;
+    const uint16_t* weights;
+    int groups;
+    LaneRow rows[2] = {LaneRow(static_cast<size_t>(groups) * kLanes),
+                       LaneRow(static_cast<size_t>(groups) * kLanes)};
+    int rowOf[2] = {-1, -1};
+
+    const uint16_t* row(int y) {
+        for (int k = 0; k < 2; ++k) {
+            if (rowOf[k] == y) return rows[k].data();
+        }
+        // Replace the one that is not the other row of this pair (the older, lower one).
+        const int k = rowOf[0] < rowOf[1] ? 0 : 1;
+        blendRowAcross(src + static_cast<size_t>(y) * static_cast<size_t>(srcW), index, weights,
+                       groups, rows[k].data());
+        rowOf[k] = y;
+        return rows[k].data();
+    }
+};
+
+bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH) {
+    if (srcW < 2 || srcH < 2 || dstW < 1 || dstH < 1) return false;
+    if (imax(imax(srcW, srcH), imax(dstW, dstH)) > kMostSide) return false;
+
+    // Columns: a pair index so that both reads stay inside the row, and the weight
+    // of the right texel (0 or 128 where the border repeats).
+    const int groups = (dstW + kGroup - 1) / kGroup;
+    const int padded = groups * kGroup;
+    std::vector<int> index(static_cast<size_t>(padded));
+    LaneRow weights(static_cast<size_t>(groups) * kLanes);
+    const Walk wx = walkFor(srcW, dstW);
+    for (int x = 0; x < padded; ++x) {
+        const int32_t v = wx.start + wx.step * imin(x, dstW - 1);
+        int left = v >> 16;
+        int w = weightOf(v);
+        if (left < 0) {
+            left = 0;
+            w = 0;
+        } else if (left >= srcW - 1) {
+            left = srcW - 2;
+            w = kWeightOne;
+        }
+        index[static_cast<size_t>(x)] = left;
+        for (int c = 0; c < 4; ++c)
+            weights[static_cast<size_t>(x) * 4 + c] = static_cast<uint16_t>(w);
+    }
+
+    RowCache cache{src, srcW, index.data(), weights.data(), groups};
+    const Walk wy = walkFor(srcH, dstH);
+    for (int y = 0; y < dstH; ++y) {
+        const int32_t v = wy.start + wy.step * y;
+        const int y0 = v >> 16;
+        int w = weightOf(v);
+        const int top = imax(0, imin(y0, srcH - 1));
+        const int bottom = imax(0, imin(y0 + 1, srcH - 1));
+        if (top == bottom) w = 0;
+        const uint16_t* a = cache.row(top);
+        const uint16_t* b = w ? cache.row(bottom) : a;
+        uint32_t* out = dst + static_cast<size_t>(y) * static_cast<size_t>(dstW);
+        int x = 0;
+        // Two groups to a store.
+        int i = 0;
+        for (; i + 1 < groups && x + 2 * kGroup <= dstW; i += 2, x += 2 * kGroup) {
+            const PxTwo px = narrowTwo(mix(a + i * kLanes, b + i * kLanes, w),
+                                       mix(a + (i + 1) * kLanes, b + (i + 1) * kLanes, w));
+            __builtin_memcpy(out + x, &px, sizeof px);
+        }
+        for (; i < groups; ++i, x += kGroup) {
+            const Px px = narrow(mix(a + i * kLanes, b + i * kLanes, w));
+            if (x + kGroup <= dstW) {
+                storePx(out + x, px);
+            } else {
+                for (int k = 0; x + k < dstW; ++k) out[x + k] = px[k];
+            }
+        }
+    }
+    return true;
+}
+
+// ---- Premultiply and fill ----
+
+inline uint32_t premultiplyOne(uint32_t p) {
+    const uint32_t a = p >> 24;
+    uint32_t out = a << 24;
+    for (int sh = 0; sh < 24; sh += 8) out |= ((channel(p, sh) * a + 127) / 255) << sh;
+    return out;
+}
+
+// Straight pixels to premultiplied ones; with SwapRedBlue the input's bytes are r, g,
+// b, a in memory (a decoded PNG row) and the output is the renderer's ARGB word.
+template <bool SwapRedBlue>
+void premultiplyPixelsOf(const uint32_t* in, uint32_t* out, size_t count) {
+    size_t i = 0;
+    if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+        U16 alphaLanes = {};
+        for (int k = 3; k < kGroup * 4; k += 4) alphaLanes[k] = 0xffff;
+        for (; i + kGroup <= count; i += kGroup) {
+            const U16 v = widen(loadPx(in + i));
+            const U16 a = alphaOf(v);
+            // x / 255 for x below 65280 as (x + 1 + (x >> 8)) >> 8, exactly.
+            const U16 x = v * a + 127;
+            const U16 q = (x + 1 + (x >> 8)) >> 8;
+            U16 p = (q & ~alphaLanes) | (v & alphaLanes);
+            if constexpr (SwapRedBlue) p = __builtin_shufflevector(p, p, VOYAGE_RED_BLUE);
+            storePx(out + i, narrow(p));
+        }
+    }
+    for (; i < count; ++i) {
+        uint32_t p = in[i];
+        if constexpr (SwapRedBlue) p = (p & 0xff00ff00u) | (p & 0xffu) << 16 | (p >> 16 & 0xffu);
+        out[i] = premultiplyOne(p);
+    }
+}
+
+void premultiply(const uint32_t* in, uint32_t* out, size_t count) {
+    premultiplyPixelsOf<false>(in, out, count);
+}
+
+void premultiplyRgba(const uint32_t* in, uint32_t* out, size_t count) {
+    premultiplyPixelsOf<true>(in, out, count);
+}
+
+void fill(uint32_t* pixels, size_t count, uint32_t value) {
+    size_t i = 0;
+    if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+        Px v;
+        for (int k = 0; k < kGroup; ++k) v[k] = value;
+        for (; i + kGroup <= count; i += kGroup) storePx(pixels + i, v);
+    }
+    for (; i < count; ++i) pixels[i] = value;
+}
+
+}  // namespace
+
+}  // namespace eng::kernels::VOYAGE_KERNEL_NS
+
+namespace eng::kernels {
+extern const PixelKernels VOYAGE_KERNEL_TABLE = {
+    &VOYAGE_KERNEL_NS::blitQuad, &VOYAGE_KERNEL_NS::stretch, &VOYAGE_KERNEL_NS::premultiply,
+    &VOYAGE_KERNEL_NS::premultiplyRgba, &VOYAGE_KERNEL_NS::fill};
+}  // namespace eng::kernels
+
+#undef VOYAGE_LEFTS
+#undef VOYAGE_RIGHTS
+#undef VOYAGE_ALPHA
+#undef VOYAGE_RED_BLUE
+#undef VOYAGE_SPREAD
+#undef VOYAGE_PAIRS

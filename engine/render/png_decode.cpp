@@ -1,0 +1,240 @@
+// Our reading of plain PNG files: the chunks walked and checked (CRCs, the header's
+// size before any pixel), the stream inflated by libdeflate in one call, each row
+// unfiltered, then premultiplied while it is in cache.
+#include "engine/render/png_decode.h"
+
+#include <libdeflate.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/render/premultiply.h"
+
+namespace eng {
+namespace {
+
+struct FileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+constexpr uint8_t kColourRgb = 2;  // PNG colour types
+constexpr uint8_t kColourRgba = 6;
+
+// The whole file in memory: one read, and the decoder never waits on the disk.
+bool readFile(const std::string& path, std::vector<unsigned char>& out) {
+    std::unique_ptr<std::FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
+    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return false;
+    long size = std::ftell(f.get());
+    if (size <= 0 || size > DecodeLimits::kMaxFileBytes) return false;
+    std::rewind(f.get());
+    out.resize(static_cast<size_t>(size));
+    return std::fread(out.data(), 1, out.size(), f.get()) == out.size();
+}
+
+// Working buffers of one decoding thread, kept between pictures: fresh pages for every
+// picture cost more in page faults than the decoding. Kept only up to this size.
+constexpr size_t kKeptScratchBytes = 8u << 20;
+struct Scratch {
+    std::vector<unsigned char> file, idat, filtered;
+    void trim() {
+        for (auto* v : {&file, &idat, &filtered}) {
+            if (v->capacity() > kKeptScratchBytes) std::vector<unsigned char>().swap(*v);
+        }
+    }
+};
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Reverses one row's PNG filter in place; `prev` is the row above (zeros for the first).
+bool unfilterRow(int filter, unsigned char* row, const unsigned char* prev, size_t bytes,
+                 size_t bpp) {
+    switch (filter) {
+        case 0:
+            return true;
+        case 1:
+            for (size_t i = bpp; i < bytes; ++i)
+                row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
+            return true;
+        case 2:
+            for (size_t i = 0; i < bytes; ++i)
+                row[i] = static_cast<unsigned char>(row[i] + prev[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < bpp; ++i)
+                row[i] = static_cast<unsigned char>(row[i] + (prev[i] >> 1));
+            for (size_t i = bpp; i < bytes; ++i) {
+                row[i] = static_cast<unsigned char>(row[i] + ((row[i - bpp] + prev[i]) >> 1));
+            }
+            return true;
+        case 4:
+            for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
+            for (size_t i = bpp; i < bytes; ++i) {
+                int a = row[i - bpp], b = prev[i], c = prev[i - bpp];
+                int p = a + b - c;
+                int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                row[i] = static_cast<unsigned char>(row[i] + pred);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
+    Scratch& work = scratch();
+    struct Trim {
+        Scratch& s;
+        ~Trim() { s.trim(); }
+    } trim{work};
+    std::vector<unsigned char>& bytes = work.file;
+    if (!readFile(fullPath, bytes)) return std::nullopt;
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return std::nullopt;
+    uint32_t width = 0, height = 0;
+    size_t bpp = 0;
+    bool sawHeader = false, sawEnd = false;
+    // The compressed stream: the one IDAT chunk where it is alone (the usual case),
+    // else all of them joined.
+    const unsigned char* stream = nullptr;
+    size_t streamBytes = 0;
+    int idatChunks = 0;
+    std::vector<unsigned char>& idat = work.idat;
+    idat.clear();
+    size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const unsigned char* chunk = bytes.data() + at;
+        const uint32_t length = bigEndian32(chunk);
+        if (length > bytes.size() - at - 12) return std::nullopt;
+        const unsigned char* type = chunk + 4;
+        const unsigned char* data = chunk + 8;
+        if (libdeflate_crc32(0, type, length + 4) != bigEndian32(data + length)) {
+            return std::nullopt;
+        }
+        at += 12 + size_t{length};
+        if (!sawHeader) {
+            // The header first, checked before any pixel is allocated.
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return std::nullopt;
+            width = bigEndian32(data);
+            height = bigEndian32(data + 4);
+            const int depth = data[8], colour = data[9];
+            if (width == 0 || height == 0 || width > DecodeLimits::kMaxSide ||
+                height > DecodeLimits::kMaxSide ||
+                uint64_t{width} * height > DecodeLimits::kMaxPixels) {
+                return std::nullopt;
+            }
+            // compression, filter method and interlace: the plain ones only.
+            if (depth != 8 || data[10] != 0 || data[11] != 0 || data[12] != 0) return std::nullopt;
+            if (colour == kColourRgba) {
+                bpp = 4;
+            } else if (colour == kColourRgb) {
+                bpp = 3;
+            } else {
+                return std::nullopt;
+            }
+            sawHeader = true;
+            continue;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (++idatChunks == 2) idat.assign(stream, stream + streamBytes);
+            if (idatChunks == 1) {
+                stream = data;
+                streamBytes = length;
+            } else {
+                idat.insert(idat.end(), data, data + length);
+            }
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            sawEnd = true;
+            break;
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            return std::nullopt;  // a colour key: the general decoder's conversion
+        } else if (!(type[0] & 0x20) && std::memcmp(type, "PLTE", 4) != 0) {
+            return std::nullopt;  // a critical chunk we do not know
+        }
+    }
+    if (!sawHeader || !sawEnd || idatChunks == 0) return std::nullopt;
+    if (idatChunks > 1) {
+        stream = idat.data();
+        streamBytes = idat.size();
+    }
+
+    const size_t rowBytes = size_t{width} * bpp;
+    std::vector<unsigned char>& filtered = work.filtered;
+    filtered.resize((rowBytes + 1) * height);
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(
+        libdeflate_alloc_decompressor());
+    if (!inflater) return std::nullopt;
+    size_t got = 0;
+    if (libdeflate_zlib_decompress(inflater.get(), stream, streamBytes, filtered.data(),
+                                   filtered.size(), &got) != LIBDEFLATE_SUCCESS ||
+        got != filtered.size()) {
+        return std::nullopt;
+    }
+    DecodedPixels out;
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.argb.resize(size_t{width} * height);
+    std::vector<unsigned char> zeros(rowBytes, 0);
+    bool white = true, opaque = true;
+    const unsigned char* prev = zeros.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        unsigned char* row = filtered.data() + y * (rowBytes + 1);
+        if (!unfilterRow(row[0], row + 1, prev, rowBytes, bpp)) return std::nullopt;
+        uint32_t* dst = out.argb.data() + size_t{y} * width;
+        if (bpp == 4) {
+            std::memcpy(dst, row + 1, rowBytes);
+        } else {
+            auto* d = reinterpret_cast<unsigned char*>(dst);
+            for (uint32_t x = 0; x < width; ++x) {
+                d[4 * x] = row[1 + 3 * x];
+                d[4 * x + 1] = row[2 + 3 * x];
+                d[4 * x + 2] = row[3 + 3 * x];
+                d[4 * x + 3] = 255;
+            }
+        }
+        premultiplyRgbaToArgb(dst, width);
+        // While the row is still in cache.
+        if (white || opaque) {
+            bool w = false, o = false;
+            classifyPixels(dst, width, w, o);
+            white = white && w;
+            opaque = opaque && o;
+        }
+        prev = row + 1;
+    }
+    out.white = white;
+    out.opaque = opaque;
+    return out;
+}
+
+void classifyPixels(const uint32_t* argb, size_t count, bool& white, bool& opaque) {
+    white = true;
+    opaque = true;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t p = argb[i];
+        uint32_t a = p >> 24;
+        if (((p >> 16) & 0xff) != a || ((p >> 8) & 0xff) != a || (p & 0xff) != a) white = false;
+        if (a != 255) opaque = false;
+        if (!white && !opaque) return;
+    }
+}
+
+std::optional<DecodedPixels> decodePngFast(const std::string& fullPath) {
+    return decodePngDeflate(fullPath);
+}
+
+}  // namespace eng

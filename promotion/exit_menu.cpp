@@ -13,6 +13,7 @@
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
+#include "promotion/dialog_file.h"
 #include "promotion/promotion.h"
 #include "promotion/promotion_request.h"
 #include "promotion/promotion_text.h"
@@ -139,33 +140,18 @@ void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& response) {
 }
 
 bool exitMenu::buildDialog(const char* file) {
-    auto root = eng::loadSceneFile(file);
-    if (!root) {
-        eng::log("exit dialog: %s did not load; the back key shows nothing", file);
-        return false;
-    }
-    root->setPosition(kDialogPosition);
-    root->setAnchorPoint({0.5f, 0.5f});
-    root->setGlobalZOrder(kDialogGlobalZ);
-    root_ = root.get();
-    addChild(root, 0);
-    timeline_ = eng::loadTimeline(file);
-    if (timeline_) {
-        root_->runAction(timeline_->action());
-        timeline_->gotoFrameAndPause(0);
-    }
-    text_ = root_->getChildByName("text");
+    const DialogFile dialog = addDialogFile(this, file, kDialogPosition, kDialogGlobalZ,
+                                            "exit dialog", "the back key shows nothing");
+    if (!dialog.root) return false;
+    root_ = dialog.root;
+    timeline_ = dialog.timeline;
+    text_ = dialog.text;
     return true;
 }
 
 void exitMenu::registerKeyListener() {
     if (keyListener_) return;  // one listener, whichever dialog got built
-    keyListener_ = eng::KeyListener::create();
-    std::weak_ptr<eng::Node> self = weak_from_this();
-    keyListener_->onReleased = [self](eng::KeyCode key) {
-        if (auto node = self.lock()) static_cast<exitMenu*>(node.get())->onKeyReleased(key);
-    };
-    eng::eventDispatcher().addListenerFixed(keyListener_, kKeyPriority);
+    keyListener_ = addBackKeyListener(this, kKeyPriority);
 }
 
 void exitMenu::onKeyReleased(eng::KeyCode key) {

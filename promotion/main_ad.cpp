@@ -14,6 +14,7 @@
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
+#include "promotion/dialog_file.h"
 #include "promotion/promotion_request.h"
 #include "promotion/promotion_text.h"
 #include "promotion/publisher_site.h"
@@ -124,20 +125,15 @@ bool mainAd::init(eng::Menu* menu, eng::Layer* layer) {
     noticeOpen_ = false;
 
     // 4. The panel, everything out of view at frame 0.
-    auto root = eng::loadSceneFile(kPanelFile);
-    if (!root) {
-        eng::log("more-games panel: %s did not load; the panel shows nothing", kPanelFile);
-        root = eng::Node::create();
-    }
-    root->setPosition(kCentre);
-    root->setAnchorPoint({0.5f, 0.5f});
-    root->setGlobalZOrder(kGlobalZ);
-    root_ = root.get();
-    addChild(root, 0);
-    timeline_ = eng::loadTimeline(kPanelFile);
-    if (timeline_) {
-        root_->runAction(timeline_->action());
-        timeline_->gotoFrameAndPause(0);
+    const DialogFile panel = addDialogFile(this, kPanelFile, kCentre, kGlobalZ, "more-games panel",
+                                           "the panel shows nothing");
+    root_ = panel.root;
+    timeline_ = panel.timeline;
+    if (!root_) {
+        // An empty stand-in keeps every later step of the set-up working.
+        auto empty = eng::Node::create();
+        root_ = empty.get();
+        addChild(std::move(empty), 0);
     }
 
     // 5. Its nodes.
@@ -390,34 +386,16 @@ void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& response) {
 }
 
 void mainAd::buildExitDialog(const char* file) {
-    exitRoot_ = text_ = nullptr;
-    exitTimeline_.reset();
-    auto root = eng::loadSceneFile(file);
-    if (!root) {
-        eng::log("more-games panel: %s did not load; the back key shows nothing", file);
-        return;
-    }
-    root->setPosition(kCentre);
-    root->setAnchorPoint({0.5f, 0.5f});
-    root->setGlobalZOrder(kGlobalZ);
-    exitRoot_ = root.get();
-    addChild(root, 0);
-    exitTimeline_ = eng::loadTimeline(file);
-    if (exitTimeline_) {
-        exitRoot_->runAction(exitTimeline_->action());
-        exitTimeline_->gotoFrameAndPause(0);
-    }
-    text_ = exitRoot_->getChildByName("text");
+    const DialogFile dialog = addDialogFile(this, file, kCentre, kGlobalZ, "more-games panel",
+                                            "the back key shows nothing");
+    exitRoot_ = dialog.root;
+    exitTimeline_ = dialog.timeline;
+    text_ = dialog.text;
 }
 
 void mainAd::registerKeyListener() {
     if (keyListener_) return;  // one listener, whichever dialog got built
-    keyListener_ = eng::KeyListener::create();
-    std::weak_ptr<eng::Node> self = weak_from_this();
-    keyListener_->onReleased = [self](eng::KeyCode key) {
-        if (auto node = self.lock()) static_cast<mainAd*>(node.get())->onKeyReleased(key);
-    };
-    eng::eventDispatcher().addListenerFixed(keyListener_, kKeyPriority);
+    keyListener_ = addBackKeyListener(this, kKeyPriority);
 }
 
 // ---- touches ----
@@ -433,10 +411,10 @@ bool mainAd::onTouchBegan(const eng::Touch& touch) {
         exitTests(p);
         return false;
     }
-    if (touchStrip(p) || touchPrivacyButton(p) || touchNoticeButtons(p) || touchNoticeLink(p)) {
-        return false;
-    }
-    exitTests(p);
+    // A closed exit dialog's buttons are still in place while it slides out: only an
+    // open dialog answers, so a tap where "yes" was never ends the program.
+    if (touchStrip(p) || touchPrivacyButton(p) || touchNoticeButtons(p)) return false;
+    touchNoticeLink(p);
     return false;
 }
 

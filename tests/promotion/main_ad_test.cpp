@@ -124,6 +124,25 @@ TEST_F(MainAdTest, NoDataBringsTheNoticeThenBackClosesItAndOpensThePlainDialog) 
     EXPECT_TRUE(sceneMenu()->isEnabled());
 }
 
+// Right after the back key closes it, the main menu's dialog is still sliding out with
+// "yes" in place: a tap there must not end the program.
+TEST_F(MainAdTest, AClosedExitDialogsYesDoesNotAnswerWhileItSlidesOut) {
+    startMenu();
+    frames(kBringInFrames + kAnimationFrames);
+    back();  // the notice
+    frames(kSettleFrames);
+    back();  // the plain dialog
+    frames(kAnimationFrames);
+    ASSERT_TRUE(panel->isExitOpen());
+    ASSERT_NE(exitButton("yes"), nullptr);
+    const eng::Vec2 yes = centreOf(exitButton("yes"));
+    back();
+    ASSERT_FALSE(panel->isExitOpen());
+    tap(yes);
+    frames(2);
+    EXPECT_FALSE(eng::director().hasEnded());
+}
+
 TEST_F(MainAdTest, TiledDialogWithNothingShownTakesTwoPressesForTheNoticeFirst) {
     // The promotion text is refused (ten fields), so nothing of it is stored; the exit
     // text and its tile sheet are.

@@ -601,8 +601,12 @@ void mainAd::openOrCloseExit() {
         tile0_->setTextureRect({0, y, kTileSide, kTileSide});
         tile1_->setTextureRect({kTileSide, y, kTileSide, kTileSide});
     }
-    // An open notice keeps the dialog shut: this press only closes the notice.
-    if (!noticeOpen_) {
+    // An open notice keeps the dialog shut: this press only closes the notice. Without a
+    // dialog (its scene file did not load) a press shows nothing and must not turn the
+    // menu off.
+    if (!noticeOpen_ && !exitRoot_) {
+        eng::log("more-games panel: no exit dialog to show; the menu stays as it is");
+    } else if (!noticeOpen_) {
         playExit(kExitIn);
         exitOpen_ = true;
         SendMessageWithParams("hideAd");

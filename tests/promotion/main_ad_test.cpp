@@ -12,11 +12,14 @@
 
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
+#include "engine/platform/asset_paths.h"
 #include "engine/render/texture.h"
+#include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "menus/main_menu.h"
 #include "promotion/publisher_site.h"
 #include "promotion/store_link.h"
+#include "shell/app_delegate.h"
 #include "tests/menus/menu_fixture.h"
 #include "tests/promotion/promotion_test_support.h"
 
@@ -141,6 +144,27 @@ TEST_F(MainAdTest, AClosedExitDialogsYesDoesNotAnswerWhileItSlidesOut) {
     tap(yes);
     frames(2);
     EXPECT_FALSE(eng::director().hasEnded());
+}
+
+// A dialog whose scene file does not load: the back key shows nothing and the main
+// menu stays usable.
+TEST_F(MainAdTest, AnExitDialogThatDoesNotLoadLeavesTheMenuOn) {
+    eng::assetPaths().setRoot(VOYAGE_FIXTURE_DIR "/damaged/broken_exit");
+    eng::assetPaths().clearSearchPaths();
+    eng::assetPaths().addSearchPath(VOYAGE_ASSET_DIR);
+    for (const char* p : gameSearchPaths()) {
+        eng::assetPaths().addSearchPath(std::string(VOYAGE_ASSET_DIR "/") + p);
+    }
+    eng::clearSceneFileCache();
+    startMenu();
+    frames(kBringInFrames + kAnimationFrames);
+    back();  // the notice
+    frames(kSettleFrames);
+    back();  // no dialog to open
+    frames(kAnimationFrames);
+    EXPECT_FALSE(panel->isExitOpen());
+    EXPECT_TRUE(sceneMenu()->isEnabled());
+    eng::clearSceneFileCache();
 }
 
 TEST_F(MainAdTest, TiledDialogWithNothingShownTakesTwoPressesForTheNoticeFirst) {

@@ -463,7 +463,7 @@ void GamePlaySceneAirport::bagAccepted(int i) {
         if (timeline_) timeline_->play(kLuggageAnimation, false);
         playEffect(kCheckerSound, false);
     });
-    auto b3 = eng::call([this] { playEffect(kBagDoneLine, false); });
+    auto b3 = eng::call([] { playEffect(kBagDoneLine, false); });
     auto b4 = eng::call([this, i] {
         fixed(kBagSignLeft)->setVisible(false);
         fixed(kBagSignRight)->setVisible(false);

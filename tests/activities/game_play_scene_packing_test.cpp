@@ -274,7 +274,8 @@ TEST_F(Packing, HomeLeadsToTheSelectionOnceTheLoadingOverlayHasGone) {
     frames(1);
     auto& kids = eng::director().runningScene()->children();
     ASSERT_FALSE(kids.empty());
-    EXPECT_NE(std::string(typeid(*kids.front()).name()).find("GamePlaySceneSelection"),
+    const eng::Node& layerNode = *kids.front();
+    EXPECT_NE(std::string(typeid(layerNode).name()).find("GamePlaySceneSelection"),
               std::string::npos);
 }
 

@@ -29,7 +29,12 @@ class MenuTest : public GameTest {
         s.setBool("isMuteOnOff", false);
         eng::director().setSceneObserver([this](eng::Scene& entered) {
             const auto& kids = entered.children();
-            scenes.push_back(kids.empty() ? "empty" : typeid(*kids.front()).name());
+            if (kids.empty()) {
+                scenes.push_back("empty");
+                return;
+            }
+            const eng::Node& layerNode = *kids.front();
+            scenes.push_back(typeid(layerNode).name());
         });
         eng::setTraceSink([this](std::string_view kind, std::span<const eng::TraceField> fields) {
             for (const auto& f : fields) {

@@ -19,7 +19,11 @@ class Launch : public test::GameTest {
         eng::director().reset();  // no scene: the application runs the first one
         eng::director().setSceneObserver([this](eng::Scene& s) {
             const auto& kids = s.children();
-            std::string name = kids.empty() ? "empty" : typeid(*kids.front()).name();
+            std::string name = "empty";
+            if (!kids.empty()) {
+                const eng::Node& layerNode = *kids.front();
+                name = typeid(layerNode).name();
+            }
             scenes.push_back({name, eng::director().frame()});
         });
         eng::assetPaths().clearSearchPaths();

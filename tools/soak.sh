@@ -21,23 +21,23 @@ while [ $# -gt 0 ]; do
 done
 
 build=build-asan
-if [ ! -x "$build/host/voyage" ]; then
-  cmake -S . -B "$build" -G Ninja -DVOYAGE_SANITIZE=ON -DVOYAGE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-  cmake --build "$build"
-fi
+cmake -S . -B "$build" -G Ninja -DVOYAGE_SANITIZE=ON -DVOYAGE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  > /dev/null
+cmake --build "$build" > /dev/null  # up to date with the sources
 out="$build/soak-$seed"
 rm -rf "$out"
 mkdir -p "$out/data"
 seconds=$((minutes * 60))
 
 # The script: one command about every 0.7 s of game time. Back presses come in pairs a
-# fifth of a second apart, so an exit dialog one of them opens is closed again before the
-# next tap (a tap on its "yes" would end the run).
+# fifth of a second apart; an exit dialog can still be left open (on the main menu the
+# first press of a pair closes the notice), so no touch begins where its "yes" stands
+# (about x 60 to 320, y 300 to 460): a tap there would end the run.
 awk -v seed="$seed" -v total="$seconds" 'BEGIN {
   srand(seed); t = 2
   while (t < total - 2) {
     r = rand()
-    x = int(rand() * 640); y = int(rand() * 960)
+    do { x = int(rand() * 640); y = int(rand() * 960) } while (x >= 60 && x <= 320 && y >= 300 && y <= 460)
     if (r < 0.45) {
       printf "{\"tap\": [%d, %d], \"at\": %.2f}\n", x, y, t
     } else if (r < 0.60) {

@@ -53,7 +53,10 @@ run_one() {
   local work="$build/corpus/$name" findings="$build/findings/$name"
   mkdir -p "$work" "$findings"
   cp -n tools/fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true
-  if "$build/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # A unit may take long without hanging: a 64 KB picture may rightly claim 16 M pixels,
+  # whose decode under the sanitizers on a busy machine runs past 10 s. A minute still
+  # catches a loop that never ends.
+  if "$build/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
        -max_len=65536 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$findings/" "$work" \
        > "$build/fuzz_$name.log" 2>&1; then
     echo "fuzz $name: no crash in ${seconds} s, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz_$name.log" | grep -o '[0-9]*$') runs, corpus $(ls "$work" | wc -l)"

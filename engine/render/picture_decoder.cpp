@@ -19,6 +19,7 @@ constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1
 constexpr size_t kHeaderBytes = 8 + 4 + 4 + 13 + 4;
 constexpr uint32_t kIhdrLength = 13;
 constexpr long kMaxFileBytes = DecodeLimits::kMaxFileBytes;
+constexpr uint32_t kMaxChunkLength = 0x7fffffffu;  // the PNG format's own bound
 
 uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -62,9 +63,35 @@ std::optional<PictureHeader> checkPngHeader(std::string_view bytes, std::string*
     return header;
 }
 
+bool checkPngChunks(std::string_view bytes, std::string* why) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < sizeof kPngSignature) {
+        setWhy(why, "not a PNG picture (no PNG signature)");
+        return false;
+    }
+    // Every chunk must end inside the file, up to the end chunk: a declared length past
+    // the end would have the PNG loader read on beyond it for as long as the length says
+    // (a 1 KB file claiming a 256 MB data chunk kept it busy for minutes).
+    size_t at = sizeof kPngSignature;
+    for (;;) {
+        if (bytes.size() - at < 12) {
+            setWhy(why, "damaged PNG picture (it ends before its end chunk)");
+            return false;
+        }
+        const uint32_t length = bigEndian32(p + at);
+        if (length > kMaxChunkLength || length > bytes.size() - at - 12) {
+            setWhy(why, "damaged PNG picture (a chunk runs past the end of the file)");
+            return false;
+        }
+        const bool end = std::memcmp(p + at + 4, "IEND", 4) == 0;
+        at += 12 + static_cast<size_t>(length);
+        if (end) return true;
+    }
+}
+
 std::optional<DecodedPicture> decodePngBytes(std::string_view bytes, std::string* why) {
     auto header = checkPngHeader(bytes, why);
-    if (!header) return std::nullopt;
+    if (!header || !checkPngChunks(bytes, why)) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         setWhy(why, SDL_GetError());

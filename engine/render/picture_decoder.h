@@ -38,6 +38,10 @@ struct DecodedPicture {
 // damaged file.
 std::optional<DecodedPicture> decodePngFile(const std::string& path, std::string* why);
 // The same for a PNG held in memory.
+// Whether every chunk of a whole PNG file ends inside it, up to the end chunk (false,
+// with the reason, when one claims more bytes than the file has).
+bool checkPngChunks(std::string_view bytes, std::string* why);
+
 std::optional<DecodedPicture> decodePngBytes(std::string_view bytes, std::string* why);
 
 }  // namespace eng

@@ -41,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"twelve_thousand", "twelve_thousand_a_side.png", "12000 x 12000"},
         RefusedCase{"pixel_count", "over_the_pixel_count.png", "over the limit"},
         RefusedCase{"cut_short", "cut_short.png", "damaged PNG picture"},
+        // 1175 bytes whose data chunk claims 268 MB: the PNG loader would read on past the
+        // end for minutes (found by the fuzzer).
+        RefusedCase{"chunk_past_the_end", "chunk_past_the_end.png", "runs past the end"},
         RefusedCase{"missing", "nowhere.png", "cannot open"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -116,20 +116,6 @@ bool parsePromoServer(std::string url, std::string& out) {
     return true;
 }
 
-const char* phaseName(eng::TouchPhase p) {
-    switch (p) {
-        case eng::TouchPhase::Began:
-            return "began";
-        case eng::TouchPhase::Moved:
-            return "moved";
-        case eng::TouchPhase::Ended:
-            return "ended";
-        case eng::TouchPhase::Cancelled:
-            return "cancelled";
-    }
-    return "?";
-}
-
 GateMode gateModeFor(const DesktopOptions& o, const Script& script) {
     if (o.parentalGate) return *o.parentalGate;
     if (script.answersGates()) return GateMode::Script;
@@ -201,7 +187,7 @@ struct Run {
         const bool toInterstitial = phone->takesTouches();
         const bool toGate = !toInterstitial && gate.takesTouches();
         const bool blocked = toInterstitial || toGate;
-        eng::trace("touch", {{"phase", phaseName(phase)},
+        eng::trace("touch", {{"phase", eng::touchPhaseName(phase)},
                              {"id", kTouchId},
                              {"x", design.x},
                              {"y", design.y},

@@ -32,20 +32,6 @@ std::string quoted(const std::string& text) {
     return result;
 }
 
-const char* phaseName(eng::TouchPhase p) {
-    switch (p) {
-        case eng::TouchPhase::Began:
-            return "began";
-        case eng::TouchPhase::Moved:
-            return "moved";
-        case eng::TouchPhase::Ended:
-            return "ended";
-        case eng::TouchPhase::Cancelled:
-            return "cancelled";
-    }
-    return "?";
-}
-
 }  // namespace
 
 Recorder::~Recorder() {
@@ -80,7 +66,7 @@ void Recorder::line(const std::string& command) {
 }
 
 void Recorder::touch(eng::TouchPhase phase, eng::Vec2 px) {
-    line(std::string("\"touch\": \"") + phaseName(phase) + "\", \"px\": " + pixel(px.x) +
+    line(std::string("\"touch\": \"") + eng::touchPhaseName(phase) + "\", \"px\": " + pixel(px.x) +
          ", \"py\": " + pixel(px.y));
 }
 

@@ -15,6 +15,20 @@ EventDispatcher& eventDispatcher() {
     return d;
 }
 
+const char* touchPhaseName(TouchPhase phase) {
+    switch (phase) {
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Cancelled:
+            return "cancelled";
+    }
+    return "?";
+}
+
 namespace {
 bool isTouch(const Listener& l) {
     return dynamic_cast<const TouchListener*>(&l) != nullptr;

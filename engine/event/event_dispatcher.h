@@ -28,6 +28,8 @@ struct Touch {
 };
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
+// "began", "moved", "ended", "cancelled": the names traces and scripts use.
+const char* touchPhaseName(TouchPhase phase);
 
 enum class KeyCode { Unknown, Back, Backspace, Escape, Enter, Space, Left, Right, Up, Down };
 

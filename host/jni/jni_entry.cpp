@@ -10,6 +10,11 @@
 #include <jansson.h>
 #include <jni.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,31 +33,104 @@ extern "C" void voyage_desktop_CPPNativeCallHandler(eng::NativeEnv* env, eng::Na
 
 namespace {
 
-// A trace field from one JSON value of the Java side's [[key, value], ...] list.
-eng::TraceField fieldOf(const char* key, const json_t* v) {
+// At most one game runs at a time, on a frame thread of its own: the engine's state is the
+// process's.
+std::mutex g_gameMutex;
+std::condition_variable g_gameEnded;
+bool g_gameRunning = false;
+constexpr auto kStopWait = std::chrono::seconds(10);
+
+// Asks a running game to end at the end of its current frame and waits until its frame
+// thread has finished, so nothing of the game runs while the library's statics go. Not
+// the frame thread: it writes to standard error rather than the game's log.
+void stopRunningGame(const char* why) {
+    std::unique_lock<std::mutex> lock(g_gameMutex);
+    if (!g_gameRunning) return;
+    std::fprintf(stderr, "jni: %s while a game runs: ending the game first\n", why);
+    host::JavaPhoneSide::requestEnd();
+    if (!g_gameEnded.wait_for(lock, kStopWait, [] { return !g_gameRunning; })) {
+        std::fprintf(stderr, "jni: the game did not end within %lld s (its frame loop is stuck)\n",
+                     static_cast<long long>(kStopWait.count()));
+    }
+}
+
+void throwJava(JNIEnv* env, const char* className, const std::string& message) {
+    eng::jni::clearException(env, "an earlier call");
+    if (jclass cls = env->FindClass(className)) {
+        env->ThrowNew(cls, message.c_str());
+        env->DeleteLocalRef(cls);
+    }
+}
+
+// A trace field from one JSON value of the Java side's [[key, value], ...] list; none for
+// a value a trace field cannot hold (an object or a list).
+std::optional<eng::TraceField> fieldOf(const char* key, const json_t* v) {
     switch (json_typeof(v)) {
         case JSON_STRING:
-            return {key, std::string(json_string_value(v), json_string_length(v))};
+            return eng::TraceField{key, std::string(json_string_value(v), json_string_length(v))};
         case JSON_INTEGER:
-            return {key, static_cast<long long>(json_integer_value(v))};
+            return eng::TraceField{key, static_cast<long long>(json_integer_value(v))};
         case JSON_REAL:
-            return {key, json_real_value(v)};
+            return eng::TraceField{key, json_real_value(v)};
         case JSON_TRUE:
-            return {key, true};
+            return eng::TraceField{key, true};
         case JSON_FALSE:
-            return {key, false};
+            return eng::TraceField{key, false};
+        case JSON_NULL:
+            return eng::TraceField{key, nullptr};
         default:
-            return {key, nullptr};
+            return std::nullopt;
     }
+}
+
+// The fields of a trace line from its JSON text, a list of [key, value] pairs with a
+// string key; "" and the fields, or what is wrong.
+std::string readTraceFields(const std::string& text, std::vector<eng::TraceField>& out) {
+    json_error_t error;
+    json_t* list = json_loadb(text.data(), text.size(), 0, &error);
+    if (!list) return std::string("not JSON (") + error.text + ")";
+    std::string wrong;
+    if (!json_is_array(list)) wrong = "not a list of [key, value] pairs";
+    size_t i;
+    json_t* pair;
+    json_array_foreach(list, i, pair) {
+        if (!wrong.empty()) break;
+        const json_t* key = json_array_get(pair, 0);
+        if (!json_is_array(pair) || json_array_size(pair) != 2 || !json_is_string(key)) {
+            wrong =
+                "field " + std::to_string(i + 1) + " is not a [key, value] pair with a string key";
+        } else if (auto f = fieldOf(json_string_value(key), json_array_get(pair, 1))) {
+            out.push_back(std::move(*f));
+        } else {
+            wrong = "the value of field " + std::to_string(i + 1) +
+                    " is an object or a list, which a trace field cannot hold";
+        }
+    }
+    json_decref(list);
+    return wrong;
 }
 
 }  // namespace
 
 extern "C" {
 
+// Here, on the thread that loads the library, FindClass searches the class loader of the
+// class that loaded it (an app's own loader): every Java class and method the game calls
+// is looked up now, for the frame thread, whose FindClass would search only the system's.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     eng::jni::setJavaVM(vm);
+    void* env = nullptr;
+    if (vm->GetEnv(&env, JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
+    host::JavaPhoneSide::bindJavaMethods(static_cast<JNIEnv*>(env));
     return JNI_VERSION_1_6;
+}
+
+JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void* /*reserved*/) {
+    stopRunningGame("the library is being unloaded");
+    void* env = nullptr;
+    if (vm->GetEnv(&env, JNI_VERSION_1_6) == JNI_OK)
+        eng::jni::releaseBoundMethods(static_cast<JNIEnv*>(env));
+    eng::jni::setJavaVM(nullptr);
 }
 
 JNIEXPORT void JNICALL
@@ -66,9 +144,21 @@ Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHelper_CPPNativeCallHandle
 }
 
 // Runs `voyage` with the arguments on a native thread of its own, which the JVM does not
-// know (as a phone's GL thread), and waits for its end; returns the exit status.
+// know (as a phone's GL thread), and waits for its end; returns the exit status. A second
+// game while one runs is refused (IllegalStateException).
 JNIEXPORT jint JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHelper_runGame(
     JNIEnv* env, jclass /*cls*/, jobjectArray args) {
+    {
+        std::lock_guard<std::mutex> lock(g_gameMutex);
+        if (g_gameRunning) {
+            std::fprintf(stderr, "jni: runGame refused: a game is already running\n");
+            throwJava(env, "java/lang/IllegalStateException",
+                      "runGame: a game is already running in this process (one at a time)");
+            return -1;
+        }
+        g_gameRunning = true;
+    }
+    host::JavaPhoneSide::clearEndRequest();
     std::vector<std::string> words{"voyage"};
     const jsize n = args ? env->GetArrayLength(args) : 0;
     for (jsize i = 0; i < n; ++i) {
@@ -86,27 +176,35 @@ JNIEXPORT jint JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHel
                                   });
     });
     loop.join();
+    {
+        std::lock_guard<std::mutex> lock(g_gameMutex);
+        g_gameRunning = false;
+    }
+    g_gameEnded.notify_all();
     return status;
 }
 
+// The JVM's shutdown (a shutdown hook of the Java side): a running game ends first.
+JNIEXPORT void JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHelper_stopGame(
+    JNIEnv* /*env*/, jclass /*cls*/) {
+    stopRunningGame("the Java VM is shutting down");
+}
+
 // One trace line from the Java side: `fields` is a JSON list of [key, value] pairs, in
-// order. Frame-loop thread only, like every trace.
+// order. Frame-loop thread only, like every trace. Anything else is refused
+// (IllegalArgumentException, and a log line) and traces nothing.
 JNIEXPORT void JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHelper_nativeTrace(
     JNIEnv* env, jclass /*cls*/, jstring kind, jstring fields) {
-    std::string text = eng::jni::toUtf8(env, fields);
-    json_error_t error;
-    json_t* list = json_loadb(text.data(), text.size(), 0, &error);
+    const std::string kindText = eng::jni::toUtf8(env, kind);
+    const std::string text = eng::jni::toUtf8(env, fields);
     std::vector<eng::TraceField> out;
-    size_t i;
-    json_t* pair;
-    json_array_foreach(list, i, pair) {
-        const json_t* key = json_array_get(pair, 0);
-        if (json_is_string(key))
-            out.push_back(fieldOf(json_string_value(key), json_array_get(pair, 1)));
+    std::string wrong = kindText.empty() ? "no kind" : readTraceFields(text, out);
+    if (!wrong.empty()) {
+        eng::log("jni: a trace line from Java refused: %s: %s", wrong.c_str(), text.c_str());
+        throwJava(env, "java/lang/IllegalArgumentException", "nativeTrace: " + wrong);
+        return;
     }
-    if (!list) eng::log("jni: a trace line from Java that is not JSON: %s", text.c_str());
-    json_decref(list);
-    eng::trace(eng::jni::toUtf8(env, kind), std::span<const eng::TraceField>(out));
+    eng::trace(kindText, std::span<const eng::TraceField>(out));
 }
 
 JNIEXPORT void JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHelper_nativeLog(

@@ -14,6 +14,12 @@ namespace e2e {
 
 inline const std::string kVoyage = VOYAGE_BINARY_DIR "/host/voyage";
 
+// The command that starts `voyage`: through the cross build's emulator where there is one.
+inline std::string voyageCommand() {
+    const std::string emulator = VOYAGE_EMULATOR;
+    return (emulator.empty() ? "" : "'" + emulator + "' ") + "'" + kVoyage + "'";
+}
+
 struct Result {
     int status = -1;
     std::string output;  // standard output and standard error
@@ -22,7 +28,7 @@ struct Result {
 // Runs voyage with the arguments (each a safe word: our own scratch paths and options).
 inline Result runVoyage(const std::string& args) {
     Result r;
-    std::string cmd = "'" + kVoyage + "' " + args + " 2>&1";
+    std::string cmd = voyageCommand() + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];

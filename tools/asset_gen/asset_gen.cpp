@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/stable_math.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -221,12 +223,12 @@ float shapeDistance(Shape shape, float px, float py, float halfW, float halfH) {
     switch (shape) {
         case Shape::Circle: {
             float r = std::min(halfW, halfH);
-            return std::hypot(px, py) - r;
+            return eng::stableHypot(px, py) - r;
         }
         case Shape::Ellipse: {
             // Gradient-scaled implicit function: exact on the edge, close enough near it.
-            float k0 = std::hypot(px / halfW, py / halfH);
-            float k1 = std::hypot(px / (halfW * halfW), py / (halfH * halfH));
+            float k0 = eng::stableHypot(px / halfW, py / halfH);
+            float k1 = eng::stableHypot(px / (halfW * halfW), py / (halfH * halfH));
             if (k1 <= 0) return -std::min(halfW, halfH);
             return k0 * (k0 - 1.0f) / k1;
         }
@@ -235,7 +237,7 @@ float shapeDistance(Shape shape, float px, float py, float halfW, float halfH) {
             float radius = shape == Shape::RoundRect ? std::min(halfW, halfH) * 0.35f : 0.0f;
             float qx = std::fabs(px) - (halfW - radius);
             float qy = std::fabs(py) - (halfH - radius);
-            float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+            float outside = eng::stableHypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
             float inside = std::min(std::max(qx, qy), 0.0f);
             return outside + inside - radius;
         }
@@ -436,7 +438,7 @@ bool writeSound(const SoundEntry& e, const fs::path& target, std::string& err) {
     for (int i = 0; i < frames; ++i) {
         double t = static_cast<double>(i) / kSampleRate;
         double v = 0;
-        for (double f : tones) v += std::sin(2.0 * M_PI * f * t);
+        for (double f : tones) v += eng::stableSin(2.0 * M_PI * f * t);
         v /= static_cast<double>(tones.size());
         double env = 1.0;
         if (fade > 0)

@@ -25,10 +25,10 @@ struct Result {
     std::string output;  // standard output and standard error
 };
 
-// Runs voyage with the arguments (each a safe word: our own scratch paths and options).
-inline Result runVoyage(const std::string& args) {
+// Runs a shell command (our own words: scratch paths and options) with its output.
+inline Result runCommand(const std::string& command) {
     Result r;
-    std::string cmd = voyageCommand() + " " + args + " 2>&1";
+    std::string cmd = command + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -37,6 +37,11 @@ inline Result runVoyage(const std::string& args) {
     int raw = pclose(p);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
+}
+
+// Runs voyage with the arguments (each a safe word: our own scratch paths and options).
+inline Result runVoyage(const std::string& args) {
+    return runCommand(voyageCommand() + " " + args);
 }
 
 struct Line {

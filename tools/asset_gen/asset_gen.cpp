@@ -283,6 +283,40 @@ void fillShape(SDL_Surface* s, const ImageEntry& e) {
     }
 }
 
+// `src` over `dst` at (dx, dy), straight alpha, clipped to `dst` (both RGBA32), rounded to
+// nearest in whole numbers: the same bytes on every processor. (SDL's blitters round
+// differently in their SIMD paths for x86, for arm64 and in plain C.)
+bool blendOver(SDL_Surface* dst, SDL_Surface* src, int dx, int dy, std::string& err) {
+    SDL_Surface* rgba = src->format->format == SDL_PIXELFORMAT_RGBA32
+                            ? src
+                            : SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        err = std::string("cannot convert a surface: ") + SDL_GetError();
+        return false;
+    }
+    const int x0 = std::max(0, -dx), y0 = std::max(0, -dy);
+    const int x1 = std::min(rgba->w, dst->w - dx), y1 = std::min(rgba->h, dst->h - dy);
+    for (int y = y0; y < y1; ++y) {
+        const auto* from = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        auto* to = static_cast<uint8_t*>(dst->pixels) + (y + dy) * dst->pitch;
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* sp = from + x * 4;
+            uint8_t* dp = to + (x + dx) * 4;
+            const int sa = sp[3], da = dp[3];
+            if (sa == 0) continue;
+            // Alpha and premultiplied colour, each times 255 * 255.
+            const int alpha = sa * 255 + da * (255 - sa);
+            for (int c = 0; c < 3; ++c) {
+                const int colour = sp[c] * sa * 255 + dp[c] * da * (255 - sa);
+                dp[c] = static_cast<uint8_t>((colour + alpha / 2) / alpha);
+            }
+            dp[3] = static_cast<uint8_t>((alpha + 127) / 255);
+        }
+    }
+    if (rgba != src) SDL_FreeSurface(rgba);
+    return true;
+}
+
 class LabelFont {
   public:
     explicit LabelFont(std::string path) : path_(std::move(path)) {}
@@ -344,15 +378,9 @@ bool drawLabel(SDL_Surface* s, const ImageEntry& e, LabelFont& fonts, std::strin
         err = std::string("cannot render label: ") + TTF_GetError();
         return false;
     }
-    SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_BLEND);
-    SDL_Rect dst = {(e.width - text->w) / 2, (e.height - text->h) / 2, text->w, text->h};
-    int rc = SDL_BlitSurface(text, nullptr, s, &dst);
+    const bool ok = blendOver(s, text, (e.width - text->w) / 2, (e.height - text->h) / 2, err);
     SDL_FreeSurface(text);
-    if (rc != 0) {
-        err = std::string("cannot draw label: ") + SDL_GetError();
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 // The cells of a tiled image, each drawn as an image of the cell's size and laid over
@@ -369,12 +397,7 @@ bool drawCells(SDL_Surface* s, const ImageEntry& e, LabelFont& fonts, std::strin
         fillShape(c, cell);
         bool ok = drawLabel(c, cell, fonts, err);
         int col = static_cast<int>(i) % e.columns, row = static_cast<int>(i) / e.columns;
-        SDL_Rect dst = {col * cell.width, row * cell.height, cell.width, cell.height};
-        SDL_SetSurfaceBlendMode(c, SDL_BLENDMODE_BLEND);
-        if (ok && SDL_BlitSurface(c, nullptr, s, &dst) != 0) {
-            err = std::string("cannot draw tile: ") + SDL_GetError();
-            ok = false;
-        }
+        ok = ok && blendOver(s, c, col * cell.width, row * cell.height, err);
         SDL_FreeSurface(c);
         if (!ok) return false;
     }

@@ -5,7 +5,6 @@
 // the library refuses what is out of its contract instead of crashing the JVM. Skipped
 // when the build found no JDK.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,18 +44,6 @@ std::string javaEnvironment() {
     return "";
 }
 
-e2e::Result runCommand(const std::string& cmd) {
-    e2e::Result r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
 enum class Loader { ClassPath, OwnLoader };
 
 // Runs `mainClass` of the phone side's package with `args`: from the JVM's class path, or
@@ -70,7 +57,7 @@ e2e::Result runJava(Loader loader, const std::string& mainClass, const std::stri
         java += "'" VOYAGE_JAVA_TEST_CLASSES "' AppLoader '" VOYAGE_JAVA_CLASSES
                 "' '" VOYAGE_JAVA_TEST_CLASSES "' -- ";
     }
-    return runCommand(java + kPackage + mainClass + " '" VOYAGE_JNI_LIBRARY "' " + args);
+    return e2e::runCommand(java + kPackage + mainClass + " '" VOYAGE_JNI_LIBRARY "' " + args);
 #else
     (void)loader, (void)mainClass, (void)args;
     return {};
@@ -158,9 +145,9 @@ TEST(JvmReadme, TheReadmesCommandRunsAsWrittenToTheDesktopsTrace) {
     std::error_code ec;
     fs::remove(written, ec);
     const std::string javaDir = fs::path(VOYAGE_JAVA).parent_path().string();
-    auto run = runCommand("cd '" + dir.path() + "' && HOME='" + dir.path() + "' XDG_DATA_HOME='" +
-                          dir.path() + "/xdg' PATH='" + javaDir + ":/usr/bin:/bin' " +
-                          javaEnvironment() + command);
+    auto run = e2e::runCommand("cd '" + dir.path() + "' && HOME='" + dir.path() +
+                               "' XDG_DATA_HOME='" + dir.path() + "/xdg' PATH='" + javaDir +
+                               ":/usr/bin:/bin' " + javaEnvironment() + command);
     ASSERT_EQ(run.status, 0) << command << "\n" << run.output;
 
     auto desktop = e2e::runVoyage("--headless --data " + dir.path() + "/desktop --script " +

@@ -373,7 +373,10 @@ bool drawLabel(SDL_Surface* s, const ImageEntry& e, LabelFont& fonts, std::strin
     }
     SDL_Color color = {static_cast<Uint8>(lc.r * 255), static_cast<Uint8>(lc.g * 255),
                        static_cast<Uint8>(lc.b * 255), static_cast<Uint8>(lc.a * 255)};
-    SDL_Surface* text = TTF_RenderUTF8_Blended(font, e.label.c_str(), color);
+    // Without smoothing: FreeType's smoothing divides by reciprocals whose precision is
+    // that of the processor's long, so 32-bit ARM smoothed other edge pixels than 64-bit
+    // processors, and the pack must be the same everywhere.
+    SDL_Surface* text = TTF_RenderUTF8_Solid(font, e.label.c_str(), color);
     if (!text) {
         err = std::string("cannot render label: ") + TTF_GetError();
         return false;

@@ -217,7 +217,7 @@ bool bindStaticMethods(JNIEnv* env, const char* className,
         global = static_cast<jclass>(env->NewGlobalRef(local));
         env->DeleteLocalRef(local);
     } else {
-        clearException(env, "FindClass");
+        env->ExceptionClear();  // the NoClassDefFoundError: the line below says it
         log("jni: no class %s in the class loader that loaded this library; none of its %zu "
             "static methods can be called",
             className, methods.size());
@@ -230,7 +230,7 @@ bool bindStaticMethods(JNIEnv* env, const char* className,
         if (global) {
             m.id = env->GetStaticMethodID(global, spec.name, spec.signature);
             if (!m.id) {
-                clearException(env, "GetStaticMethodID");
+                env->ExceptionClear();  // the NoSuchMethodError: the line below says it
                 log("jni: no static method %s %s in %s", spec.name, spec.signature, className);
                 all = false;
             }

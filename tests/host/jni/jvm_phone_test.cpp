@@ -162,6 +162,38 @@ TEST(JvmReadme, TheReadmesCommandRunsAsWrittenToTheDesktopsTrace) {
     EXPECT_EQ(e2e::firstDifference(expected, got), "");
 }
 
+// A Java side that lacks methods the game calls (no RecieveCppMessage, no bannerVisible,
+// install with another signature): each is one log line at load, naming it with its
+// signature, and one at its first call; the game plays on without a line per call.
+TEST(JvmMissingMethods, EachIsNamedOnceAtLoadAndOnceAtItsFirstCall) {
+    SKIP_WITHOUT_JDK();
+#ifdef VOYAGE_JNI_LIBRARY
+    ScratchDir dir;
+    auto r = e2e::runCommand(javaEnvironment() +
+                             "'" VOYAGE_JAVA "' -cp '" VOYAGE_JAVA_TEST_CLASSES
+                             "' AppLoader '" VOYAGE_JAVA_INCOMPLETE_CLASSES "' -- " +
+                             kPackage + "AndroidNDKHelper '" VOYAGE_JNI_LIBRARY "' --seconds 20 " +
+                             "--data " + dir.path() + "/data");
+    EXPECT_EQ(r.status, 0) << r.output;
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = r.output.find(text); at != std::string::npos;
+             at = r.output.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string cls = " in com/brindlefox/MarigoldTidewaterVoyage/AndroidNDKHelper";
+    EXPECT_EQ(count("jni: no static method RecieveCppMessage (Ljava/lang/String;)V" + cls), 1)
+        << r.output;
+    EXPECT_EQ(count("jni: no static method bannerVisible ()Z" + cls), 1) << r.output;
+    EXPECT_EQ(count("jni: no static method install (IZD)V" + cls), 1) << r.output;
+    EXPECT_EQ(count("RecieveCppMessage (Ljava/lang/String;)V dropped"), 1) << r.output;
+    EXPECT_EQ(count("install (IZD)V dropped"), 1) << r.output;
+    EXPECT_EQ(count("NoSuchMethodError"), 0) << r.output;
+    EXPECT_LT(count("jni:"), 12) << r.output;
+#endif
+}
+
 // The library's contract with the Java side, probed where an app's classes would be.
 class JvmContract : public ::testing::Test {
   protected:

@@ -176,6 +176,8 @@ JNIEXPORT jint JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHel
                                   });
     });
     loop.join();
+    if (const long dropped = eng::jni::droppedCalls(); dropped > 0)
+        eng::log("jni: %ld calls to Java methods missing since load were dropped", dropped);
     {
         std::lock_guard<std::mutex> lock(g_gameMutex);
         g_gameRunning = false;

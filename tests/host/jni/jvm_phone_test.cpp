@@ -190,6 +190,7 @@ TEST(JvmMissingMethods, EachIsNamedOnceAtLoadAndOnceAtItsFirstCall) {
     EXPECT_EQ(count("RecieveCppMessage (Ljava/lang/String;)V dropped"), 1) << r.output;
     EXPECT_EQ(count("install (IZD)V dropped"), 1) << r.output;
     EXPECT_EQ(count("NoSuchMethodError"), 0) << r.output;
+    EXPECT_EQ(count("calls to Java methods missing since load were dropped"), 1) << r.output;
     EXPECT_LT(count("jni:"), 12) << r.output;
 #endif
 }

@@ -125,7 +125,7 @@ TEST_F(SnapShotTest, TheBackKeysDialogDisablesTheMenuWhileOpen) {
     EXPECT_TRUE(snap->menu()->isEnabled());
 }
 
-TEST_F(SnapShotTest, AFailedSaveLeavesTheMenuHidden) {
+TEST_F(SnapShotTest, AFailedSaveSaysWhyAndGivesTheMenuBack) {
     captureColour({200, 0, 200});
     auto* snap = startScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
     ASSERT_TRUE(snap);
@@ -135,7 +135,19 @@ TEST_F(SnapShotTest, AFailedSaveLeavesTheMenuHidden) {
     tap(centreOf(snap->saveButton()));
     frames(3);
     EXPECT_EQ(saves(), 0u);
-    EXPECT_FALSE(snap->menu()->isVisible());
+    EXPECT_TRUE(snap->menu()->isVisible());
+    EXPECT_EQ(snap->saveState(), GamePlaySceneSnapShot::SaveState::Shown);
+    bool said = false;
+    for (const auto& l : logs) said = said || l.find("photo result: the capture into") == 0;
+    EXPECT_TRUE(said);
+    // Saving works once the folder can be written, and Home leaves.
+    eng::application().setWritableDirectory(dir.path());
+    tap(centreOf(snap->saveButton()));
+    frames(3);
+    EXPECT_EQ(saves(), 1u);
+    tap(centreOf(snap->homeButton()));
+    frames(2);
+    EXPECT_TRUE(runningIs("MainMenu"));
 }
 
 }  // namespace

@@ -303,4 +303,22 @@ TEST_F(Cleaning, APhotoDuringAnArrivalLeavesItToComeAndTheRoomToBeFinished) {
     }
 }
 
+// What the player sees of the room: the spread stones stay visible in the holder, and
+// the open grid's Up arrow does not cover the window.
+TEST_F(Cleaning, TheSpreadStonesShowAndTheGridsUpArrowLeavesTheWindowFree) {
+    reachDecorating();
+    ASSERT_EQ(layer->step(), Scene::Decorating);
+    for (int i = 0; i < Scene::kStones; ++i) {
+        const eng::Rect box = worldBox(layer->stone(i));
+        EXPECT_EQ(layer->stone(i)->opacity(), 255) << "stone " << i;
+        EXPECT_GE(box.size.width, 12) << "stone " << i;
+        EXPECT_TRUE(worldBox(layer->tool(Scene::HolderTool)).intersects(box)) << "stone " << i;
+    }
+    tap(centre(layer->tool(Scene::BedButton)));
+    ASSERT_TRUE(layer->grid().gridPanel()->isVisible());
+    eng::Node* window = layer->sceneRoot()->getChildByName("window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(worldBox(layer->grid().upArrow()).intersects(worldBox(window)));
+}
+
 }  // namespace

@@ -134,4 +134,16 @@ TEST_F(DressupGirl, APhotoAtAnyMomentLeavesTheIdleLinesAndTheCoinsToCome) {
     }
 }
 
+// Her shoes stand clear of the bottom edge of the screen while she breathes.
+TEST_F(DressupGirl, HerShoesStayAboveTheBottomEdge) {
+    pickItem(grid(), Girl::kShoes, 0);
+    eng::Sprite* shoes = layer->target(Girl::kShoes);
+    ASSERT_NE(shoes, nullptr);
+    ASSERT_TRUE(shoes->isVisible());
+    for (int f = 0; f < 90; ++f) {
+        frames(1);
+        EXPECT_GE(worldBox(shoes).minY(), 8) << "frame " << f;
+    }
+}
+
 }  // namespace

@@ -150,4 +150,23 @@ TEST_F(SnapShotTest, AFailedSaveSaysWhyAndGivesTheMenuBack) {
     EXPECT_TRUE(runningIs("MainMenu"));
 }
 
+// The score pop-up shows for 4.2 s over the photo; the Save button beside it stays free
+// all that time, at the largest its pulse makes it.
+TEST_F(SnapShotTest, TheScorePopUpLeavesTheSaveButtonFree) {
+    captureColour({0, 100, 200});
+    auto* snap = startScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
+    ASSERT_TRUE(snap);
+    eng::MenuItem* save = snap->saveButton();
+    const eng::Size size = save->contentSize();
+    const eng::Vec2 at = save->position();
+    const eng::Rect saveAtLargest{at.x - size.width * 0.55f, at.y - size.height * 0.55f,
+                                  size.width * 1.1f, size.height * 1.1f};
+    for (int f = 0; f < 130; ++f) {
+        frames(1);
+        eng::Sprite* popup = snap->coins()->popup();
+        if (popup->opacity() == 0) continue;
+        EXPECT_FALSE(worldBox(popup).intersects(saveAtLargest)) << "frame " << f;
+    }
+}
+
 }  // namespace

@@ -95,6 +95,12 @@ class ActivityTest : public MenuTest {
         return static_cast<int>(std::count(e.begin(), e.end(), path));
     }
 
+    // Where a node is drawn, in design points (its box through its parents).
+    static eng::Rect worldBox(const eng::Node* node) {
+        const eng::Rect box = node->boundingBox();
+        return node->parent() ? node->parent()->nodeToWorldTransform().applyToRect(box) : box;
+    }
+
     // Effects played so far whose path starts with `prefix` ("expression/g").
     int countEffectsFrom(const std::string& prefix) const {
         auto e = effectsPlayed();

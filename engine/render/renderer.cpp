@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -377,7 +378,11 @@ bool Renderer::markDamage() {
     if (!paired) {
         for (size_t i = prefix; i < lastEnd; ++i) markTiles(last[i].box);
     }
-    return true;
+    // Calls that touch no pixel (off the canvas, of no size) may change and leave every
+    // tile as it is: then the canvas holds this frame already. (Drawn on, such a frame
+    // would have an empty clip, which the drawing takes for "no clip", and its clear
+    // would wipe the whole canvas.)
+    return std::find(damaged_.begin(), damaged_.end(), uint8_t{1}) != damaged_.end();
 }
 
 void Renderer::drawDamaged() {

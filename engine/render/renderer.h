@@ -117,7 +117,7 @@ class Renderer {
     bool note(Command command);
     Box canvasBox(const Command& command) const;
     // Marks the tiles the changed calls touch (this frame's and the last one's);
-    // false when no call changed.
+    // false when no tile changed (no call did, or only calls that touch no pixel).
     bool markDamage();
     void markTiles(const Box& box);
     bool boxDamaged(const Box& box) const;

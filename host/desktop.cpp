@@ -300,8 +300,8 @@ struct Run {
             // engine's capture would put a relative name into the writable folder).
             std::error_code ec;
             fs::path full = fs::absolute(path, ec);
-            eng::captureScreen(ec ? path : full.string(),
-                               [done](bool ok, const std::string&) { done(ok); });
+            eng::captureShown(ec ? path : full.string(),
+                              [done](bool ok, const std::string&) { done(ok); });
         };
         h.platform = [this](const std::string& text) {
             recorder.platform(text);

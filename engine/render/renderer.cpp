@@ -634,6 +634,7 @@ bool Renderer::saveScreenshot(const std::string& path) {
 }
 
 void Renderer::present(bool readBack) {
+    window_->shown.clear();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(window_->renderer, &w, &h);
     if (w > 0 && h > 0 && (w != windowW_ || h != windowH_)) setWindowSize(w, h);
@@ -656,7 +657,6 @@ void Renderer::present(bool readBack) {
     // The whole frame every time, over the whole back buffer (see the header).
     SDL_UpdateTexture(window_->texture, nullptr, px.data(), windowW_ * 4);
     SDL_RenderCopy(window_->renderer, window_->texture, nullptr, nullptr);
-    window_->shown.clear();
     if (readBack) {
         window_->shown.resize(static_cast<size_t>(windowW_) * windowH_);
         if (SDL_RenderReadPixels(window_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -48,17 +49,22 @@ constexpr int kMaxWindowSide = 8192;           // pixels
 constexpr int kMaxBannerHeight = 4096;         // pixels
 constexpr double kTimeEpsilon = 1e-6;          // seconds
 constexpr double kMaxLag = 0.25;               // seconds behind real time before pacing gives up
-constexpr uint64_t kMaxTransferWaitMs = 1000;  // headless: real time to wait per frame
+// Headless: the real time a frame waits for the transfers under way, and the most any one
+// transfer is waited for, counted from its start: a server that never answers costs this
+// once, not on every frame until the transfer's own limit.
+constexpr uint64_t kMaxTransferWaitMs = 1000;
 constexpr int kTouchId = 0;                    // the mouse is finger 0, as are scripted touches
 // Headless loop turns in a row without a frame (the game stopped its frame loop and no
 // window event can restart it) before the run is ended.
 constexpr int kMaxIdleTurns = 100000;
 
 // Headless: until the transfers under way are over (their answers queued), for at
-// most kMaxTransferWaitMs of real time.
+// most kMaxTransferWaitMs of real time, leaving out those that have had theirs already.
 void waitForTransfers() {
     const uint64_t start = SDL_GetTicks64();
-    while (eng::transfersInFlight() > 0 && SDL_GetTicks64() - start < kMaxTransferWaitMs) {
+    const auto budget = std::chrono::milliseconds(kMaxTransferWaitMs);
+    while (eng::transfersInFlightStartedWithin(budget) > 0 &&
+           SDL_GetTicks64() - start < kMaxTransferWaitMs) {
         SDL_Delay(1);
     }
 }
@@ -352,8 +358,10 @@ std::string usageText() {
            "\n"
            "options:\n"
            "  --headless                no window; frames run as fast as they can (a frame waits\n"
-           "                            for the network transfers under way, up to 1 s, so\n"
-           "                            answers arrive on the next frame). Ends after\n"
+           "                            for the network transfers under way, so answers arrive\n"
+           "                            on the next frame; each transfer is waited for up to\n"
+           "                            1 s after its start, once: a server that never answers\n"
+           "                            costs 1 s, not 1 s a frame). Ends after\n"
            "                            --seconds, else when the script has finished, else\n"
            "                            after 10 s of game time\n"
            "  --realtime                headless, but paced at 30 frames per second of real\n"
@@ -636,6 +644,8 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
     // Teardown: the game's objects go while the engine still stands.
     eng::settings().flush();
     eng::HttpClient::destroyInstance();
+    // The promotion catalogue's downloader lives as long as the process; its thread goes now.
+    eng::stopTransferWorkers();
     eng::director().reset();
     eng::mainQueue().clear();
     eng::clearCaptures();

@@ -1,30 +1,57 @@
 // The transfer worker's loop over a libcurl multi handle.
 #include "engine/net/transfer_worker.h"
 
+#include "engine/net/http_client.h"
+
 #include <unordered_map>
 
 namespace eng {
 namespace {
 constexpr int kPollMilliseconds = 1000;  // upper bound; new work and stop wake the poll at once
+
+// Every worker alive, for stopTransferWorkers(). Never destroyed: workers owned by
+// process-wide objects are destroyed among the static destructors, in any order.
+std::mutex& registryMutex() {
+    static auto* m = new std::mutex;
+    return *m;
 }
+std::vector<TransferWorker*>& registry() {
+    static auto* workers = new std::vector<TransferWorker*>;
+    return *workers;
+}
+}  // namespace
 
 TransferWorker::TransferWorker() {
     ensureCurlInitialised();
     multi_ = curl_multi_init();
     // Without a multi handle every transfer fails at once in add(); no thread is needed.
     if (multi_) thread_ = std::thread([this] { run(); });
+    std::lock_guard lock(registryMutex());
+    registry().push_back(this);
 }
 
 TransferWorker::~TransferWorker() {
+    {
+        std::lock_guard lock(registryMutex());
+        std::erase(registry(), this);
+    }
+    stop();
+    if (multi_) curl_multi_cleanup(multi_);
+}
+
+void TransferWorker::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     if (multi_) curl_multi_wakeup(multi_);
     if (thread_.joinable()) thread_.join();
-    for (auto& transfer : incoming_) transfer->abandoned();
-    incoming_.clear();
-    if (multi_) curl_multi_cleanup(multi_);
+    std::vector<std::unique_ptr<Transfer>> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(incoming_);
+    }
+    for (auto& transfer : left) transfer->abandoned();
 }
 
 void TransferWorker::add(std::unique_ptr<Transfer> transfer) {
@@ -34,9 +61,20 @@ void TransferWorker::add(std::unique_ptr<Transfer> transfer) {
     }
     {
         std::lock_guard lock(mutex_);
-        incoming_.push_back(std::move(transfer));
+        if (!stopping_) {
+            incoming_.push_back(std::move(transfer));
+        }
+    }
+    if (transfer) {
+        transfer->abandoned();  // the program is ending: nothing runs or reports any more
+        return;
     }
     curl_multi_wakeup(multi_);
+}
+
+void stopTransferWorkers() {
+    std::lock_guard lock(registryMutex());
+    for (TransferWorker* worker : registry()) worker->stop();
 }
 
 void TransferWorker::run() {

@@ -1,6 +1,7 @@
 // A worker thread that runs any number of libcurl transfers at once through one
 // multi handle. Destroying the worker stops it at once: transfers still running are
 // abandoned (never finished) and released on the worker thread before the join.
+// stopTransferWorkers() (http_client.h) stops every worker still standing.
 #pragma once
 
 #include <curl/curl.h>
@@ -21,8 +22,11 @@ class TransferWorker {
     TransferWorker(const TransferWorker&) = delete;
     TransferWorker& operator=(const TransferWorker&) = delete;
 
-    // Any thread. The worker owns the transfer from here on.
+    // Any thread. The worker owns the transfer from here on; a stopped worker abandons it
+    // at once.
     void add(std::unique_ptr<Transfer> transfer);
+    // Stops the thread and joins it (abandoning what still runs); later calls do nothing.
+    void stop();
 
   private:
     void run();

@@ -5,8 +5,8 @@
 #include <SDL.h>
 
 #include <cctype>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,7 @@
 #include "engine/platform/launch_options.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/temporary_files.h"
 #include "engine/platform/trace.h"
 #include "engine/render/capture.h"
 #include "engine/render/renderer.h"
@@ -45,15 +46,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kWindowTitle = "Marigold Tidewater Voyage";
-constexpr int kMaxWindowSide = 8192;           // pixels
-constexpr int kMaxBannerHeight = 4096;         // pixels
-constexpr double kTimeEpsilon = 1e-6;          // seconds
-constexpr double kMaxLag = 0.25;               // seconds behind real time before pacing gives up
+constexpr int kMaxWindowSide = 8192;    // pixels
+constexpr int kMaxBannerHeight = 4096;  // pixels
+constexpr double kTimeEpsilon = 1e-6;   // seconds
+constexpr double kMaxLag = 0.25;        // seconds behind real time before pacing gives up
 // Headless: the real time a frame waits for the transfers under way, and the most any one
 // transfer is waited for, counted from its start: a server that never answers costs this
 // once, not on every frame until the transfer's own limit.
 constexpr uint64_t kMaxTransferWaitMs = 1000;
-constexpr int kTouchId = 0;                    // the mouse is finger 0, as are scripted touches
+constexpr int kTouchId = 0;  // the mouse is finger 0, as are scripted touches
 // Headless loop turns in a row without a frame (the game stopped its frame loop and no
 // window event can restart it) before the run is ended.
 constexpr int kMaxIdleTurns = 100000;
@@ -337,6 +338,9 @@ bool setUpServices(const DesktopOptions& o, std::string& error) {
         return false;
     }
     eng::application().setLaunchUrls(o.openUrls);
+    // What a killed run left half-made under our temporary names goes before anything
+    // writes there again.
+    eng::removeLeftoverTemporaries(eng::application().writableDirectory());
     eng::settings().open(eng::application().writableDirectory() + "settings.json");
 
     eng::LaunchOptions& launch = eng::launchOptions();

@@ -4,11 +4,11 @@
 #include "engine/net/http_client.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <iterator>
-#include <set>
-#include <cctype>
 #include <mutex>
+#include <set>
 
 namespace eng {
 namespace {

@@ -15,6 +15,7 @@
 #include "engine/scenefile/timeline.h"
 #include "promotion/dialog_file.h"
 #include "promotion/promotion.h"
+#include "promotion/promotion_pictures.h"
 #include "promotion/promotion_request.h"
 #include "promotion/promotion_text.h"
 #include "promotion/store_link.h"
@@ -129,7 +130,7 @@ void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& response) {
     registerKeyListener();
 
     std::string sheet = eng::settings().getString("exitImagePath", "NULL");
-    auto texture = eng::textureCache().load(sheet);
+    auto texture = eng::textureCache().load(sheet, useOf(kExitTileSheet));
     if (!texture) {
         eng::log("exit dialog: tile sheet %s cannot be shown", sheet.c_str());
         return;

@@ -133,6 +133,28 @@ std::optional<DecodedPicture> decodePngBytes(std::string_view bytes, std::string
     return picture;
 }
 
+std::optional<PictureHeader> readPngHeader(const std::string& path, std::string* why) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        setWhy(why, std::string("cannot open: ") + std::strerror(errno));
+        return std::nullopt;
+    }
+    std::string bytes(kHeaderBytes, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    return checkPngHeader(bytes, why);
+}
+
+bool fitsBound(const PictureHeader& header, const PictureBound& bound, std::string* why) {
+    const bool wide = bound.maxWidth != 0 && header.width > bound.maxWidth;
+    const bool high = bound.maxHeight != 0 && header.height > bound.maxHeight;
+    if (!wide && !high) return true;
+    setWhy(why, "PNG picture of " + std::to_string(header.width) + " x " +
+                    std::to_string(header.height) + " pixels is over the " +
+                    std::to_string(bound.maxWidth) + " x " + std::to_string(bound.maxHeight) +
+                    " limit of the " + bound.name);
+    return false;
+}
+
 std::optional<DecodedPicture> decodePngFile(const std::string& path, std::string* why) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {

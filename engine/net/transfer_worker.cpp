@@ -40,6 +40,7 @@ TransferWorker::~TransferWorker() {
 }
 
 void TransferWorker::stop() {
+    std::lock_guard life(lifeMutex_);
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -50,6 +51,7 @@ void TransferWorker::stop() {
     {
         std::lock_guard lock(mutex_);
         left.swap(incoming_);
+        stopping_ = false;
     }
     for (auto& transfer : left) transfer->abandoned();
 }
@@ -59,16 +61,13 @@ void TransferWorker::add(std::unique_ptr<Transfer> transfer) {
         transfer->finished(CURLE_FAILED_INIT);
         return;
     }
+    std::lock_guard life(lifeMutex_);
     {
         std::lock_guard lock(mutex_);
-        if (!stopping_) {
-            incoming_.push_back(std::move(transfer));
-        }
+        incoming_.push_back(std::move(transfer));
     }
-    if (transfer) {
-        transfer->abandoned();  // the program is ending: nothing runs or reports any more
-        return;
-    }
+    // A worker stopped at the end of one game starts again for the next one in the process.
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     curl_multi_wakeup(multi_);
 }
 

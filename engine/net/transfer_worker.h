@@ -22,10 +22,10 @@ class TransferWorker {
     TransferWorker(const TransferWorker&) = delete;
     TransferWorker& operator=(const TransferWorker&) = delete;
 
-    // Any thread. The worker owns the transfer from here on; a stopped worker abandons it
-    // at once.
+    // Any thread. The worker owns the transfer from here on; a stopped worker starts its
+    // thread again.
     void add(std::unique_ptr<Transfer> transfer);
-    // Stops the thread and joins it (abandoning what still runs); later calls do nothing.
+    // Stops the thread and joins it, abandoning what still runs or waits.
     void stop();
 
   private:
@@ -35,7 +35,8 @@ class TransferWorker {
     std::mutex mutex_;
     std::vector<std::unique_ptr<Transfer>> incoming_;  // guarded by mutex_
     bool stopping_ = false;                            // guarded by mutex_
-    std::thread thread_;
+    std::mutex lifeMutex_;  // held while the thread is started or stopped (never by it)
+    std::thread thread_;    // guarded by lifeMutex_
 };
 
 }  // namespace eng

@@ -26,7 +26,6 @@ bool hasOption(std::string_view options, std::string_view option) {
 
 bool renameOrdersData(std::string_view fsType, std::string_view superOptions) {
     if (fsType == "tmpfs" || fsType == "ramfs") return true;
-    if (fsType == "btrfs") return true;
     if (fsType == "ext4" || fsType == "ext3") {
         // Writeback mode commits metadata without the data; noauto_da_alloc turns off the
         // allocation that makes a replacing rename wait for its file's data.

@@ -10,11 +10,11 @@
 namespace eng {
 
 // From the file system's type and its super-block options as /proc/self/mountinfo gives
-// them ("ext4", "rw,errors=remount-ro"): ext4 in its default ordered or journalled data
-// mode with replace-on-rename allocation left on, and btrfs (which flushes a file renamed
-// over another) order the data first; tmpfs and ramfs lose everything in a power cut
-// anyway. Everything else (xfs, f2fs, network and fuse file systems, overlays, anything
-// unknown) is not trusted to.
+// them ("ext4", "rw,errors=remount-ro"): ext4 (and ext3) in the default ordered or the
+// journalled data mode, with replace-on-rename allocation (auto_da_alloc) left on, order
+// the data first; tmpfs and ramfs lose everything in a power cut anyway. Everything else
+// (btrfs, whose flush on rename depends on the file's size, xfs, f2fs, network and fuse
+// file systems, overlays, anything unknown) is not trusted to.
 bool renameOrdersData(std::string_view fsType, std::string_view superOptions);
 
 // The same for the file system that holds `folder`, looked up in /proc/self/mountinfo

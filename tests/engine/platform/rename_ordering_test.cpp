@@ -18,7 +18,7 @@ TEST(RenameOrdering, OnlyFileSystemsThatWriteTheDataFirstAreTrusted) {
         {"ext4", "rw,noauto_da_alloc", false},
         {"ext4", "rw,auto_da_alloc", true},
         {"ext3", "rw", true},
-        {"btrfs", "rw,ssd,space_cache=v2", true},
+        {"btrfs", "rw,ssd,space_cache=v2", false},
         {"tmpfs", "rw,size=64k", true},
         {"xfs", "rw,attr2,inode64", false},
         {"f2fs", "rw,lazytime", false},

@@ -66,6 +66,7 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
 
 void TraceWriter::close() {
     if (!file_) return;
+    eng::releaseHeldTrace();
     eng::setTraceSink({});
     std::fclose(file_);
     file_ = nullptr;

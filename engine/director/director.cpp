@@ -9,6 +9,7 @@
 #include "engine/director/main_queue.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/trace.h"
 
 namespace eng {
 
@@ -98,6 +99,8 @@ void Director::switchScene() {
 void Director::step() {
     if (!animating_ || ended_) return;
     inStep_ = true;
+    // Lines of the last frame still held (a capture being written) go first.
+    releaseHeldTrace();
     ++frame_;
     mainQueue().drain();
     updateNodes();
@@ -168,6 +171,7 @@ void Director::end(int status) {
 }
 
 void Director::reset() {
+    releaseHeldTrace();
     if (running_) {
         if (running_->isRunning()) running_->onExit();
         running_->cleanup();

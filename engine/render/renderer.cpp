@@ -3,7 +3,6 @@
 #include "engine/render/renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <pixman.h>
 
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
 #include "engine/render/capture.h"
+#include "engine/render/png_encode.h"
 #include "engine/render/font_cache.h"
 #include "engine/render/pixel_kernels.h"
 #include "engine/render/quad_blit.h"
@@ -564,25 +564,9 @@ void Renderer::markRowsDirty(int y0, int y1) {
 
 bool Renderer::writePng(const std::string& path) {
     const std::vector<uint32_t>& px = stretchToWindow();
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), windowW_, windowH_, 32,
-                                           windowW_ * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) {
-        log("renderer: cannot wrap the frame for %s: %s", path.c_str(), SDL_GetError());
-        return false;
-    }
-    // Written beside the target and renamed, so a reader never sees half a picture.
-    std::string part = path + ".part";
-    bool ok = IMG_SavePNG(surface, part.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    if (!ok) {
-        log("renderer: cannot write %s: %s", path.c_str(), IMG_GetError());
-        std::remove(part.c_str());
-        return false;
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        log("renderer: cannot rename %s to %s", part.c_str(), path.c_str());
-        std::remove(part.c_str());
+    std::string error;
+    if (!writePngFile(path, px.data(), windowW_, windowH_, error)) {
+        log("renderer: cannot write %s: %s", path.c_str(), error.c_str());
         return false;
     }
     return true;

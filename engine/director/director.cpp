@@ -97,10 +97,12 @@ void Director::switchScene() {
 // ---- frame ----
 
 void Director::step() {
+    // Lines of the last frame still held (a capture being written) go first; then the
+    // finished frame's lines are written out.
+    releaseHeldTrace();
+    flushTrace();
     if (!animating_ || ended_) return;
     inStep_ = true;
-    // Lines of the last frame still held (a capture being written) go first.
-    releaseHeldTrace();
     ++frame_;
     mainQueue().drain();
     updateNodes();
@@ -163,6 +165,8 @@ void Director::end(int status) {
     exitStatus_ = status;
     for (auto& hook : endHooks_) hook();
     settings().flush();
+    releaseHeldTrace();
+    flushTrace();
     if (endHandler_) {
         endHandler_(status);
     } else {

@@ -9,6 +9,10 @@ TraceSink& sink() {
     static TraceSink s;
     return s;
 }
+std::function<void()>& flusher() {
+    static std::function<void()> f;
+    return f;
+}
 std::vector<std::function<void()>>& held() {
     static std::vector<std::function<void()>> releases;
     return releases;
@@ -29,6 +33,14 @@ void trace(std::string_view kind, std::initializer_list<TraceField> fields) {
 void trace(std::string_view kind, std::span<const TraceField> fields) {
     if (!held().empty()) releaseHeldTrace();
     if (auto& s = sink()) s(kind, fields);
+}
+
+void setTraceFlush(std::function<void()> flush) {
+    flusher() = std::move(flush);
+}
+
+void flushTrace() {
+    if (auto& f = flusher()) f();
 }
 
 void holdTrace(std::function<void()> release) {

@@ -113,8 +113,8 @@ std::vector<uint8_t> encodePng(const uint32_t* argb, int width, int height) {
     at = openChunk(out, "IDAT");
     const size_t dataAt = out.size();
     out.resize(dataAt + bound);
-    const size_t packed =
-        libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), out.data() + dataAt, bound);
+    const size_t packed = libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(),
+                                                   out.data() + dataAt, bound);
     if (packed == 0) return {};
     out.resize(dataAt + packed);
     closeChunk(out, at);
@@ -127,8 +127,8 @@ bool writePngFile(const std::string& path, const uint32_t* argb, int width, int 
                   std::string& error) {
     const std::vector<uint8_t> png = encodePng(argb, width, height);
     if (png.empty()) {
-        error = "cannot encode a " + std::to_string(width) + "x" + std::to_string(height) +
-                " picture";
+        error =
+            "cannot encode a " + std::to_string(width) + "x" + std::to_string(height) + " picture";
         return false;
     }
     return writeFileReplacing(path, png.data(), png.size(), error);

@@ -34,7 +34,7 @@ constexpr const char* kTextPlate = "Adloading/textBg.png";
 constexpr const char* kPublisherMark = "Adloading/pub.png";
 constexpr const char* kTitle = "Adloading/title.png";
 constexpr const char* kBar = "Adloading/bar.png";
-constexpr const char* kOverlayPictures[] = {kBackground,     kStrip, kTextPlate,
+constexpr const char* kOverlayPictures[] = {kBackground,    kStrip, kTextPlate,
                                             kPublisherMark, kTitle, kBar};
 constexpr const char* kTitleParticles = "Adloading/title.plist";
 constexpr const char* kAdGroup = "AdSelectors";

@@ -25,8 +25,8 @@ struct FrameButtons {
 
 // Builds the menu of the row's items at (0, 0) and adds it to `layer` at the row's
 // z-order. The items are named "frameHome", "frameNext", "frameCamera" and
-// "frameSound", for scripts. Home, Next and Camera call `handler`; the camera starts hidden. The sound
-// button comes from the layer's getSoundButton.
+// "frameSound", for scripts. Home, Next and Camera call `handler`; the camera starts hidden. The
+// sound button comes from the layer's getSoundButton.
 FrameButtons buildFrameButtons(Animations& layer, const SceneRow& row,
                                std::function<void(eng::MenuItem*)> handler);
 

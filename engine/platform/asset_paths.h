@@ -6,9 +6,9 @@
 // absolute paths are looked up every time.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <set>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -25,7 +25,9 @@ struct PixelKernels {
     void (*blitQuad)(const QuadTarget& target, const QuadSource& source, const Affine& boxToTexel,
                      int boxX, int boxY, int x0, int y0, int x1, int y1, QuadColor color,
                      QuadEdge edge);
-    bool (*stretch)(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH);
+    // Rows [rowFrom, rowTo) of the dstW x dstH stretch, dst holding the first of them.
+    bool (*stretch)(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
+                    int rowFrom, int rowTo);
     // Straight-alpha ARGB words to premultiplied ones, c * a / 255 rounded to nearest.
     void (*premultiply)(const uint32_t* straight, uint32_t* premultiplied, size_t count);
     // The same from bytes r, g, b, a in memory order (a decoded PNG row); may work in place.

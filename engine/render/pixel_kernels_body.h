@@ -600,8 +600,10 @@ struct RowCache {
     }
 };
 
-bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH) {
+bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
+             int rowFrom, int rowTo) {
     if (srcW < 2 || srcH < 2 || dstW < 1 || dstH < 1) return false;
+    if (rowFrom < 0 || rowTo > dstH || rowFrom > rowTo) return false;
     if (imax(imax(srcW, srcH), imax(dstW, dstH)) > kMostSide) return false;
 
     // Columns: a pair index so that both reads stay inside the row, and the weight
@@ -629,7 +631,7 @@ bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, i
 
     RowCache cache{src, srcW, index.data(), weights.data(), groups};
     const Walk wy = walkFor(srcH, dstH);
-    for (int y = 0; y < dstH; ++y) {
+    for (int y = rowFrom; y < rowTo; ++y) {
         const int32_t v = wy.start + wy.step * y;
         const int y0 = v >> 16;
         int w = weightOf(v);
@@ -638,7 +640,7 @@ bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, i
         if (top == bottom) w = 0;
         const uint16_t* a = cache.row(top);
         const uint16_t* b = w ? cache.row(bottom) : a;
-        uint32_t* out = dst + static_cast<size_t>(y) * static_cast<size_t>(dstW);
+        uint32_t* out = dst + static_cast<size_t>(y - rowFrom) * static_cast<size_t>(dstW);
         int x = 0;
         // Two groups to a store.
         int i = 0;

@@ -531,7 +531,6 @@ bool Renderer::stretchRowsChanged() {
         }
     }
     if (count * 100 > redo.size() * kMostRestretchedPercent) return false;
-    std::vector<uint32_t>& piece = stretchPiece_;
     for (int k = 0; k < periods;) {
         if (!redo[static_cast<size_t>(k)]) {
             ++k;
@@ -541,15 +540,15 @@ bool Renderer::stretchRowsChanged() {
         while (end < periods && redo[static_cast<size_t>(end)]) ++end;
         const int from = std::max(0, k - context), to = std::min(periods, end + context);
         const int srcRows = (to - from) * periodCanvas, dstRows = (to - from) * periodWindow;
-        piece.resize(static_cast<size_t>(windowW_) * dstRows);
-        if (!stretchBilinear(canvas_.data() + static_cast<size_t>(from) * periodCanvas * canvasW_,
-                             canvasW_, srcRows, piece.data(), windowW_, dstRows)) {
+        // The piece's own rows of periods [k, end), straight into the frame; the context
+        // periods are read, not written.
+        const int rowFrom = (k - from) * periodWindow, rowTo = (end - from) * periodWindow;
+        if (!stretchBilinearRows(
+                canvas_.data() + static_cast<size_t>(from) * periodCanvas * canvasW_, canvasW_,
+                srcRows, stretched_.data() + static_cast<size_t>(k) * periodWindow * windowW_,
+                windowW_, dstRows, rowFrom, rowTo)) {
             return false;
         }
-        const size_t skip = static_cast<size_t>(k - from) * periodWindow * windowW_;
-        std::copy_n(piece.begin() + static_cast<ptrdiff_t>(skip),
-                    static_cast<size_t>(end - k) * periodWindow * windowW_,
-                    stretched_.begin() + static_cast<ptrdiff_t>(k) * periodWindow * windowW_);
         k = end;
     }
     return true;

@@ -173,13 +173,12 @@ class Renderer {
     int tilesX_ = 0;
     int tilesY_ = 0;
     std::vector<pixman_box32> clip_;
-    // The stretched frame's sizes, the canvas rows changed since it was made (empty
-    // when it must be made in full), and a piece of it being redone.
+    // The stretched frame's sizes and the canvas rows changed since it was made (empty
+    // when it must be made in full).
     int stretchedW_ = 0;
     int stretchedH_ = 0;
     int stretchedCanvasH_ = -1;
     std::vector<uint8_t> dirtyRows_;
-    std::vector<uint32_t> stretchPiece_;
 };
 
 }  // namespace eng

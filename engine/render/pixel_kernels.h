@@ -1,5 +1,5 @@
 // The drawing's vector kernels: the quad blit, the window stretch, the premultiply
-// of decoded pictures and the clear of the canvas. Each is written once
+// of decoded pictures, the clear of the canvas and a colour through a mask. Each is written once
 // (pixel_kernels_body.h) and built for several instruction sets; the best one the
 // processor has is chosen at the first call. Every build gives the same pixels.
 #pragma once
@@ -33,6 +33,11 @@ struct PixelKernels {
     // The same from bytes r, g, b, a in memory order (a decoded PNG row); may work in place.
     void (*premultiplyRgba)(const uint32_t* rgba, uint32_t* premultiplied, size_t count);
     void (*fill)(uint32_t* pixels, size_t count, uint32_t value);
+    // A premultiplied colour through an 8-bit mask over premultiplied pixels: each
+    // pixel d of the w x h rectangle becomes (c IN m) OVER d, rounded as pixman does
+    // (strides in pixels and in bytes).
+    void (*maskOver)(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t maskStride,
+                     int w, int h, uint32_t color);
 };
 
 const char* kernelPathName(KernelPath path);
@@ -60,6 +65,11 @@ inline void premultiplyRgbaPixels(const uint32_t* rgba, uint32_t* premultiplied,
 
 inline void fillPixels(uint32_t* pixels, size_t count, uint32_t value) {
     pixelKernels().fill(pixels, count, value);
+}
+
+inline void maskOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask,
+                           ptrdiff_t maskStride, int w, int h, uint32_t color) {
+    pixelKernels().maskOver(dst, dstStride, mask, maskStride, w, h, color);
 }
 
 }  // namespace eng

@@ -714,14 +714,55 @@ void fill(uint32_t* pixels, size_t count, uint32_t value) {
     for (; i < count; ++i) pixels[i] = value;
 }
 
+// ---- A colour through a mask (particles, text) ----
+
+// c IN m per channel, rounded to nearest as (t + (t >> 8)) >> 8 with t = c * m + 128.
+inline uint32_t inOne(uint32_t color, uint32_t m) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        const uint32_t t = channel(color, sh) * m + 128;
+        out |= ((t + (t >> 8)) >> 8) << sh;
+    }
+    return out;
+}
+
+void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t maskStride, int w,
+              int h, uint32_t color) {
+    U16 colorLanes;
+    for (int k = 0; k < kLanes; ++k)
+        colorLanes[k] = static_cast<uint16_t>(channel(color, 8 * (k % 4)));
+    for (int y = 0; y < h; ++y) {
+        uint32_t* d = dst + y * dstStride;
+        const uint8_t* m = mask + y * maskStride;
+        int x = 0;
+        if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+            for (; x + kGroup <= w; x += kGroup) {
+                uint32_t any = 0;
+                for (int k = 0; k < kGroup; ++k) any |= m[x + k];
+                if (!any) continue;  // most of a particle's box is clear
+                U16 lanes;
+                for (int k = 0; k < kLanes; ++k) lanes[k] = m[x + k / 4];
+                const U16 t = colorLanes * lanes + 128;
+                const U16 s = (t + (t >> 8)) >> 8;
+                U16 v = widen(loadPx(d + x)) * (255 - alphaOf(s)) + 128;
+                v = (v + (v >> 8)) >> 8;
+                storePx(d + x, narrow(v + s));
+            }
+        }
+        for (; x < w; ++x) {
+            if (m[x]) overOne(d + x, inOne(color, m[x]));
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace eng::kernels::VOYAGE_KERNEL_NS
 
 namespace eng::kernels {
 extern const PixelKernels VOYAGE_KERNEL_TABLE = {
-    &VOYAGE_KERNEL_NS::blitQuad, &VOYAGE_KERNEL_NS::stretch, &VOYAGE_KERNEL_NS::premultiply,
-    &VOYAGE_KERNEL_NS::premultiplyRgba, &VOYAGE_KERNEL_NS::fill};
+    &VOYAGE_KERNEL_NS::blitQuad,        &VOYAGE_KERNEL_NS::stretch, &VOYAGE_KERNEL_NS::premultiply,
+    &VOYAGE_KERNEL_NS::premultiplyRgba, &VOYAGE_KERNEL_NS::fill,    &VOYAGE_KERNEL_NS::maskOver};
 }  // namespace eng::kernels
 
 #undef VOYAGE_LEFTS

@@ -769,12 +769,33 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
         // picture's alpha made once at this whole-pixel size.
         if (bw <= kMaskedSide && bh <= kMaskedSide) {
             if (pixman_image_t* mask = texture.alphaMask(bw, bh)) {
-                pixman_color_t c = premultipliedColor(tint.r / 255.0f, tint.g / 255.0f,
-                                                      tint.b / 255.0f, std::min(alpha, 1.0f));
-                ImageRef solid(pixman_image_create_solid_fill(&c));
+                const pixman_color_t c = premultipliedColor(tint.r / 255.0f, tint.g / 255.0f,
+                                                            tint.b / 255.0f, std::min(alpha, 1.0f));
+                // The colour in 8 bits a channel, as pixman takes a solid colour.
+                const uint32_t argb = static_cast<uint32_t>(c.alpha >> 8) << 24 |
+                                      static_cast<uint32_t>(c.red >> 8) << 16 |
+                                      static_cast<uint32_t>(c.green >> 8) << 8 |
+                                      static_cast<uint32_t>(c.blue >> 8);
+                const auto* bits = reinterpret_cast<const uint8_t*>(pixman_image_get_data(mask));
+                const int stride = pixman_image_get_stride(mask);
                 ensureCleared();
-                pixman_image_composite32(PIXMAN_OP_OVER, solid.image, mask, pix_->canvas, 0, 0,
-                                         x0 - bx0, y0 - by0, x0, y0, w, h);
+                // Our own kernel over the box, or its pieces inside the damaged tiles: a
+                // pixman call per particle cost a solid image and a clip each.
+                auto over = [&](int cx0, int cy0, int cx1, int cy1) {
+                    maskOverPixels(canvas_.data() + static_cast<ptrdiff_t>(cy0) * canvasW_ + cx0,
+                                   canvasW_,
+                                   bits + static_cast<ptrdiff_t>(cy0 - by0) * stride + (cx0 - bx0),
+                                   stride, cx1 - cx0, cy1 - cy0, argb);
+                };
+                if (clip_.empty()) {
+                    over(x0, y0, x1, y1);
+                } else {
+                    for (const pixman_box32_t& r : clip_) {
+                        const int cx0 = std::max(x0, r.x1), cy0 = std::max(y0, r.y1);
+                        const int cx1 = std::min(x1, r.x2), cy1 = std::min(y1, r.y2);
+                        if (cx1 > cx0 && cy1 > cy0) over(cx0, cy0, cx1, cy1);
+                    }
+                }
             }
             return;
         }

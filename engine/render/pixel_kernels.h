@@ -1,5 +1,6 @@
 // The drawing's vector kernels: the quad blit, the window stretch, the premultiply
-// of decoded pictures, the clear of the canvas and a colour through a mask. Each is written once
+// of decoded pictures, the clear of the canvas, a colour through a mask and a
+// picture over the canvas. Each is written once
 // (pixel_kernels_body.h) and built for several instruction sets; the best one the
 // processor has is chosen at the first call. Every build gives the same pixels.
 #pragma once
@@ -38,6 +39,10 @@ struct PixelKernels {
     // (strides in pixels and in bytes).
     void (*maskOver)(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t maskStride,
                      int w, int h, uint32_t color);
+    // Premultiplied pixels faded by `fade` (255: not at all) over premultiplied pixels:
+    // each d becomes (s IN fade) OVER d, rounded as pixman does (strides in pixels).
+    void (*imageOver)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
+                      int w, int h, uint32_t fade);
 };
 
 const char* kernelPathName(KernelPath path);
@@ -65,6 +70,11 @@ inline void premultiplyRgbaPixels(const uint32_t* rgba, uint32_t* premultiplied,
 
 inline void fillPixels(uint32_t* pixels, size_t count, uint32_t value) {
     pixelKernels().fill(pixels, count, value);
+}
+
+inline void imageOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+                            ptrdiff_t srcStride, int w, int h, uint32_t fade) {
+    pixelKernels().imageOver(dst, dstStride, src, srcStride, w, h, fade);
 }
 
 inline void maskOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask,

@@ -726,6 +726,22 @@ inline uint32_t inOne(uint32_t color, uint32_t m) {
     return out;
 }
 
+// kGroup mask bytes (the low bytes of `word`), each in its pixel's four lanes.
+inline U16 spreadMask(uint32_t word) {
+    const U4 w4 = {word, 0, 0, 0};
+    const Half h = reinterpret_cast<Half>(w4);  // byte 15 is zero
+    typedef uint8_t LaneBytes __attribute__((vector_size(kBytes)));
+#if VOYAGE_VECTOR_BYTES == 16
+    const LaneBytes b =
+        __builtin_shufflevector(h, h, 0, 15, 0, 15, 0, 15, 0, 15, 1, 15, 1, 15, 1, 15, 1, 15);
+#else
+    const LaneBytes b =
+        __builtin_shufflevector(h, h, 0, 15, 0, 15, 0, 15, 0, 15, 1, 15, 1, 15, 1, 15, 1, 15, 2, 15,
+                                2, 15, 2, 15, 2, 15, 3, 15, 3, 15, 3, 15, 3, 15);
+#endif
+    return reinterpret_cast<U16>(b);
+}
+
 void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t maskStride, int w,
               int h, uint32_t color) {
     U16 colorLanes;
@@ -737,12 +753,10 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
         int x = 0;
         if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
             for (; x + kGroup <= w; x += kGroup) {
-                uint32_t any = 0;
-                for (int k = 0; k < kGroup; ++k) any |= m[x + k];
-                if (!any) continue;  // most of a particle's box is clear
-                U16 lanes;
-                for (int k = 0; k < kLanes; ++k) lanes[k] = m[x + k / 4];
-                const U16 t = colorLanes * lanes + 128;
+                uint32_t word = 0;
+                __builtin_memcpy(&word, m + x, kGroup);
+                if (!word) continue;  // most of a particle's box is clear
+                const U16 t = colorLanes * spreadMask(word) + 128;
                 const U16 s = (t + (t >> 8)) >> 8;
                 U16 v = widen(loadPx(d + x)) * (255 - alphaOf(s)) + 128;
                 v = (v + (v >> 8)) >> 8;
@@ -755,6 +769,38 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
     }
 }
 
+// ---- A picture over the canvas (kept copies of sprites) ----
+
+void imageOver(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int w,
+               int h, uint32_t fade) {
+    const bool faded = fade < 255;
+    const uint16_t f = static_cast<uint16_t>(fade);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* d = dst + y * dstStride;
+        const uint32_t* s = src + y * srcStride;
+        int x = 0;
+        if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+            for (; x + kGroup <= w; x += kGroup) {
+                Px px;
+                __builtin_memcpy(&px, s + x, sizeof px);
+                if (allZero(px)) continue;
+                U16 v = widen(loadPx(s + x));
+                if (faded) {
+                    const U16 t = v * f + 128;
+                    v = (t + (t >> 8)) >> 8;
+                } else if (allBits(px, 0xff000000u)) {
+                    storePx(d + x, px);
+                    continue;
+                }
+                U16 b = widen(loadPx(d + x)) * (255 - alphaOf(v)) + 128;
+                b = (b + (b >> 8)) >> 8;
+                storePx(d + x, narrow(b + v));
+            }
+        }
+        for (; x < w; ++x) overOne(d + x, faded ? inOne(s[x], fade) : s[x]);
+    }
+}
+
 }  // namespace
 
 }  // namespace eng::kernels::VOYAGE_KERNEL_NS
@@ -762,7 +808,8 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
 namespace eng::kernels {
 extern const PixelKernels VOYAGE_KERNEL_TABLE = {
     &VOYAGE_KERNEL_NS::blitQuad,        &VOYAGE_KERNEL_NS::stretch, &VOYAGE_KERNEL_NS::premultiply,
-    &VOYAGE_KERNEL_NS::premultiplyRgba, &VOYAGE_KERNEL_NS::fill,    &VOYAGE_KERNEL_NS::maskOver};
+    &VOYAGE_KERNEL_NS::premultiplyRgba, &VOYAGE_KERNEL_NS::fill,    &VOYAGE_KERNEL_NS::maskOver,
+    &VOYAGE_KERNEL_NS::imageOver};
 }  // namespace eng::kernels
 
 #undef VOYAGE_LEFTS

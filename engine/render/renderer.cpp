@@ -841,7 +841,7 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
                     blitQuad(QuadTarget{pixels, bw, bh}, qs, boxToTexel, 0, 0, 0, 0, bw, bh, qc,
                              edge);
                 })) {
-                compositeFaded(copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f, false);
+                compositeCopy(copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f);
                 return;
             }
         }
@@ -868,7 +868,7 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
     if (!identityScale && toCanvas.a > 0 && toCanvas.d > 0) {
         if (static_cast<int64_t>(bw) * bh <= kScaledMostPixels) {
             if (pixman_image_t* copy = scaledCopy(texture, ix0, iy0, subW, subH, bw, bh)) {
-                compositeFaded(copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha, false);
+                compositeCopy(copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha);
                 return;
             }
         }
@@ -930,6 +930,32 @@ void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int
         ImageRef mask(pixman_image_create_solid_fill(&c));
         pixman_image_composite32(PIXMAN_OP_OVER, src, mask.image, pix_->canvas, srcX, srcY, 0, 0,
                                  x0, y0, w, h);
+    }
+}
+
+void Renderer::compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int y0, int w, int h,
+                             float alpha) {
+    ensureCleared();
+    // The fade as pixman would take it from a solid mask of that alpha.
+    const uint32_t fade =
+        alpha >= 1.0f - kInvisibleAlpha
+            ? 255u
+            : static_cast<uint32_t>(premultipliedColor(1, 1, 1, alpha).alpha >> 8);
+    const uint32_t* bits = pixman_image_get_data(copy);
+    const int stride = pixman_image_get_stride(copy) / 4;
+    auto over = [&](int cx0, int cy0, int cx1, int cy1) {
+        imageOverPixels(canvas_.data() + static_cast<ptrdiff_t>(cy0) * canvasW_ + cx0, canvasW_,
+                        bits + static_cast<ptrdiff_t>(cy0 - y0 + srcY) * stride + (cx0 - x0 + srcX),
+                        stride, cx1 - cx0, cy1 - cy0, fade);
+    };
+    if (clip_.empty()) {
+        over(x0, y0, x0 + w, y0 + h);
+        return;
+    }
+    for (const pixman_box32_t& r : clip_) {
+        const int cx0 = std::max(x0, r.x1), cy0 = std::max(y0, r.y1);
+        const int cx1 = std::min(x0 + w, r.x2), cy1 = std::min(y0 + h, r.y2);
+        if (cx1 > cx0 && cy1 > cy0) over(cx0, cy0, cx1, cy1);
     }
 }
 

@@ -138,6 +138,10 @@ class Renderer {
     void present();
     void compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                         float alpha, bool opaque);
+    // A kept copy (plain pixels, no transform) over the canvas through our own kernel,
+    // inside the damaged tiles.
+    void compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int y0, int w, int h,
+                       float alpha);
     pixman_image* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
                              int drawnH);
     struct CopyKey;

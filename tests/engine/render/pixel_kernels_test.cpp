@@ -174,6 +174,33 @@ TEST(PixelKernels, MaskOverIsPixmansOverOfAColourThroughAMask) {
     }
 }
 
+// A picture over pixels, plain and faded, on every build, against pixman's OVER
+// (through a solid mask of the fade where faded).
+TEST(PixelKernels, ImageOverIsPixmansOver) {
+    const int w = 29, h = 7, srcStride = 33;
+    std::vector<uint32_t> src = picture(srcStride, h, 99);
+    for (uint32_t fade : {255u, 254u, 160u, 1u, 0u}) {
+        std::vector<uint32_t> expected = picture(w, h, fade);
+        pixman_image_t* dst =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, expected.data(), w * 4);
+        pixman_image_t* s =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, src.data(), srcStride * 4);
+        pixman_color_t c = {0xffff, 0xffff, 0xffff, static_cast<uint16_t>(fade * 257)};
+        pixman_image_t* mask = fade < 255 ? pixman_image_create_solid_fill(&c) : nullptr;
+        pixman_image_composite32(PIXMAN_OP_OVER, s, mask, dst, 0, 0, 0, 0, 0, 0, w, h);
+        if (mask) pixman_image_unref(mask);
+        pixman_image_unref(s);
+        pixman_image_unref(dst);
+        for (KernelPath path : eng::availableKernelPaths()) {
+            ASSERT_TRUE(eng::useKernelPath(path));
+            std::vector<uint32_t> got = picture(w, h, fade);
+            eng::imageOverPixels(got.data(), w, src.data(), srcStride, w, h, fade);
+            EXPECT_EQ(got, expected) << eng::kernelPathName(path) << " fade " << fade;
+        }
+        eng::useBestKernelPath();
+    }
+}
+
 TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
     const int sw = 37, sh = 29;
     const auto texels = picture(sw, sh, 5);

@@ -1,6 +1,6 @@
 // The drawing's vector kernels: the quad blit, the window stretch, the premultiply
-// of decoded pictures, the clear of the canvas, a colour through a mask and a
-// picture over the canvas. Each is written once
+// of decoded pictures, the clear of the canvas, a colour through a mask, a picture
+// over the canvas, and the per-pixel passes of our PNG reader. Each is written once
 // (pixel_kernels_body.h) and built for several instruction sets; the best one the
 // processor has is chosen at the first call. Every build gives the same pixels.
 #pragma once
@@ -43,6 +43,12 @@ struct PixelKernels {
     // each d becomes (s IN fade) OVER d, rounded as pixman does (strides in pixels).
     void (*imageOver)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
                       int w, int h, uint32_t fade);
+    // One PNG row's filter undone in place (`prev` the row above, unfiltered, or
+    // zeros); false for a filter type PNG does not have.
+    bool (*unfilterRow)(int filter, uint8_t* row, const uint8_t* prev, size_t bytes,
+                        size_t bytesPerPixel);
+    // Whether every pixel is white at its own alpha, and whether every one is opaque.
+    void (*classify)(const uint32_t* argb, size_t count, bool& white, bool& opaque);
 };
 
 const char* kernelPathName(KernelPath path);
@@ -75,6 +81,11 @@ inline void fillPixels(uint32_t* pixels, size_t count, uint32_t value) {
 inline void imageOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
                             ptrdiff_t srcStride, int w, int h, uint32_t fade) {
     pixelKernels().imageOver(dst, dstStride, src, srcStride, w, h, fade);
+}
+
+inline bool unfilterPngRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes,
+                           size_t bytesPerPixel) {
+    return pixelKernels().unfilterRow(filter, row, prev, bytes, bytesPerPixel);
 }
 
 inline void maskOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask,

@@ -801,15 +801,170 @@ void imageOver(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_
     }
 }
 
+// ---- The PNG reader's passes ----
+
+// Bytes of four pixels, added lane by lane (wrapping, as PNG's filters do).
+typedef uint8_t B16 __attribute__((vector_size(16)));
+
+inline B16 loadB16(const uint8_t* p) {
+    B16 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeB16(uint8_t* p, B16 v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// Four bytes as a word, and back: one pixel of four channels.
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store32(uint8_t* p, uint32_t v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// Byte-wise a + b and floor((a + b) / 2) on four bytes at once.
+inline uint32_t addBytes(uint32_t a, uint32_t b) {
+    return ((a & 0x7f7f7f7fu) + (b & 0x7f7f7f7fu)) ^ ((a ^ b) & 0x80808080u);
+}
+inline uint32_t averageBytes(uint32_t a, uint32_t b) {
+    return (a & b) + (((a ^ b) >> 1) & 0x7f7f7f7fu);
+}
+
+// The Paeth predictor of one pixel's four channels, in 16-bit lanes, added to `cur`.
+typedef int16_t S8 __attribute__((vector_size(16)));
+inline S8 absLanes(S8 v) {
+    const S8 sign = v >> 15;
+    return (v ^ sign) - sign;
+}
+inline uint32_t paethPixel(uint32_t cur, uint32_t left, uint32_t up, uint32_t upLeft) {
+    const S8 a = reinterpret_cast<S8>(widenOne(left)), b = reinterpret_cast<S8>(widenOne(up));
+    const S8 c = reinterpret_cast<S8>(widenOne(upLeft));
+    const S8 pa = absLanes(b - c), pb = absLanes(a - c), pc = absLanes(a + b - c - c);
+    const S8 takeA = (pa <= pb) & (pa <= pc);
+    const S8 takeB = ~takeA & (pb <= pc);
+    const S8 pred = (a & takeA) | (b & takeB) | (c & ~(takeA | takeB));
+    return addBytes(cur, narrowOne(reinterpret_cast<L8>(pred)));
+}
+
+bool unfilterRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes, size_t bpp) {
+    if (filter < 0 || filter > 4) return false;
+    size_t i = 0;
+    if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+        if (filter == 2) {
+            for (; i + 16 <= bytes; i += 16)
+                storeB16(row + i, loadB16(row + i) + loadB16(prev + i));
+        } else if (bpp == 4 && filter == 1) {
+            // A running sum of pixels: within four, two shifted adds; then what came before.
+            const B16 zero = {};
+            B16 carry = {};
+            for (; i + 16 <= bytes; i += 16) {
+                B16 v = loadB16(row + i);
+                v += __builtin_shufflevector(zero, v, 0, 1, 2, 3, 16, 17, 18, 19, 20, 21, 22, 23,
+                                             24, 25, 26, 27);
+                v += __builtin_shufflevector(zero, v, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20,
+                                             21, 22, 23);
+                v += carry;
+                storeB16(row + i, v);
+                carry = __builtin_shufflevector(v, v, 12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14,
+                                                15, 12, 13, 14, 15);
+            }
+        } else if (bpp == 4 && filter == 3) {
+            uint32_t left = 0;
+            for (; i + 4 <= bytes; i += 4) {
+                left = addBytes(load32(row + i), averageBytes(left, load32(prev + i)));
+                store32(row + i, left);
+            }
+        } else if (bpp == 4 && filter == 4) {
+            uint32_t left = 0, upLeft = 0;
+            for (; i + 4 <= bytes; i += 4) {
+                const uint32_t up = load32(prev + i);
+                left = paethPixel(load32(row + i), left, up, upLeft);
+                store32(row + i, left);
+                upLeft = up;
+            }
+        }
+    }
+    // One byte at a time: the scalar build, other layouts, and what is left of a row.
+    switch (filter) {
+        case 1:
+            for (i = i < bpp ? bpp : i; i < bytes; ++i) {
+                row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+            }
+            break;
+        case 2:
+            for (; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
+            break;
+        case 3:
+            for (; i < bpp && i < bytes; ++i)
+                row[i] = static_cast<uint8_t>(row[i] + (prev[i] >> 1));
+            for (; i < bytes; ++i) {
+                row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prev[i]) >> 1));
+            }
+            break;
+        case 4:
+            for (; i < bpp && i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
+            for (; i < bytes; ++i) {
+                const int a = row[i - bpp], b = prev[i], c = prev[i - bpp];
+                const int p = a + b - c;
+                const int pa = __builtin_abs(p - a), pb = __builtin_abs(p - b);
+                const int pc = __builtin_abs(p - c);
+                const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                row[i] = static_cast<uint8_t>(row[i] + pred);
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void classify(const uint32_t* argb, size_t count, bool& white, bool& opaque) {
+    // Bits that show a pixel is not white (a colour channel unlike its alpha) or not
+    // opaque, gathered a stretch at a time so a picture that is neither stops early.
+    constexpr size_t kStretch = 64;
+    uint32_t notWhite = 0, notOpaque = 0;
+    size_t i = 0;
+    while (i < count && !(notWhite && notOpaque)) {
+        const size_t end = count - i > kStretch ? i + kStretch : count;
+        if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+            Px w = {}, o = {};
+            for (; i + kGroup <= end; i += kGroup) {
+                Px p;
+                __builtin_memcpy(&p, argb + i, sizeof p);
+                w |= p ^ ((p >> 24) * 0x01010101u);
+                o |= ~p;
+            }
+            for (int k = 0; k < kGroup; ++k) {
+                notWhite |= w[k];
+                notOpaque |= o[k] & 0xff000000u;
+            }
+        }
+        for (; i < end; ++i) {
+            const uint32_t p = argb[i];
+            notWhite |= p ^ ((p >> 24) * 0x01010101u);
+            notOpaque |= ~p & 0xff000000u;
+        }
+    }
+    white = notWhite == 0;
+    opaque = notOpaque == 0;
+}
+
 }  // namespace
 
 }  // namespace eng::kernels::VOYAGE_KERNEL_NS
 
 namespace eng::kernels {
 extern const PixelKernels VOYAGE_KERNEL_TABLE = {
-    &VOYAGE_KERNEL_NS::blitQuad,        &VOYAGE_KERNEL_NS::stretch, &VOYAGE_KERNEL_NS::premultiply,
-    &VOYAGE_KERNEL_NS::premultiplyRgba, &VOYAGE_KERNEL_NS::fill,    &VOYAGE_KERNEL_NS::maskOver,
-    &VOYAGE_KERNEL_NS::imageOver};
+    &VOYAGE_KERNEL_NS::blitQuad,    &VOYAGE_KERNEL_NS::stretch,
+    &VOYAGE_KERNEL_NS::premultiply, &VOYAGE_KERNEL_NS::premultiplyRgba,
+    &VOYAGE_KERNEL_NS::fill,        &VOYAGE_KERNEL_NS::maskOver,
+    &VOYAGE_KERNEL_NS::imageOver,   &VOYAGE_KERNEL_NS::unfilterRow,
+    &VOYAGE_KERNEL_NS::classify};
 }  // namespace eng::kernels
 
 #undef VOYAGE_LEFTS

@@ -15,6 +15,7 @@
 
 #include "bench/render_scene.h"
 #include "engine/director/director.h"
+#include "engine/render/png_decode.h"
 #include "engine/render/stretch.h"
 #include "tests/engine/render/render_test_util.h"
 
@@ -199,6 +200,60 @@ TEST(PixelKernels, ImageOverIsPixmansOver) {
         }
         eng::useBestKernelPath();
     }
+}
+
+// The PNG reader's passes on every build against the scalar one: each filter type at
+// both pixel sizes and rows of odd lengths (the vector steps and the byte-wise rest).
+TEST(PixelKernels, UnfilteringIsTheSameOnEveryBuild) {
+    for (size_t bpp : {3u, 4u}) {
+        for (size_t pixels : {1u, 5u, 64u, 101u}) {
+            const size_t bytes = pixels * bpp;
+            std::vector<uint8_t> prev(bytes), row(bytes);
+            uint32_t seed = static_cast<uint32_t>(bpp * 1000 + pixels);
+            for (size_t i = 0; i < bytes; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                prev[i] = static_cast<uint8_t>(seed >> 24);
+                row[i] = static_cast<uint8_t>(seed >> 16);
+            }
+            for (int filter = 0; filter <= 4; ++filter) {
+                expectSameAsScalar([&] {
+                    std::vector<uint8_t> out = row;
+                    EXPECT_TRUE(eng::unfilterPngRow(filter, out.data(), prev.data(), bytes, bpp));
+                    return out;
+                });
+            }
+            std::vector<uint8_t> out = row;
+            EXPECT_FALSE(eng::unfilterPngRow(5, out.data(), prev.data(), bytes, bpp));
+        }
+    }
+}
+
+TEST(PixelKernels, ClassifyFindsTheOnePixelThatIsNotWhiteOrNotOpaque) {
+    struct Case {
+        uint32_t odd;  // one pixel among opaque white ones
+        bool white, opaque;
+    } cases[] = {{0xffffffffu, true, true},
+                 {0x80808080u, true, false},
+                 {0xfffffffeu, false, true},
+                 {0x00000000u, true, false},
+                 {0x7f7f7f80u, false, false}};
+    for (size_t count : {1u, 3u, 63u, 64u, 65u, 1000u}) {
+        for (size_t at : {size_t{0}, count / 2, count - 1}) {
+            for (const Case& c : cases) {
+                std::vector<uint32_t> px(count, 0xffffffffu);
+                px[at] = c.odd;
+                for (KernelPath path : eng::availableKernelPaths()) {
+                    ASSERT_TRUE(eng::useKernelPath(path));
+                    bool white = false, opaque = false;
+                    eng::classifyPixels(px.data(), count, white, opaque);
+                    EXPECT_EQ(white, c.white) << eng::kernelPathName(path) << " " << count << " "
+                                              << at << " " << std::hex << c.odd;
+                    EXPECT_EQ(opaque, c.opaque) << eng::kernelPathName(path);
+                }
+            }
+        }
+    }
+    eng::useBestKernelPath();
 }
 
 TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {

@@ -57,10 +57,7 @@ constexpr int kMaxIdleTurns = 100000;
 // Headless: until the transfers under way are over (their answers queued), for at
 // most kMaxTransferWaitMs of real time.
 void waitForTransfers() {
-    const uint64_t start = SDL_GetTicks64();
-    while (eng::transfersInFlight() > 0 && SDL_GetTicks64() - start < kMaxTransferWaitMs) {
-        SDL_Delay(1);
-    }
+    eng::waitForTransfersToEnd(static_cast<int>(kMaxTransferWaitMs));
 }
 
 bool parseInt(const char* text, long& out) {

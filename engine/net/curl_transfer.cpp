@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace eng {
@@ -35,10 +37,18 @@ bool isHttpUrl(std::string_view url) {
 
 namespace {
 std::atomic<int> g_transfersAlive{0};
+std::mutex g_idleMutex;
+std::condition_variable g_idle;
 }  // namespace
 
 int transfersInFlight() {
     return g_transfersAlive.load();
+}
+
+bool waitForTransfersToEnd(int limitMs) {
+    std::unique_lock<std::mutex> lock(g_idleMutex);
+    return g_idle.wait_for(lock, std::chrono::milliseconds(limitMs),
+                           [] { return g_transfersAlive.load() == 0; });
 }
 
 Transfer::Transfer(const std::string& url, double connectTimeout, double totalTimeout) {
@@ -68,7 +78,11 @@ Transfer::Transfer(const std::string& url, double connectTimeout, double totalTi
 
 Transfer::~Transfer() {
     if (easy_) curl_easy_cleanup(easy_);
-    --g_transfersAlive;
+    if (--g_transfersAlive == 0) {
+        // Under the waiter's mutex, so a waiter between its test and its sleep still wakes.
+        std::lock_guard<std::mutex> lock(g_idleMutex);
+        g_idle.notify_all();
+    }
 }
 
 std::string Transfer::describe(CURLcode result) const {

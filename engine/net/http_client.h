@@ -19,6 +19,9 @@ namespace eng {
 // Requests and downloads not yet over, over every client and downloader; once a
 // transfer is over, its completion is on the main-thread queue. Any thread.
 int transfersInFlight();
+// Waits until none is in flight, or `limitMs` milliseconds have passed; true when none
+// is. Woken by the last transfer as it ends, rather than polling.
+bool waitForTransfersToEnd(int limitMs);
 
 class TransferWorker;
 

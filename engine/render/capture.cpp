@@ -25,6 +25,7 @@ namespace eng {
 namespace {
 
 struct Request {
+    CaptureOf what;
     std::string path;
     std::function<void(bool, const std::string&)> done;
 };
@@ -147,35 +148,51 @@ void ensureFallback() {
     });
 }
 
+void ask(CaptureOf what, const std::string& fileName,
+         std::function<void(bool ok, const std::string& fullPath)> done) {
+    std::string full = !fileName.empty() && fileName[0] == '/'
+                           ? fileName
+                           : application().writableDirectory() + fileName;
+    pending().push_back({what, std::move(full), std::move(done)});
+    ensureFallback();
+}
+
 }  // namespace
 
 void captureScreen(const std::string& fileName,
                    std::function<void(bool ok, const std::string& fullPath)> done) {
-    std::string full = !fileName.empty() && fileName[0] == '/'
-                           ? fileName
-                           : application().writableDirectory() + fileName;
-    pending().push_back({std::move(full), std::move(done)});
-    ensureFallback();
+    ask(CaptureOf::Game, fileName, std::move(done));
 }
 
-bool capturePending() {
-    return !pending().empty();
+void captureShown(const std::string& fileName,
+                  std::function<void(bool ok, const std::string& fullPath)> done) {
+    ask(CaptureOf::Shown, fileName, std::move(done));
+}
+
+bool capturePending(CaptureOf what) {
+    for (const Request& r : pending()) {
+        if (r.what == what) return true;
+    }
+    return false;
 }
 
 void serveCaptures(Renderer& renderer) {
     std::vector<Request> requests;
     requests.swap(pending());
     if (requests.empty()) return;
-    std::shared_ptr<Frame> frame;
+    std::shared_ptr<Frame> game, shown;
     for (Request& r : requests) {
         auto job = std::make_shared<Job>();
         job->path = r.path;
         if (!r.path.empty() && r.path.back() != '/') {
+            // One copy of each kind of frame, shared by the captures of it.
+            std::shared_ptr<Frame>& frame = r.what == CaptureOf::Game ? game : shown;
             if (!frame) {
                 frame = std::make_shared<Frame>();
-                frame->argb = renderer.stretchToWindow();
+                const uint32_t* px = renderer.capturePixels(r.what);
                 frame->width = renderer.windowWidth();
                 frame->height = renderer.windowHeight();
+                frame->argb.assign(px, px + static_cast<size_t>(frame->width) * frame->height);
             }
             job->frame = frame;
             writer().start(job);

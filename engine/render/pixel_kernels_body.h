@@ -806,24 +806,16 @@ void imageOver(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_
 // Bytes of four pixels, added lane by lane (wrapping, as PNG's filters do).
 typedef uint8_t B16 __attribute__((vector_size(16)));
 
-inline B16 loadB16(const uint8_t* p) {
-    B16 v;
+// A value of type T (a vector, a word) from bytes anywhere, and back.
+template <typename T>
+inline T loadAs(const uint8_t* p) {
+    T v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void storeB16(uint8_t* p, B16 v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
-// Four bytes as a word, and back: one pixel of four channels.
-inline uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store32(uint8_t* p, uint32_t v) {
+template <typename T>
+inline void storeAs(uint8_t* p, T v) {
     __builtin_memcpy(p, &v, sizeof v);
 }
 
@@ -857,34 +849,35 @@ bool unfilterRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes, si
     if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
         if (filter == 2) {
             for (; i + 16 <= bytes; i += 16)
-                storeB16(row + i, loadB16(row + i) + loadB16(prev + i));
+                storeAs(row + i, loadAs<B16>(row + i) + loadAs<B16>(prev + i));
         } else if (bpp == 4 && filter == 1) {
             // A running sum of pixels: within four, two shifted adds; then what came before.
             const B16 zero = {};
             B16 carry = {};
             for (; i + 16 <= bytes; i += 16) {
-                B16 v = loadB16(row + i);
+                B16 v = loadAs<B16>(row + i);
                 v += __builtin_shufflevector(zero, v, 0, 1, 2, 3, 16, 17, 18, 19, 20, 21, 22, 23,
                                              24, 25, 26, 27);
                 v += __builtin_shufflevector(zero, v, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20,
                                              21, 22, 23);
                 v += carry;
-                storeB16(row + i, v);
+                storeAs(row + i, v);
                 carry = __builtin_shufflevector(v, v, 12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14,
                                                 15, 12, 13, 14, 15);
             }
         } else if (bpp == 4 && filter == 3) {
             uint32_t left = 0;
             for (; i + 4 <= bytes; i += 4) {
-                left = addBytes(load32(row + i), averageBytes(left, load32(prev + i)));
-                store32(row + i, left);
+                left = addBytes(loadAs<uint32_t>(row + i),
+                                averageBytes(left, loadAs<uint32_t>(prev + i)));
+                storeAs(row + i, left);
             }
         } else if (bpp == 4 && filter == 4) {
             uint32_t left = 0, upLeft = 0;
             for (; i + 4 <= bytes; i += 4) {
-                const uint32_t up = load32(prev + i);
-                left = paethPixel(load32(row + i), left, up, upLeft);
-                store32(row + i, left);
+                const uint32_t up = loadAs<uint32_t>(prev + i);
+                left = paethPixel(loadAs<uint32_t>(row + i), left, up, upLeft);
+                storeAs(row + i, left);
                 upLeft = up;
             }
         }

@@ -726,20 +726,26 @@ inline uint32_t inOne(uint32_t color, uint32_t m) {
     return out;
 }
 
-// kGroup mask bytes (the low bytes of `word`), each in its pixel's four lanes.
+// kGroup mask bytes (the low bytes of `word`), each in its pixel's four lanes (per
+// instruction set: SSE2 has no byte shuffle, so it widens and then spreads lanes).
 inline U16 spreadMask(uint32_t word) {
     const U4 w4 = {word, 0, 0, 0};
     const Half h = reinterpret_cast<Half>(w4);  // byte 15 is zero
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    const U16 lanes = widen(h);
+    return __builtin_shufflevector(lanes, lanes, 0, 0, 0, 0, 1, 1, 1, 1);
+#elif VOYAGE_VECTOR_BYTES == 16
     typedef uint8_t LaneBytes __attribute__((vector_size(kBytes)));
-#if VOYAGE_VECTOR_BYTES == 16
     const LaneBytes b =
         __builtin_shufflevector(h, h, 0, 15, 0, 15, 0, 15, 0, 15, 1, 15, 1, 15, 1, 15, 1, 15);
+    return reinterpret_cast<U16>(b);
 #else
+    typedef uint8_t LaneBytes __attribute__((vector_size(kBytes)));
     const LaneBytes b =
         __builtin_shufflevector(h, h, 0, 15, 0, 15, 0, 15, 0, 15, 1, 15, 1, 15, 1, 15, 1, 15, 2, 15,
                                 2, 15, 2, 15, 2, 15, 3, 15, 3, 15, 3, 15, 3, 15);
-#endif
     return reinterpret_cast<U16>(b);
+#endif
 }
 
 void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t maskStride, int w,

@@ -64,7 +64,7 @@ std::shared_ptr<eng::TouchListener> registerSceneTouch(eng::Node* layer,
 // leaves the scene exactly as it was (actions and sounds included). Otherwise: stops
 // the layer's actions and all effects, plays the button sound, removes every
 // listener, disables the button, cleans up the layer and switches to the target.
-// Returns true when it switched. Any other sender (the camera) only gets the stop
-// and the click, and false.
+// Returns true when it switched. Any other sender (the camera) only gets the effects
+// stopped and the click, and false: the layer's actions go on.
 bool handleHomeNext(Animations& layer, const SceneRow& row, const FrameButtons& buttons,
                     eng::MenuItem* sender);

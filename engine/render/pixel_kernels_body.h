@@ -833,20 +833,18 @@ inline uint32_t averageBytes(uint32_t a, uint32_t b) {
     return (a & b) + (((a ^ b) >> 1) & 0x7f7f7f7fu);
 }
 
-// The Paeth predictor of one pixel's four channels, in 16-bit lanes, added to `cur`.
+// The Paeth predictor of one pixel's four channels, in 16-bit lanes: a the left
+// pixel, b the one above, c the one above left.
 typedef int16_t S8 __attribute__((vector_size(16)));
 inline S8 absLanes(S8 v) {
     const S8 sign = v >> 15;
     return (v ^ sign) - sign;
 }
-inline uint32_t paethPixel(uint32_t cur, uint32_t left, uint32_t up, uint32_t upLeft) {
-    const S8 a = reinterpret_cast<S8>(widenOne(left)), b = reinterpret_cast<S8>(widenOne(up));
-    const S8 c = reinterpret_cast<S8>(widenOne(upLeft));
+inline S8 paethPredict(S8 a, S8 b, S8 c) {
     const S8 pa = absLanes(b - c), pb = absLanes(a - c), pc = absLanes(a + b - c - c);
     const S8 takeA = (pa <= pb) & (pa <= pc);
     const S8 takeB = ~takeA & (pb <= pc);
-    const S8 pred = (a & takeA) | (b & takeB) | (c & ~(takeA | takeB));
-    return addBytes(cur, narrowOne(reinterpret_cast<L8>(pred)));
+    return (a & takeA) | (b & takeB) | (c & ~(takeA | takeB));
 }
 
 bool unfilterRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes, size_t bpp) {
@@ -879,11 +877,14 @@ bool unfilterRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes, si
                 storeAs(row + i, left);
             }
         } else if (bpp == 4 && filter == 4) {
-            uint32_t left = 0, upLeft = 0;
+            // Each pixel depends on the one before: the left pixel stays in lanes, so
+            // only the store narrows it.
+            S8 left = {}, upLeft = {};
             for (; i + 4 <= bytes; i += 4) {
-                const uint32_t up = loadAs<uint32_t>(prev + i);
-                left = paethPixel(loadAs<uint32_t>(row + i), left, up, upLeft);
-                storeAs(row + i, left);
+                const S8 up = reinterpret_cast<S8>(widenOne(loadAs<uint32_t>(prev + i)));
+                const S8 cur = reinterpret_cast<S8>(widenOne(loadAs<uint32_t>(row + i)));
+                left = (cur + paethPredict(left, up, upLeft)) & 0xff;
+                storeAs(row + i, narrowOne(reinterpret_cast<L8>(left)));
                 upLeft = up;
             }
         }

@@ -211,7 +211,7 @@ bool prepare(const char* className, const char* name, const char* signature, JNI
 }  // namespace
 
 bool bindStaticMethods(JNIEnv* env, const char* className,
-                       std::initializer_list<StaticMethodSpec> methods) {
+                       std::initializer_list<StaticMethodSignature> methods) {
     jclass global = nullptr;
     if (jclass local = env->FindClass(className)) {
         global = static_cast<jclass>(env->NewGlobalRef(local));
@@ -225,13 +225,13 @@ bool bindStaticMethods(JNIEnv* env, const char* className,
     bool all = global != nullptr;
     std::lock_guard<std::mutex> lock(g_boundMutex);
     if (global) g_classes.push_back(global);
-    for (const StaticMethodSpec& spec : methods) {
-        BoundMethod m{className, spec.name, spec.signature, global, nullptr};
+    for (const StaticMethodSignature& wanted : methods) {
+        BoundMethod m{className, wanted.name, wanted.signature, global, nullptr};
         if (global) {
-            m.id = env->GetStaticMethodID(global, spec.name, spec.signature);
+            m.id = env->GetStaticMethodID(global, wanted.name, wanted.signature);
             if (!m.id) {
                 env->ExceptionClear();  // the NoSuchMethodError: the line below says it
-                log("jni: no static method %s %s in %s", spec.name, spec.signature, className);
+                log("jni: no static method %s %s in %s", wanted.name, wanted.signature, className);
                 all = false;
             }
         }

@@ -34,7 +34,7 @@ jstring newString(JNIEnv* env, const std::string& utf8);
 bool clearException(JNIEnv* env, const char* during);
 
 // One static method of a Java class that the native side calls.
-struct StaticMethodSpec {
+struct StaticMethodSignature {
     const char* name;
     const char* signature;
 };
@@ -47,7 +47,7 @@ struct StaticMethodSpec {
 // without a log line of their own each time (see droppedCalls). False when anything is
 // missing.
 bool bindStaticMethods(JNIEnv* env, const char* className,
-                       std::initializer_list<StaticMethodSpec> methods);
+                       std::initializer_list<StaticMethodSignature> methods);
 // Releases every class reference bindStaticMethods kept (JNI_OnUnload); later calls fail.
 void releaseBoundMethods(JNIEnv* env);
 // How many calls found their method missing since load (each is otherwise silent after

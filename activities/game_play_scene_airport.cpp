@@ -46,6 +46,7 @@
 #include "engine/core/sprite.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -153,6 +154,8 @@ constexpr StartZ kFixedStartZ[] = {{kBoyScreen, 10},   {kGirlScreen, 10},   {kTr
 constexpr int kArrivingTag = 0x41a1;  // marks an item's glide onto the screen
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneAirport);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneAirport::createScene() {
     return createSceneWith<GamePlaySceneAirport>();

@@ -40,6 +40,7 @@
 #include "engine/core/sprite.h"
 #include "engine/platform/log.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -147,6 +148,8 @@ eng::ParticleSystem* addParticles(eng::Node* layer, const char* file, eng::Vec2 
 }
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneBoySpa);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneBoySpa::createScene() {
     return createSceneWith<GamePlaySceneBoySpa>();

@@ -41,6 +41,7 @@
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/log.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -116,6 +117,8 @@ eng::Node* childOrStandIn(eng::Node* parent, const std::string& name) {
 }
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneCleaning);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneCleaning::createScene() {
     return createSceneWith<GamePlaySceneCleaning>();

@@ -10,10 +10,10 @@
 #include <array>
 #include <memory>
 
-#include "activities/activity_frame.h"
 #include "components/item_grid.h"
 #include "components/photo_capture.h"
 #include "components/tool_steps.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {

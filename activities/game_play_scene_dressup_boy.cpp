@@ -31,6 +31,7 @@
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/log.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -98,6 +99,8 @@ const std::vector<CategoryReaction>& reactions() {
 }
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneDressupBoy);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneDressupBoy::createScene() {
     return createSceneWith<GamePlaySceneDressupBoy>();

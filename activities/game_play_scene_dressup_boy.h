@@ -12,10 +12,10 @@
 #include <memory>
 #include <span>
 
-#include "activities/activity_frame.h"
 #include "components/eye_followers.h"
 #include "components/item_grid.h"
 #include "components/photo_capture.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {

@@ -30,6 +30,7 @@
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/log.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -71,6 +72,8 @@ eng::Node* follow(eng::Node* body, const Chain& chain) {
 }
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneDressupGirl);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneDressupGirl::createScene() {
     return createSceneWith<GamePlaySceneDressupGirl>();

@@ -43,6 +43,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/capture.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_frame.h"
 #include "shell/scene_kit.h"
@@ -142,6 +143,8 @@ eng::Action easedMove(double t, eng::Vec2 to) {
 }
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneEating);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneEating::createScene() {
     return createSceneWith<GamePlaySceneEating>();

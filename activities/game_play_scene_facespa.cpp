@@ -35,6 +35,7 @@
 #include "engine/action/action.h"
 #include "engine/core/particle_system.h"
 #include "engine/core/sprite.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 
 namespace {
@@ -117,6 +118,8 @@ constexpr double kPimpleWait = 0.3;    // seconds at each pimple
 constexpr double kPimpleShrink = 0.3;  // seconds
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneFacespa);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneFacespa::createScene() {
     return createSceneWith<GamePlaySceneFacespa>();

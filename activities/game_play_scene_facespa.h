@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "activities/activity_frame.h"
 #include "activities/spa_stage.h"
 #include "components/tool_steps.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {

@@ -36,6 +36,7 @@
 #include "components/painting.h"
 #include "engine/action/action.h"
 #include "engine/core/particle_system.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -126,6 +127,8 @@ constexpr double kSteamerBack = 0.5;       // seconds
 constexpr double kBeforeCompletion = 0.5;  // seconds
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneHairspa);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneHairspa::createScene() {
     return createSceneWith<GamePlaySceneHairspa>();

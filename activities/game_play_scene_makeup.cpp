@@ -42,6 +42,7 @@
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/log.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -95,6 +96,8 @@ eng::Node* faceNode(eng::Node* girl) {
 }
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneMakeup);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneMakeup::createScene() {
     return createSceneWith<GamePlaySceneMakeup>();

@@ -8,12 +8,12 @@
 #include <array>
 #include <memory>
 
-#include "activities/activity_frame.h"
 #include "components/eye_followers.h"
 #include "components/item_grid.h"
 #include "components/photo_capture.h"
 #include "components/tool_steps.h"
 #include "engine/core/geometry.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {

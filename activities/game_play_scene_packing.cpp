@@ -33,6 +33,7 @@
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -89,6 +90,8 @@ constexpr Target kTargets[GamePlayScenePacking::kItems] = {
 };
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlayScenePacking);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlayScenePacking::createScene() {
     return createSceneWith<GamePlayScenePacking>();

@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "activities/activity_frame.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 class Coins;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "activities/activity_frame.h"
 #include "components/photo_capture.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 class Coins;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "activities/activity_frame.h"
 #include "engine/core/button_widget.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -50,7 +50,6 @@ class GamePlaySceneSelection : public loadAd {
     std::shared_ptr<eng::Timeline> fullTimeline_;
     std::vector<std::shared_ptr<eng::Timeline>> loops_;  // water, smoke, objects, fish
     int selectedActivity_ = 0;
-    int buttonCountBound_ = 11;  // buttons are looked up for 1 up to 10
     bool selectionOpen_ = true;
     eng::ParticleSystem* selectedMarker_ = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/action/action.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -25,6 +26,8 @@ constexpr float kNextShakeX = 10.0f;
 constexpr float kNextShakeTime = 0.4f;
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneStory);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneStory::createScene() {
     return createSceneWith<GamePlaySceneStory>();

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "activities/activity_frame.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {

@@ -14,6 +14,7 @@
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "menus/game_play_scene_story.h"
 #include "promotion/main_ad.h"
 #include "shell/ndk_helper.h"
@@ -93,6 +94,8 @@ constexpr int kBalloonFloatCycles = 3;  // the float lasts three of "baloon"'s o
 constexpr long kBalloonExtraWait = 3;   // 0, 1 or 2 more seconds after the flight
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(MainMenu);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> MainMenu::createScene() {
     return createSceneWith<MainMenu>();

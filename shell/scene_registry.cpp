@@ -1,6 +1,8 @@
 // The registry of scene classes, filled at start from the activity table.
 #include "shell/scene_registry.h"
 
+#include <algorithm>
+
 #include "engine/platform/log.h"
 
 namespace {
@@ -33,6 +35,12 @@ const SceneRow* sceneForSelectionButton(int n) {
         if (row.selectionButton == n) return &row;
     }
     return nullptr;
+}
+
+int selectionButtonCount() {
+    int count = 0;
+    for (const SceneRow& row : rows()) count = std::max(count, row.selectionButton);
+    return count;
 }
 
 bool isSceneInBuild(const std::string& name) {

@@ -1,5 +1,5 @@
 // Scenes by class name. The game's lower rooms switch scenes by the names their
-// tables give; the activity table (activities/activity_table) fills this registry at
+// tables give; the activity table (frame/activity_table) fills this registry at
 // start with one row per scene class, so shell/ never includes a scene.
 #pragma once
 
@@ -30,9 +30,9 @@ struct SceneRow {
     int divisor = 0;                   // the panel's frame divisor, 30 or 60
     const char* homeTarget = nullptr;  // scene class names, or null
     const char* nextTarget = nullptr;
-    int selectionButton = 0;            // "Button_<n>" on the map, 1..10; 0 = none
-    std::optional<eng::Vec2> basket{};  // the coins' basket; none = its default place
-    std::vector<FrameItem> items{};     // frame buttons in menu order; empty = own menu
+    int selectionButton = 0;             // "Button_<n>" on the map, 1..10; 0 = none
+    std::optional<eng::Vec2> basket{};   // the coins' basket; none = its default place
+    std::span<const FrameItem> items{};  // frame buttons in menu order; empty = own menu
     int menuZ = 3;
     int hintZ = 9;  // the hint's z-order on the layer (activities)
 };
@@ -46,6 +46,8 @@ void registerScenes(std::span<const SceneRow> rows);
 const SceneRow* sceneRow(const std::string& scene);
 // The row whose map button is `n`, or null.
 const SceneRow* sceneForSelectionButton(int n);
+// How many buttons the map has: the highest "Button_<n>" a row names.
+int selectionButtonCount();
 // All rows, in table order.
 std::span<const SceneRow> sceneRows();
 

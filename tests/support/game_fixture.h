@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "activities/activity_table.h"
 #include "engine/audio/audio.h"
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
 #include "engine/platform/native_registry.h"
 #include "engine/platform/settings_store.h"
+#include "frame/activity_table.h"
 #include "shell/app_delegate.h"
 #include "tests/support/engine_fixture.h"
 

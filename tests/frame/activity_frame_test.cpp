@@ -1,6 +1,6 @@
 // The one frame set-up: its steps in their order around a scene's own content, the
 // z-orders of what it attaches, and what it leaves out outside the activities.
-#include "activities/activity_frame.h"
+#include "frame/activity_frame.h"
 
 #include <gtest/gtest.h>
 

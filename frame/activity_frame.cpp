@@ -1,5 +1,5 @@
 // The frame set-up shared by every game scene.
-#include "activities/activity_frame.h"
+#include "frame/activity_frame.h"
 
 #include "components/coins.h"
 #include "components/completion_sequence.h"

@@ -116,6 +116,16 @@ eng::Node* childOrStandIn(eng::Node* parent, const std::string& name) {
     return raw;
 }
 
+// Its item grid: the bed and carpet covers, whose buttons stand under the root.
+const GridParams kGrid = {
+    .scene = kSceneName,
+    .folder = "scene_cleaning/",
+    .categories = {"0-bed/", "1-carpit/"},
+    .buttonsInPanel = false,  // "btn4" and "btn5" under the root
+    .firstButton = 4,
+    .panelZ = 3,
+};
+
 }  // namespace
 
 VOYAGE_SCENE_FACTORY(GamePlaySceneCleaning);  // its row of the activity table names it
@@ -162,11 +172,9 @@ void GamePlaySceneCleaning::buildContent() {
         fixed_[k] = childOrStandIn(root_, "fixed" + std::to_string(k));
     }
 
-    if (const GridParams* params = gridParamsFor(kSceneName)) {
-        grid_.build(*this, root_, *params);
-        grid_.setTarget(0, dynamic_cast<eng::Sprite*>(fixed_[3]));  // the bed cover
-        grid_.setTarget(1, dynamic_cast<eng::Sprite*>(fixed_[2]));  // the carpet
-    }
+    grid_.build(*this, root_, kGrid);
+    grid_.setTarget(0, dynamic_cast<eng::Sprite*>(fixed_[3]));  // the bed cover
+    grid_.setTarget(1, dynamic_cast<eng::Sprite*>(fixed_[2]));  // the carpet
 }
 
 void GamePlaySceneCleaning::onEnterTransitionDidFinish() {

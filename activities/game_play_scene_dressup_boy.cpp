@@ -98,6 +98,16 @@ const std::vector<CategoryReaction>& reactions() {
     return table;
 }
 
+// Its item grid: the picture folder, the categories in button order, those whose
+// thumbnails are drawn large, and a burst on every pick.
+const GridParams kGrid = {
+    .scene = kSceneName,
+    .folder = "scene_dressupBoy/",
+    .categories = {"0-jeans/", "1-shirt/", "2-shoes/", "3-tie/"},
+    .largeThumbnails = {1},
+    .burstOnPick = true,
+};
+
 }  // namespace
 
 VOYAGE_SCENE_FACTORY(GamePlaySceneDressupBoy);  // its row of the activity table names it
@@ -130,14 +140,12 @@ void GamePlaySceneDressupBoy::buildContent() {
     if (boy_) runTimeline(boy_, kBoyFile, kBoyAnimation, true);
     body_ = boy_ ? followTagChain(boy_, std::span<const int>(kBodyChain)) : nullptr;
 
-    if (const GridParams* params = gridParamsFor(kSceneName)) {
-        grid_.build(*this, root_, *params);
-        for (int c = 0; c < kCategories; ++c) {
-            const std::vector<int>& chain = reactions()[c].target;
-            auto* target = dynamic_cast<eng::Sprite*>(followTagChain(body_, chain));
-            if (!target) eng::log("dressupBoy: the boy has no target of category %d", c);
-            grid_.setTarget(c, target);
-        }
+    grid_.build(*this, root_, kGrid);
+    for (int c = 0; c < kCategories; ++c) {
+        const std::vector<int>& chain = reactions()[c].target;
+        auto* target = dynamic_cast<eng::Sprite*>(followTagChain(body_, chain));
+        if (!target) eng::log("dressupBoy: the boy has no target of category %d", c);
+        grid_.setTarget(c, target);
     }
     if (boy_) {
         eyes_.add(boy_, kFirstEye, kEyeReach);

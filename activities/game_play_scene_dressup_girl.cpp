@@ -71,6 +71,16 @@ eng::Node* follow(eng::Node* body, const Chain& chain) {
     return followTagChain(body, std::span<const int>(chain.tags, chain.length));
 }
 
+// Its item grid: the picture folder, the categories in button order, those whose
+// thumbnails are drawn large, and a burst on every pick.
+const GridParams kGrid = {
+    .scene = kSceneName,
+    .folder = "scene_dressupGirl/",
+    .categories = {"0-neckless/", "1-bag/", "2-dress/", "3-earing/", "4-shoes/"},
+    .largeThumbnails = {2, 4},
+    .burstOnPick = true,
+};
+
 }  // namespace
 
 VOYAGE_SCENE_FACTORY(GamePlaySceneDressupGirl);  // its row of the activity table names it
@@ -99,7 +109,7 @@ void GamePlaySceneDressupGirl::buildContent() {
     if (girl) runTimeline(girl, kGirlTimeline, kGirlAnimation, true);
 
     // The hint (z 9) is the frame's; this activity never shows it.
-    if (const GridParams* params = gridParamsFor(kSceneName)) grid_.build(*this, root_, *params);
+    grid_.build(*this, root_, kGrid);
 
     eng::Node* body = followTagChain(girl, {kBody[0], kBody[1], kBody[2]});
     for (int c = 0; c < kCategories; ++c) {

@@ -95,6 +95,15 @@ eng::Node* faceNode(eng::Node* girl) {
     return followTagChain(girl, {kFace[0], kFace[1], kFace[2], kFace[3]});
 }
 
+// Its item grid: the picture folder, the categories in button order, those whose
+// thumbnails are drawn large.
+const GridParams kGrid = {
+    .scene = kSceneName,
+    .folder = "scene_makeup/",
+    .categories = {"0-eyeLash/", "1-lips/", "2-tattos/", "3-eyeMakup/"},
+    .largeThumbnails = {2},
+};
+
 }  // namespace
 
 VOYAGE_SCENE_FACTORY(GamePlaySceneMakeup);  // its row of the activity table names it
@@ -130,7 +139,7 @@ void GamePlaySceneMakeup::buildContent() {
     if (girl_) runTimeline(girl_, kGirlTimeline, kGirlAnimation, true);
 
     // 2. The hint is the frame's (z 9). 3. The grid.
-    if (const GridParams* params = gridParamsFor(kSceneName)) grid_.build(*this, root_, *params);
+    grid_.build(*this, root_, kGrid);
 
     // 4. The brushes wait off screen to the right until their look is picked.
     brushes_.bind(*this, root_, kCategories, kBrushPrefix);

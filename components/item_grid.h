@@ -31,20 +31,17 @@ class Node;
 class Sprite;
 }  // namespace eng
 
-// One activity's grid.
+// One activity's grid; each grid activity holds its own, with designated initialisers.
 struct GridParams {
-    const char* scene;                    // scene class name
-    const char* folder;                   // "scene_makeup/"
-    std::vector<const char*> categories;  // "0-eyeLash/", "1-lips/", ...
-    std::vector<int> largeThumbnails;     // categories whose thumbnails are drawn at 1.1
-    bool buttonsInPanel = true;           // btn<i> in "grid_left"; false: under the root
-    int firstButton = 0;                  // index of the first category's button (Cleaning 4)
-    int panelZ = 2;                       // "grid_right"'s local z-order (Cleaning 3)
-    bool burstOnPick = false;             // dress-ups: startExplosion(0) and "completion.mp3"
+    const char* scene = "";                 // scene class name, for log lines
+    const char* folder = "";                // "scene_makeup/"
+    std::vector<const char*> categories{};  // "0-eyeLash/", "1-lips/", ...
+    std::vector<int> largeThumbnails{};     // categories whose thumbnails are drawn at 1.1
+    bool buttonsInPanel = true;             // btn<i> in "grid_left"; false: under the root
+    int firstButton = 0;                    // index of the first category's button
+    int panelZ = 2;                         // "grid_right"'s local z-order
+    bool burstOnPick = false;               // startExplosion(0) and "completion.mp3"
 };
-
-// The parameters of a grid activity; null for any other class.
-const GridParams* gridParamsFor(const std::string& scene);
 
 class ItemGrid {
   public:

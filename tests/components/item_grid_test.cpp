@@ -177,8 +177,16 @@ TEST_F(ItemGridTest, CleaningsButtonsUnderTheRootAnswerByTheirOwnBoxes) {
     auto panel = eng::Node::create();
     panel->setName("grid_right");
     root->addChild(std::move(panel));
+    const GridParams underTheRoot = {
+        .scene = "GridTestLayer",
+        .folder = "scene_cleaning/",
+        .categories = {"0-bed/", "1-carpit/"},
+        .buttonsInPanel = false,
+        .firstButton = 4,
+        .panelZ = 3,
+    };
     ItemGrid cleaning;
-    cleaning.build(*host, root.get(), *gridParamsFor("GamePlaySceneCleaning"));
+    cleaning.build(*host, root.get(), underTheRoot);
     EXPECT_FALSE(cleaning.categoryPanel());
     EXPECT_EQ(cleaning.gridPanel()->localZOrder(), 3);
     EXPECT_EQ(cleaning.thumbnailPath(1, 0), "scene_cleaning/1-carpit/small/0.png");

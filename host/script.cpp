@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -179,35 +180,195 @@ bool parseCount(const json_t* cmd, const char* key, int& out, std::string& error
     return true;
 }
 
-// Checks one line's object and fills the command; false with `error` set.
-bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
-    static const std::set<std::string> kCommands = {"tap",  "drag",     "rub", "touch", "key",
-                                                    "shot", "platform", "app", "gate",  "quit"};
+// ---- one parser per command: (the line's object, the command's value) -> fields ----
+
+bool needSecond(const json_t* obj, const char* key, Script::Command& c, std::string& error) {
+    const json_t* s = json_object_get(obj, key);
+    if (!s) {
+        error = "\"" + c.name + "\" needs \"" + key + "\"";
+        return false;
+    }
+    return parseTarget(s, c.second, error);
+}
+
+bool parseTap(const json_t*, const json_t* v, Script::Command& c, std::string& error) {
+    return parseTarget(v, c.target, error);
+}
+
+bool parseDrag(const json_t* obj, const json_t* v, Script::Command& c, std::string& error) {
+    return parseTarget(v, c.target, error) && needSecond(obj, "to", c, error) &&
+           parseCount(obj, "steps", c.count, error);
+}
+
+bool parseRub(const json_t* obj, const json_t* v, Script::Command& c, std::string& error) {
+    return parseTarget(v, c.target, error) && needSecond(obj, "over", c, error) &&
+           parseCount(obj, "moves", c.count, error);
+}
+
+bool parseTouch(const json_t* obj, const json_t* v, Script::Command& c, std::string& error) {
+    std::string phase = json_is_string(v) ? json_string_value(v) : "";
+    if (phase == "began") {
+        c.phase = eng::TouchPhase::Began;
+    } else if (phase == "moved") {
+        c.phase = eng::TouchPhase::Moved;
+    } else if (phase == "ended") {
+        c.phase = eng::TouchPhase::Ended;
+    } else {
+        error = "\"touch\" is \"began\", \"moved\" or \"ended\"";
+        return false;
+    }
+    const json_t* x = json_object_get(obj, "x");
+    const json_t* y = json_object_get(obj, "y");
+    const json_t* px = json_object_get(obj, "px");
+    const json_t* py = json_object_get(obj, "py");
+    if ((x || y) && (px || py)) {
+        error = "\"touch\" takes \"x\" and \"y\" or \"px\" and \"py\", not both";
+        return false;
+    }
+    if (px || py) {
+        x = px;
+        y = py;
+        c.windowPixels = true;
+    }
+    if (!isPoint(x) || !isPoint(y)) {
+        error =
+            "\"touch\" needs numbers \"x\" and \"y\" (design points) or \"px\" and "
+            "\"py\" (window pixels)";
+        return false;
+    }
+    c.point = {static_cast<float>(json_number_value(x)), static_cast<float>(json_number_value(y))};
+    return true;
+}
+
+bool parseKey(const json_t* obj, const json_t* v, Script::Command& c, std::string& error) {
+    if (!json_is_string(v) || std::string(json_string_value(v)) != "back") {
+        error = "\"key\" is \"back\"";
+        return false;
+    }
+    if (const json_t* r = json_object_get(obj, "released")) {
+        if (!json_is_boolean(r)) {
+            error = "\"released\" is true or false";
+            return false;
+        }
+        c.released = json_is_true(r);
+    }
+    return true;
+}
+
+bool parseShot(const json_t*, const json_t* v, Script::Command& c, std::string& error) {
+    if (!json_is_string(v) || json_string_length(v) == 0) {
+        error = "\"shot\" is a file name";
+        return false;
+    }
+    c.text = json_string_value(v);
+    return true;
+}
+
+bool parsePlatform(const json_t*, const json_t* v, Script::Command& c, std::string&) {
+    c.text = json_is_string(v) ? std::string(json_string_value(v), json_string_length(v))
+                               : dumpCompact(v);
+    return true;
+}
+
+bool parseApp(const json_t*, const json_t* v, Script::Command& c, std::string& error) {
+    std::string state = json_is_string(v) ? json_string_value(v) : "";
+    if (state != "background" && state != "foreground") {
+        error = "\"app\" is \"background\" or \"foreground\"";
+        return false;
+    }
+    c.background = state == "background";
+    return true;
+}
+
+bool parseGate(const json_t*, const json_t* v, Script::Command& c, std::string& error) {
+    std::string outcome = json_is_string(v) ? json_string_value(v) : "";
+    if (outcome != "pass" && outcome != "fail") {
+        error = "\"gate\" is \"pass\" or \"fail\"";
+        return false;
+    }
+    c.pass = outcome == "pass";
+    return true;
+}
+
+bool parseQuit(const json_t*, const json_t* v, Script::Command&, std::string& error) {
+    if (!json_is_true(v)) {
+        error = "\"quit\" is true";
+        return false;
+    }
+    return true;
+}
+
+using CommandParser = bool (*)(const json_t* obj, const json_t* value, Script::Command& c,
+                               std::string& error);
+
+struct CommandSpec {
+    const char* name;  // the command's key on a line
+    Kind kind;
+    CommandParser parse;
+};
+
+// Every command a line may hold, in the order the guide and the messages list them.
+constexpr CommandSpec kCommandTable[] = {
+    {"tap", Kind::Tap, parseTap},
+    {"drag", Kind::Drag, parseDrag},
+    {"rub", Kind::Rub, parseRub},
+    {"touch", Kind::Touch, parseTouch},
+    {"key", Kind::Key, parseKey},
+    {"shot", Kind::Shot, parseShot},
+    {"platform", Kind::Platform, parsePlatform},
+    {"app", Kind::App, parseApp},
+    {"gate", Kind::Gate, parseGate},
+    {"quit", Kind::Quit, parseQuit},
+};
+
+const CommandSpec* commandNamed(const char* key) {
+    for (const CommandSpec& spec : kCommandTable) {
+        if (std::string_view(spec.name) == key) return &spec;
+    }
+    return nullptr;
+}
+
+std::string commandNames() {
+    std::string names;
+    for (const CommandSpec& spec : kCommandTable) {
+        if (!names.empty()) names += ", ";
+        names += spec.name;
+    }
+    return names;
+}
+
+// The keys besides the command that a line may carry.
+bool isTimingOrOption(const char* key) {
     static const std::set<std::string> kAllowed = {"at",    "after",    "frame",  "to", "over",
                                                    "steps", "moves",    "x",      "y",  "px",
                                                    "py",    "released", "comment"};
-    if (!json_is_object(obj)) {
-        error = "each line is one JSON object";
-        return false;
-    }
+    return kAllowed.count(key) > 0;
+}
+
+// The line's one command, or null with `error` set.
+const CommandSpec* findCommand(const json_t* obj, std::string& error) {
+    const CommandSpec* found = nullptr;
     const char* key;
     json_t* value;
     json_object_foreach(const_cast<json_t*>(obj), key, value) {
-        if (kCommands.count(key)) {
-            if (!c.name.empty()) {
-                error = "two commands on one line (\"" + c.name + "\" and \"" + key + "\")";
-                return false;
+        if (const CommandSpec* spec = commandNamed(key)) {
+            if (found) {
+                error = std::string("two commands on one line (\"") + found->name + "\" and \"" +
+                        key + "\")";
+                return nullptr;
             }
-            c.name = key;
-        } else if (!kAllowed.count(key)) {
+            found = spec;
+        } else if (!isTimingOrOption(key)) {
             error = std::string("unknown key \"") + key + "\"";
-            return false;
+            return nullptr;
         }
     }
-    if (c.name.empty()) {
-        error = "no command (tap, drag, rub, touch, key, shot, platform, app, gate, quit)";
-        return false;
-    }
+    if (!found) error = "no command (" + commandNames() + ")";
+    return found;
+}
+
+// "at", "after" or "frame": when the command is due.
+bool parseTiming(const json_t* obj, Script::Command& c, std::string& error) {
     const json_t* at = json_object_get(obj, "at");
     const json_t* after = json_object_get(obj, "after");
     const json_t* frame = json_object_get(obj, "frame");
@@ -236,122 +397,21 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
     }
     if (at) c.at = json_number_value(at);
     if (after) c.after = json_number_value(after);
+    return true;
+}
 
-    const json_t* v = json_object_get(obj, c.name.c_str());
-    auto needSecond = [&](const char* k) {
-        const json_t* s = json_object_get(obj, k);
-        if (!s) {
-            error = "\"" + c.name + "\" needs \"" + k + "\"";
-            return false;
-        }
-        return parseTarget(s, c.second, error);
-    };
-    if (c.name == "tap") {
-        c.kind = Kind::Tap;
-        return parseTarget(v, c.target, error);
-    }
-    if (c.name == "drag") {
-        c.kind = Kind::Drag;
-        return parseTarget(v, c.target, error) && needSecond("to") &&
-               parseCount(obj, "steps", c.count, error);
-    }
-    if (c.name == "rub") {
-        c.kind = Kind::Rub;
-        return parseTarget(v, c.target, error) && needSecond("over") &&
-               parseCount(obj, "moves", c.count, error);
-    }
-    if (c.name == "touch") {
-        c.kind = Kind::Touch;
-        std::string phase = json_is_string(v) ? json_string_value(v) : "";
-        if (phase == "began") {
-            c.phase = eng::TouchPhase::Began;
-        } else if (phase == "moved") {
-            c.phase = eng::TouchPhase::Moved;
-        } else if (phase == "ended") {
-            c.phase = eng::TouchPhase::Ended;
-        } else {
-            error = "\"touch\" is \"began\", \"moved\" or \"ended\"";
-            return false;
-        }
-        const json_t* x = json_object_get(obj, "x");
-        const json_t* y = json_object_get(obj, "y");
-        const json_t* px = json_object_get(obj, "px");
-        const json_t* py = json_object_get(obj, "py");
-        if ((x || y) && (px || py)) {
-            error = "\"touch\" takes \"x\" and \"y\" or \"px\" and \"py\", not both";
-            return false;
-        }
-        if (px || py) {
-            x = px;
-            y = py;
-            c.windowPixels = true;
-        }
-        if (!isPoint(x) || !isPoint(y)) {
-            error =
-                "\"touch\" needs numbers \"x\" and \"y\" (design points) or \"px\" and "
-                "\"py\" (window pixels)";
-            return false;
-        }
-        c.point = {static_cast<float>(json_number_value(x)),
-                   static_cast<float>(json_number_value(y))};
-        return true;
-    }
-    if (c.name == "key") {
-        c.kind = Kind::Key;
-        if (!json_is_string(v) || std::string(json_string_value(v)) != "back") {
-            error = "\"key\" is \"back\"";
-            return false;
-        }
-        if (const json_t* r = json_object_get(obj, "released")) {
-            if (!json_is_boolean(r)) {
-                error = "\"released\" is true or false";
-                return false;
-            }
-            c.released = json_is_true(r);
-        }
-        return true;
-    }
-    if (c.name == "shot") {
-        c.kind = Kind::Shot;
-        if (!json_is_string(v) || json_string_length(v) == 0) {
-            error = "\"shot\" is a file name";
-            return false;
-        }
-        c.text = json_string_value(v);
-        return true;
-    }
-    if (c.name == "platform") {
-        c.kind = Kind::Platform;
-        c.text = json_is_string(v) ? std::string(json_string_value(v), json_string_length(v))
-                                   : dumpCompact(v);
-        return true;
-    }
-    if (c.name == "app") {
-        c.kind = Kind::App;
-        std::string state = json_is_string(v) ? json_string_value(v) : "";
-        if (state != "background" && state != "foreground") {
-            error = "\"app\" is \"background\" or \"foreground\"";
-            return false;
-        }
-        c.background = state == "background";
-        return true;
-    }
-    if (c.name == "gate") {
-        c.kind = Kind::Gate;
-        std::string outcome = json_is_string(v) ? json_string_value(v) : "";
-        if (outcome != "pass" && outcome != "fail") {
-            error = "\"gate\" is \"pass\" or \"fail\"";
-            return false;
-        }
-        c.pass = outcome == "pass";
-        return true;
-    }
-    c.kind = Kind::Quit;
-    if (!json_is_true(v)) {
-        error = "\"quit\" is true";
+// Checks one line's object and fills the command; false with `error` set.
+bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
+    if (!json_is_object(obj)) {
+        error = "each line is one JSON object";
         return false;
     }
-    return true;
+    const CommandSpec* spec = findCommand(obj, error);
+    if (!spec) return false;
+    c.name = spec->name;
+    c.kind = spec->kind;
+    if (!parseTiming(obj, c, error)) return false;
+    return spec->parse(obj, json_object_get(obj, spec->name), c, error);
 }
 
 }  // namespace

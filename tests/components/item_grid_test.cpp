@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/components/grid_test_layer.h"
-#include "tests/menus/menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 namespace {
 

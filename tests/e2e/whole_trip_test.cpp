@@ -9,7 +9,7 @@
 
 #include "frame/activity_table.h"
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/core/particle_system.h"
 #include "promotion/exit_menu.h"
 #include "shell/scene_registry.h"
-#include "tests/menus/menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "bench/render_scene.h"
 #include "engine/director/director.h"
 #include "engine/render/stretch.h"
-#include "tests/engine/render/render_test_util.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

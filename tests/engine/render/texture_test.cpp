@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/sprite.h"
-#include "tests/engine/render/render_test_util.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

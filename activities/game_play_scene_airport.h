@@ -36,8 +36,8 @@ class GamePlaySceneAirport : public loadAd {
     static constexpr int kItems = 7;
     static constexpr int kFixedParts = 15;  // "fixed0" .. "fixed14"; the scene has no "fixed6"
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneAirport> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneAirport> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

@@ -37,8 +37,8 @@ class GamePlaySceneCleaning : public loadAd {
     };
     static constexpr int kStones = 5;
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneCleaning> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneCleaning> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

@@ -27,8 +27,8 @@ class GamePlaySceneDressupBoy : public loadAd {
   public:
     static constexpr int kCategories = 4;  // jeans, shirt, shoes, tie
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneDressupBoy> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneDressupBoy> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 
@@ -43,7 +43,7 @@ class GamePlaySceneDressupBoy : public loadAd {
 
     // The boy's node at the end of `chain`, which starts below boy -> 340 -> 552
     // (null when a link is missing).
-    eng::Node* boyPart(std::span<const int> chain) const;
+    [[nodiscard]] eng::Node* boyPart(std::span<const int> chain) const;
     eng::Node* boyPart(std::initializer_list<int> chain) const {
         return boyPart(std::span<const int>(chain.begin(), chain.size()));
     }

@@ -25,8 +25,8 @@ class GamePlaySceneDressupGirl : public loadAd {
     // Categories, in the grid's order.
     enum Category { kNecklace, kBag, kDress, kEarrings, kShoes, kCategories };
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneDressupGirl> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneDressupGirl> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

@@ -30,8 +30,8 @@ class GamePlaySceneEating : public loadAd {
     static constexpr int kBoyFood = 7;    // btn7 goes to the boy
     static constexpr int kDrink = 8;      // btn8 comes back after being drunk
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneEating> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneEating> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

@@ -40,8 +40,8 @@ class GamePlaySceneFacespa : public loadAd {
     static constexpr int kFirstMask = 6, kSecondMask = 7, kLemonLeft = 8, kLemonRight = 9,
                          kWetLayer = 10;
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneFacespa> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneFacespa> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

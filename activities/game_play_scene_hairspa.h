@@ -41,8 +41,8 @@ class GamePlaySceneHairspa : public loadAd {
     // The strands in the order the scissors cut them, two on each leg of the comb.
     static constexpr int kStrandOrder[kStrands] = {1, 0, 5, 4, 3, 2};
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneHairspa> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneHairspa> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

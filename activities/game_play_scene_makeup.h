@@ -30,8 +30,8 @@ class GamePlaySceneMakeup : public loadAd {
     // A look whose opacity rises above this is finished.
     static constexpr int kPaintedOpacity = 235;
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneMakeup> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneMakeup> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

@@ -34,7 +34,7 @@ class Coins : public eng::Layer, public Music {
     static constexpr int kCoinPlaces = 3;
 
     // Null when set-up fails; otherwise the caller adds it to its scene.
-    static std::shared_ptr<Coins> createCoins();
+    [[nodiscard]] static std::shared_ptr<Coins> createCoins();
     Coins() = default;
     // Empties the sprite-frame cache and the texture cache.
     ~Coins() override;

@@ -81,7 +81,7 @@ struct ScriptTarget {
 };
 
 // Finds a node of the running scene by name or "/"-joined path; null when absent.
-eng::Node* findNode(eng::Node& root, const std::string& path);
+[[nodiscard]] eng::Node* findNode(eng::Node& root, const std::string& path);
 // The centre of the node's bounding box in world space.
 eng::Vec2 nodeCentre(const eng::Node& node);
 // The node's bounding box in world space.
@@ -98,7 +98,7 @@ class Script {
 
     // Reads and checks every line; false with a one-line `error` ("FILE:LINE: what") when
     // the file cannot be read or a line is not a valid command.
-    bool load(const std::string& path, std::string& error);
+    [[nodiscard]] bool load(const std::string& path, std::string& error);
     bool parse(const std::string& text, const std::string& name, std::string& error);
 
     // Before each frame's step: starts the commands now due and injects at most one

@@ -18,12 +18,12 @@ class Timeline;
 
 class GamePlaySceneSelection : public loadAd {
   public:
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneSelection> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneSelection> create();
     bool init() override;
 
     // The scene class that button number `n` (1 to 10) opens; null outside the table.
-    static const char* activityForButton(int n);
+    [[nodiscard]] static const char* activityForButton(int n);
 
     // The Home/Next handler of the frame.
     void buttonHandler(eng::MenuItem* sender);

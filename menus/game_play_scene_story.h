@@ -14,8 +14,8 @@ class Timeline;
 
 class GamePlaySceneStory : public loadAd {
   public:
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneStory> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneStory> create();
     bool init() override;
     // Starts the story.
     void onEnterTransitionDidFinish() override;

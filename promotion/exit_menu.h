@@ -36,7 +36,8 @@ class exitMenu : public loadAd {
   public:
     // A new dialog layer for the scene `layer` and its button menu (may be null), or
     // null when the set-up fails. The scene adds it (global z 10, local z 100).
-    static std::shared_ptr<exitMenu> createExitMenu(eng::Menu* menu, eng::Layer* layer);
+    [[nodiscard]] static std::shared_ptr<exitMenu> createExitMenu(eng::Menu* menu,
+                                                                  eng::Layer* layer);
     ~exitMenu() override;
 
     // Listeners, banner, the catalogue's retry, then the plain or the tiled dialog.
@@ -63,7 +64,7 @@ class exitMenu : public loadAd {
     using loadAd::init;
     // Loads `file` at the dialog's place, its timeline stopped at frame 0.
     // False (logged) when the scene file did not load; nothing is added then.
-    bool buildDialog(const char* file);
+    [[nodiscard]] bool buildDialog(const char* file);
     void registerKeyListener();
     void openDialog();
     void closeDialog();

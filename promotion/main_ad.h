@@ -53,7 +53,7 @@ class mainAd : public loadAd {
   public:
     // A new panel over the main menu `layer` and its button menu, or null when the set-up
     // fails. The main menu adds it at z-order 30.
-    static std::shared_ptr<mainAd> createmainAd(eng::Menu* menu, eng::Layer* layer);
+    [[nodiscard]] static std::shared_ptr<mainAd> createmainAd(eng::Menu* menu, eng::Layer* layer);
     ~mainAd() override;
 
     // Listeners, the panel's scene file, then the promotion and exit data (or defaults).

@@ -43,14 +43,14 @@ inline const SceneRow kNoSceneRow{};
 // Replaces the registry's rows (the table outlives the registry: rows are not copied).
 void registerScenes(std::span<const SceneRow> rows);
 // The row of a class name, or null.
-const SceneRow* sceneRow(const std::string& scene);
+[[nodiscard]] const SceneRow* sceneRow(const std::string& scene);
 // The row whose map button is `n`, or null.
-const SceneRow* sceneForSelectionButton(int n);
+[[nodiscard]] const SceneRow* sceneForSelectionButton(int n);
 // How many buttons the map has: the highest "Button_<n>" a row names.
 int selectionButtonCount();
 // All rows, in table order.
 std::span<const SceneRow> sceneRows();
 
 // A new scene of the named class, or null (logged) when the build has no such scene.
-std::shared_ptr<eng::Scene> createSceneByName(const std::string& name);
+[[nodiscard]] std::shared_ptr<eng::Scene> createSceneByName(const std::string& name);
 bool isSceneInBuild(const std::string& name);

@@ -54,7 +54,7 @@ struct DecodeLimits {
 
 // The picture at `fullPath`, or nothing when this path cannot take it (not a PNG,
 // another layout, over the limits, damaged, unreadable), by the chosen decoder.
-std::optional<DecodedPixels> decodePngFast(const std::string& fullPath);
+[[nodiscard]] std::optional<DecodedPixels> decodePngFast(const std::string& fullPath);
 
 // The same, by name of the way it decodes (our chunk reader over libdeflate; libspng,
 // over zlib, measured three times slower on the pack and was dropped).

@@ -296,7 +296,7 @@ bool GamePlaySceneAirport::onTouchBegan(const eng::Touch& touch) {
         disableTouch();
         tools_.setState(Document, ToolState::Resting);
         tools_.setState(Stamp, ToolState::Resting);
-        onBtnTouchStatic(item(Stamp), true, true, true);
+        onBtnTouchStatic(item(Stamp), {.hideHint = true, .playSound = true, .lockTouch = true});
         stopSparkle();
         runStampSequence();
         return false;
@@ -341,7 +341,7 @@ void GamePlaySceneAirport::onTouchEnded(const eng::Touch&) {
     const int s = step();
     const bool dragStep = s == ReadDocument || (s >= CheckFirstBag && s <= CheckLastBag);
     if (!touchGate || !dragStep || !tools_.isHeld(s)) return;
-    tools_.release(s, true, true, true);
+    tools_.release(s, {.shake = true, .stopSounds = true, .hideHint = true});
 }
 
 // Passport on the tray: into the scanner, scanned, the screen shows the traveller,
@@ -502,7 +502,7 @@ void GamePlaySceneAirport::bagAccepted(int i) {
 
 // Keys tapped: they fade, the girl plays with them, then the activity is done.
 void GamePlaySceneAirport::takeKeys() {
-    onBtnTouchStatic(item(Keys), true, true, true);
+    onBtnTouchStatic(item(Keys), {.hideHint = true, .playSound = true, .lockTouch = true});
     stopSparkle();
     if (girl_) {
         girl_->stopAllActions();

@@ -270,7 +270,7 @@ void GamePlaySceneBoySpa::pickTool(int step) {
 void GamePlaySceneBoySpa::tapFaceWash() {
     eng::Node* wash = tools_.node(FaceWash);
     disableTouch();
-    onBtnTouchStatic(wash, true, true, true);
+    onBtnTouchStatic(wash, {.hideHint = true, .playSound = true, .lockTouch = true});
     stopSparkle();
     wash->runAction(eng::sequence(
         {eng::spawn({eng::rotateTo(kWashTrip, kWashTilt), eng::moveTo(kWashTrip, kWashAtFace)}),
@@ -398,7 +398,7 @@ void GamePlaySceneBoySpa::onTouchEnded(const eng::Touch&) {
     stopSparkle();
     const int step = tools_.step();
     if (!touchGate || !isDragged(step) || !tools_.isHeld(step)) return;
-    tools_.release(step, true, true, true);
+    tools_.release(step, {.shake = true, .stopSounds = true, .hideHint = true});
     const ToolRow& row = kToolRows[step];
     if (row.restImage) changeTexture(dynamic_cast<eng::Sprite*>(tools_.node(step)), row.restImage);
     if (step == Shower) spray_->stopSystem();

@@ -218,7 +218,7 @@ bool GamePlaySceneCleaning::openHolder(eng::Vec2 p) {
     if (tools_.step() != StoneHolder || !tools_.hits(HolderTool, p)) return false;
     eng::Node* holder = tools_.node(HolderTool);
     eng::Node* spread = tools_.node(SpreadTool);
-    onBtnTouchStatic(holder, false, true, true);
+    onBtnTouchStatic(holder, {.playSound = true, .lockTouch = true});
     stopSparkle();
     for (int i = 0; i < kStones; ++i) {
         stones_[i] = childOrStandIn(holder, "stone" + std::to_string(i));
@@ -243,7 +243,7 @@ bool GamePlaySceneCleaning::spreadStones(eng::Vec2 p) {
     eng::Node* holder = tools_.node(HolderTool);
     eng::Node* spread = tools_.node(SpreadTool);
     if (tools_.step() != Stones || !getChildRect(holder, spread).contains(p)) return false;
-    onBtnTouchStatic(spread, false, true, true);
+    onBtnTouchStatic(spread, {.playSound = true, .lockTouch = true});
     stopSparkle();
     for (int i = 0; i < kStones; ++i) {
         stones_[i]->stopAllActions();
@@ -350,7 +350,7 @@ void GamePlaySceneCleaning::onTouchEnded(const eng::Touch&) {
     stopSparkle();
     const int s = tools_.step();
     if (!touchGate || (s != Brush && s != Sponge) || !tools_.isHeld(s)) return;
-    tools_.release(s, true, true, false);
+    tools_.release(s, {.shake = true, .stopSounds = true});
     if (hint) hint->hideIndication(0);
 }
 

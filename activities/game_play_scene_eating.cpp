@@ -283,7 +283,7 @@ void GamePlaySceneEating::onTouchEnded(const eng::Touch&) {
 void GamePlaySceneEating::pour() {
     eng::Node* container = items_.node(kContainer);
     disableTouch();
-    onBtnTouchStatic(container, true, true, true);
+    onBtnTouchStatic(container, {.hideHint = true, .playSound = true, .lockTouch = true});
     stopSparkle();
     auto p1 = eng::call([container] {
         for (int c = 1; c <= kContents; ++c) {
@@ -321,7 +321,7 @@ bool GamePlaySceneEating::onBlender(eng::Vec2 p) {
 void GamePlaySceneEating::blend() {
     eng::Node* blender = items_.node(kBlender);
     disableTouch();
-    onBtnTouchStatic(blender, true, true, true);
+    onBtnTouchStatic(blender, {.hideHint = true, .playSound = true, .lockTouch = true});
     if (hint) hint->hideIndication(0);
     stopSparkle();
     if (eng::Node* running = blender->getChildByName("c3")) running->setVisible(true);
@@ -380,7 +380,7 @@ void GamePlaySceneEating::serve(int i) {
     eng::Node* food = items_.node(i);
     items_.setStep(i);
     disableTouch();
-    onBtnTouchStatic(food, true, true, true);
+    onBtnTouchStatic(food, {.hideHint = true, .playSound = true, .lockTouch = true});
     if (eaten_[i]) {
         // Only the drink is left to tap. If the tap caught it on its way back, it
         // carries on home rather than stopping in mid-air.

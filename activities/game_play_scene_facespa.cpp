@@ -228,7 +228,7 @@ bool GamePlaySceneFacespa::onTouchBegan(const eng::Touch& touch) {
 
 void GamePlaySceneFacespa::dipApplicator(int source) {
     disableTouch();
-    onBtnTouchStatic(tools_.node(source), true, true, true);
+    onBtnTouchStatic(tools_.node(source), {.hideHint = true, .playSound = true, .lockTouch = true});
     if (tools_.step() == SecondMaskTap) {
         ++activityCounter2;
         tools_.setStep(MaskRub);
@@ -265,7 +265,7 @@ void GamePlaySceneFacespa::dipApplicator(int source) {
 void GamePlaySceneFacespa::steam() {
     disableTouch();
     eng::Node* steamer = tools_.node(kSteamer);
-    onBtnTouchStatic(steamer, true, true, true);
+    onBtnTouchStatic(steamer, {.hideHint = true, .playSound = true, .lockTouch = true});
     stopSparkle();
     auto s1 = eng::call([this] {
         if (steam_) steam_->resetSystem();
@@ -449,7 +449,7 @@ void GamePlaySceneFacespa::onTouchEnded(const eng::Touch&) {
     const bool dragStep =
         s == MaskRub || s == ShowerRub || s == TowelRub || s == LemonDrag || s == PimpleDrag;
     if (!touchGate || !dragStep || !tools_.isHeld(s)) return;
-    tools_.release(s, true, true, true);
+    tools_.release(s, {.shake = true, .stopSounds = true, .hideHint = true});
     if (shower_) shower_->stopSystem();
     if (s == TowelRub) changeTexture(towel(), kTowelDry);
 }

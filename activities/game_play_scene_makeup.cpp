@@ -259,7 +259,7 @@ void GamePlaySceneMakeup::onTouchEnded(const eng::Touch&) {
     eyes_.rest();
     stopSparkle();
     if (!touchGate || currentBrush_ >= kCategories || !brushes_.isHeld(currentBrush_)) return;
-    brushes_.release(currentBrush_, true, true, false);
+    brushes_.release(currentBrush_, {.shake = true, .stopSounds = true});
     if (hint) hint->hideIndication(0);
 }
 

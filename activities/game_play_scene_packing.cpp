@@ -287,7 +287,7 @@ void GamePlayScenePacking::onTouchEnded(const eng::Touch&) {
     stopSparkle();
     const int i = currentItem_;
     if (!touchGate || i < 0 || i >= itemCount_ || !held_[i]) return;
-    onBtnTouchEnded(items_[i], startPositions_[i], false, false, true);
+    onBtnTouchEnded(items_[i], startPositions_[i], {.hideHint = true});
     items_[i]->setLocalZOrder(kRestZ);
     held_[i] = false;
     dragging_ = false;

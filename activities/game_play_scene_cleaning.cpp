@@ -294,9 +294,8 @@ bool GamePlaySceneCleaning::touchGrid(eng::Vec2 p) {
 
 void GamePlaySceneCleaning::picked(int category) {
     playEffect(kPickLines[category == 0 ? 0 : 1], false);
-    (category == 0 ? bedChosen_ : carpetChosen_) = true;
-    if (bedChosen_ && carpetChosen_ && !completed_) {
-        completed_ = true;
+    // A pick after the completion bursts like any other.
+    if (grid_.markDone(category) && !frame_.completed) {
         runActivityCompletion(*this, frame_);
     } else {
         startExplosion(0);

@@ -151,8 +151,6 @@ void GamePlaySceneDressupBoy::buildContent() {
         eyes_.add(boy_, kFirstEye, kEyeReach);
         eyes_.add(boy_, kSecondEye, kEyeReach);
     }
-    worn_.fill(false);
-    completed_ = false;
 }
 
 void GamePlaySceneDressupBoy::onEnterTransitionDidFinish() {
@@ -184,13 +182,7 @@ bool GamePlaySceneDressupBoy::onTouchBegan(const eng::Touch& touch) {
 void GamePlaySceneDressupBoy::picked(int category) {
     playRandomExpression(kPickPrefix, kPickFirst, kPickCount);
     dressFor(category);
-    worn_[category] = true;
-    for (bool w : worn_) {
-        if (!w) return;
-    }
-    if (completed_) return;
-    completed_ = true;
-    runActivityCompletion(*this, frame_);
+    if (grid_.markDone(category)) runActivityCompletion(*this, frame_);
 }
 
 void GamePlaySceneDressupBoy::dressFor(int category) {

@@ -51,8 +51,8 @@ class GamePlaySceneDressupBoy : public loadAd {
     // State, for tests.
     eng::Node* sceneRoot() const { return root_; }
     eng::Node* boy() const { return boy_; }
-    bool isWorn(int category) const { return worn_[category]; }
-    bool isCompleted() const { return completed_; }
+    bool isWorn(int category) const { return grid_.isDone(category); }
+    bool isCompleted() const { return frame_.completed; }
     bool isTouchEnabled() const { return touchGate; }
     const ItemGrid& grid() const { return grid_; }
     const EyeFollowers& eyes() const { return eyes_; }
@@ -73,6 +73,4 @@ class GamePlaySceneDressupBoy : public loadAd {
     eng::Node* boy_ = nullptr;
     eng::Node* body_ = nullptr;  // boy -> 340 -> 552, where the reactions' chains start
     std::shared_ptr<eng::Timeline> timeline_;
-    std::array<bool, kCategories> worn_{};
-    bool completed_ = false;
 };

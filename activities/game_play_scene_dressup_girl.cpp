@@ -119,8 +119,6 @@ void GamePlaySceneDressupGirl::buildContent() {
     }
     dressCover_ = body ? follow(body, kDressCover) : nullptr;
     if (body) eyes_.add(body, {kEyes[0], kEyes[1], kEyes[2]});
-    worn_ = {};
-    completed_ = false;
 }
 
 void GamePlaySceneDressupGirl::onEnterTransitionDidFinish() {
@@ -151,13 +149,7 @@ void GamePlaySceneDressupGirl::pickItem(int n) {
     // The dress replaces the girl's own clothes for the rest of the visit.
     if (c == kDress && dressCover_) dressCover_->setVisible(false);
     playRandomExpression(kPickLinePrefix, kPickFirst, kPickLines);
-    worn_[c] = true;
-    for (bool w : worn_) {
-        if (!w) return;
-    }
-    if (completed_) return;
-    completed_ = true;
-    runActivityCompletion(*this, frame_);
+    if (grid_.markDone(c)) runActivityCompletion(*this, frame_);
 }
 
 void GamePlaySceneDressupGirl::onTouchMoved(const eng::Touch& touch) {

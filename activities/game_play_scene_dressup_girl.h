@@ -42,8 +42,8 @@ class GamePlaySceneDressupGirl : public loadAd {
     // State, for tests.
     eng::Node* sceneRoot() const { return root_; }
     const ItemGrid& grid() const { return grid_; }
-    bool isWorn(int c) const { return worn_[c]; }
-    bool isCompleted() const { return completed_; }
+    bool isWorn(int c) const { return grid_.isDone(c); }
+    bool isCompleted() const { return frame_.completed; }
     bool isTouchEnabled() const { return touchGate; }
     eng::Sprite* target(int c) const { return targets_[c]; }
     eng::Node* dressCover() const { return dressCover_; }
@@ -66,6 +66,4 @@ class GamePlaySceneDressupGirl : public loadAd {
     std::shared_ptr<eng::Timeline> timeline_;
     std::array<eng::Sprite*, kCategories> targets_{};
     eng::Node* dressCover_ = nullptr;  // the girl's own clothes, which a dress replaces
-    std::array<bool, kCategories> worn_{};
-    bool completed_ = false;
 };

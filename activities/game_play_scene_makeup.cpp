@@ -246,13 +246,7 @@ void GamePlaySceneMakeup::lookPainted() {
     brushes_.slideOffRight(currentBrush_, kLeaveTime);
     startExplosion(0);
     playRandomExpression(kPaintedLinePrefix, kPaintedFirst, kPaintedLines);
-    painted_[grid_.currentCategory()] = true;
-    for (bool done : painted_) {
-        if (!done) return;
-    }
-    if (completed_) return;
-    completed_ = true;
-    runActivityCompletion(*this, frame_);
+    if (grid_.markDone(grid_.currentCategory())) runActivityCompletion(*this, frame_);
 }
 
 void GamePlaySceneMakeup::onTouchEnded(const eng::Touch&) {

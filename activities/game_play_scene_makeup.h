@@ -53,8 +53,8 @@ class GamePlaySceneMakeup : public loadAd {
     bool isDragging(int i) const { return brushes_.isHeld(i); }
     int currentBrush() const { return currentBrush_; }
     int currentCategory() const { return grid_.currentCategory(); }
-    bool isPainted(int i) const { return painted_[i]; }
-    bool isCompleted() const { return completed_; }
+    bool isPainted(int i) const { return grid_.isDone(i); }
+    bool isCompleted() const { return frame_.completed; }
     bool isTouchEnabled() const { return touchGate; }
     eng::Sprite* target(int i) const { return targets_[i]; }
     eng::Node* eyes() const { return eyes_.size() > 0 ? eyes_.eye(0) : nullptr; }
@@ -88,6 +88,4 @@ class GamePlaySceneMakeup : public loadAd {
     // Per category: its look was painted to the end at least once. The grid's current
     // category (the last category button or grabbed brush) is the one a finished look
     // marks.
-    std::array<bool, kCategories> painted_{};
-    bool completed_ = false;
 };

@@ -37,6 +37,7 @@ void ItemGrid::build(Animations& layer, eng::Node* root, const GridParams& param
     root_ = root;
     category_ = 0;
     page_ = 0;
+    done_.assign(params.categories.size(), false);
 
     paths_.clear();
     for (const char* folder : params.categories)
@@ -194,4 +195,9 @@ void ItemGrid::pick(int n, eng::MenuItem* camera) {
         target->setVisible(true);
         layer_->changeTexture(target, picturePath(category_, n));
     }
+}
+
+bool ItemGrid::markDone(int category) {
+    if (category >= 0 && category < static_cast<int>(done_.size())) done_[category] = true;
+    return std::all_of(done_.begin(), done_.end(), [](bool d) { return d; });
 }

@@ -78,6 +78,10 @@ class ItemGrid {
     // the full picture. The caller makes its reaction and calls gridFunOut.
     void pick(int n, eng::MenuItem* camera);
 
+    // Marks category c done (worn, painted, chosen); true when every category is done.
+    bool markDone(int category);
+    bool isDone(int category) const { return done_.at(category); }
+
     // Paths: folder + category + n + ".png", and the "small/" thumbnail.
     std::string picturePath(int category, int n) const;
     std::string thumbnailPath(int category, int n) const;
@@ -113,6 +117,7 @@ class ItemGrid {
     std::vector<eng::Node*> buttons_;
     std::vector<eng::Sprite*> thumbs_;  // [category][page][slot], flattened
     std::vector<eng::Sprite*> targets_;
+    std::vector<bool> done_;  // per category
     int category_ = 0;
     int page_ = 0;
 };

@@ -59,8 +59,9 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
     addBlackBand(&layer);
 }
 
-void runActivityCompletion(loadAd& layer, const ActivityFrame& frame) {
-    if (!frame.row) return;
+void runActivityCompletion(loadAd& layer, ActivityFrame& frame) {
+    if (!frame.row || frame.completed) return;
+    frame.completed = true;
     runCompletionSequence(layer, frame.coins, frame.buttons.next, frame.row->panel,
                           frame.row->divisor);
 }

@@ -29,6 +29,7 @@ struct ActivityFrame {
     FrameButtons buttons;
     Indication* hint = nullptr;  // owned by the layer (its hint field); null outside
     exitMenu* exitDialog = nullptr;
+    bool completed = false;  // the completion sequence has run; it runs once a visit
 };
 
 void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& scene,
@@ -36,5 +37,5 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
                      const std::function<void()>& content);
 
 // The completion sequence with the row's panel and divisor, paying into the frame's
-// coins and shaking its Next button.
-void runActivityCompletion(loadAd& layer, const ActivityFrame& frame);
+// coins and shaking its Next button; once a visit: a later call does nothing.
+void runActivityCompletion(loadAd& layer, ActivityFrame& frame);

@@ -163,6 +163,19 @@ TEST_F(ItemGridTest, Item11OfCategory0LoadsTheEyelashPicture) {
 }
 
 // Cleaning's two buttons stand under the root and are tested by their own boxes.
+TEST_F(ItemGridTest, AllDoneOnlyOnceEveryCategoryIsDoneWhateverTheOrder) {
+    EXPECT_FALSE(grid().markDone(3));
+    EXPECT_FALSE(grid().markDone(3)) << "the same category twice is still one";
+    EXPECT_FALSE(grid().markDone(0));
+    EXPECT_FALSE(grid().markDone(-1)) << "no category";
+    EXPECT_FALSE(grid().markDone(4)) << "no category";
+    EXPECT_FALSE(grid().markDone(1));
+    EXPECT_FALSE(grid().isDone(2));
+    EXPECT_TRUE(grid().markDone(2));
+    EXPECT_TRUE(grid().isDone(2));
+    EXPECT_TRUE(grid().markDone(1)) << "all stay done";
+}
+
 TEST_F(ItemGridTest, CleaningsButtonsUnderTheRootAnswerByTheirOwnBoxes) {
     auto host = std::make_shared<loadAd>();
     scene->addChild(host);

@@ -140,7 +140,7 @@ void GamePlaySceneFacespa::buildContent() {
     stage_ = buildSpaStage(*this, kSceneFile);
     eng::Node* root = stage_.root;
 
-    activityCounter2 = 0;  // the pass
+    pass_ = 0;
     tools_.bind(*this, root, kTools);
     tools_.setStep(FirstMaskTap);
     for (int i = 0; i < kTools; ++i) tools_.node(i)->setLocalZOrder(spa::kToolZ);
@@ -230,7 +230,7 @@ void GamePlaySceneFacespa::dipApplicator(int source) {
     disableTouch();
     onBtnTouchStatic(tools_.node(source), {.hideHint = true, .playSound = true, .lockTouch = true});
     if (tools_.step() == SecondMaskTap) {
-        ++activityCounter2;
+        ++pass_;
         tools_.setStep(MaskRub);
     } else {
         tools_.advance();
@@ -379,7 +379,7 @@ void GamePlaySceneFacespa::towelDone() {
         for (int i : {kShower, kTowel}) tools_.slideOffRight(i, kSlideOff);
         if (plate_) resetPosition(plate_, plateHome_);
         for (int i : {kSteamer, kLemons, kRemover}) glideIn(*this, tools_, i, false);
-        activityCounter2 = 0;
+        pass_ = 0;
         playEffect(kTowelDoneLine, false);
     }
     tools_.bob(tools_.step(), spa::kBobTime);

@@ -56,7 +56,7 @@ class GamePlaySceneFacespa : public loadAd {
 
     // State, for tests.
     int step() const { return tools_.step(); }
-    int pass() const { return activityCounter2; }
+    int pass() const { return pass_; }
     bool isTouchEnabled() const { return touchGate; }
     const ToolSteps& tools() const { return tools_; }
     eng::Node* tool(int i) const { return tools_.node(i); }
@@ -92,4 +92,5 @@ class GamePlaySceneFacespa : public loadAd {
     eng::Vec2 plateHome_;
     eng::ParticleSystem* shower_ = nullptr;
     eng::ParticleSystem* steam_ = nullptr;
+    int pass_ = 0;  // 0 for the first mask, 1 for the second
 };

@@ -105,10 +105,6 @@ class Animations : public loadBanner {
     // The frame's shared state, in the order every scene relies on.
     Indication* hint = nullptr;  // owned through hintOwner_
     bool touchGate = false;
-    int activityCounter1 = 0;
-    int activityCounter2 = 0;
-    bool activityFlag = false;
-    std::string gridPaths[4];
     std::string burstSound = "completion.mp3";
     std::string buttonSound = "selection.mp3";
     eng::ParticleSystem* bigBurst = nullptr;

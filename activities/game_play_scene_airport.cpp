@@ -39,6 +39,7 @@
 
 #include <string>
 
+#include "components/couple.h"
 #include "components/indication.h"
 #include "components/voice_lines.h"
 #include "engine/action/action.h"
@@ -54,8 +55,6 @@ namespace {
 
 constexpr const char* kSceneName = "GamePlaySceneAirport";
 constexpr const char* kSceneFile = "airport.csb";
-constexpr const char* kBoyFile = "main/boy.csb";
-constexpr const char* kGirlFile = "main/girl1.csb";
 
 // Timeline animations.
 constexpr const char* kStartAnimation = "AnimStart";
@@ -124,7 +123,6 @@ constexpr double kGlide = 0.5;      // resetPosition's glide
 constexpr double kIntroTail = 0.5;  // added to the intro animations' whole seconds
 constexpr int kFrameDivisor = 30;   // timeline frames per "second" of the waits
 constexpr double kGirlBreathDelay = 0.3;
-constexpr float kEyeReach = 5;  // points
 
 // Passport read (D1..D3).
 constexpr double kToScanner = 0.5, kIntoScanner = 0.7, kScanTime = 2.0, kScreenFade = 0.3,
@@ -198,14 +196,11 @@ void GamePlaySceneAirport::buildContent() {
 
     boy_ = root_->getChildByName("boy");
     girl_ = root_->getChildByName("girl");
-    boyTimeline_ = runTimeline(boy_, kBoyFile, kBreathing, true);
-    girlTimeline_ = runTimeline(girl_, kGirlFile);
+    boyTimeline_ = couple::runBoyTimeline(boy_, kBreathing, true);
+    girlTimeline_ = couple::runGirlTimeline(girl_);
     startGirlBreathing(kGirlBreathDelay);
-    if (girl_) eyes_.add(girl_, {339, 53, 54, 63, 66, 44}, kEyeReach);
-    if (boy_) {
-        eyes_.add(boy_, {340, 552, 553, 554, 563, 568, 504}, kEyeReach);
-        eyes_.add(boy_, {340, 552, 553, 554, 563, 568, 505}, kEyeReach);
-    }
+    couple::addGirlEyes(eyes_, girl_);
+    couple::addBoyEyes(eyes_, boy_);
 
     ink_ = dynamic_cast<eng::ParticleSystem*>(root_->getChildByName("particleInk"));
     if (ink_) {
@@ -486,8 +481,8 @@ void GamePlaySceneAirport::bagAccepted(int i) {
         if (girl_) resetPosition(girl_, girlAway_);
         glideIn(Keys);
         tools_.bob(Keys, kBobStep);
-        boyTimeline_ = runTimeline(boy_, kBoyFile, kBreathing, true);
-        girlTimeline_ = runTimeline(girl_, kGirlFile);
+        boyTimeline_ = couple::runBoyTimeline(boy_, kBreathing, true);
+        girlTimeline_ = couple::runGirlTimeline(girl_);
         runAction(eng::sequence({eng::delay(kGirlBreathDelay), eng::call([this] {
                                      if (girlTimeline_) girlTimeline_->play(kBreathing, true);
                                      playEffect(kKeysLine, false);
@@ -506,7 +501,7 @@ void GamePlaySceneAirport::takeKeys() {
     stopSparkle();
     if (girl_) {
         girl_->stopAllActions();
-        girlTimeline_ = runTimeline(girl_, kGirlFile);
+        girlTimeline_ = couple::runGirlTimeline(girl_);
     }
     playEffect(kKeysSound, false);
     auto k1 = eng::call([this] {

@@ -32,6 +32,7 @@
 //   cancel | any                                    | as ended
 #include "activities/game_play_scene_boy_spa.h"
 
+#include "components/couple.h"
 #include "components/indication.h"
 #include "components/painting.h"
 #include "components/voice_lines.h"
@@ -50,7 +51,6 @@ constexpr const char* kSceneName = "GamePlaySceneBoySpa";
 constexpr const char* kSceneFile = "boySpa.csb";
 constexpr const char* kStartAnimation = "AnimStart";
 constexpr const char* kBoyName = "girl";  // the scene file's name for the boy
-constexpr const char* kBoyFile = "main/boy.csb";
 constexpr const char* kBreathing = "breathing";
 constexpr const char* kCompleteName = "complete";
 constexpr int kRootZ = 0;
@@ -59,12 +59,8 @@ constexpr int kHeldZ = 10;  // a picked tool, over the face
 constexpr int kCompleteZ = 12;
 constexpr int kParticleZ = 11;
 
-// Inside the boy: the chain to the holder of the face layers and of the pupils.
-constexpr int kHeadChain[] = {340, 552, 553, 554, 563};
+// Inside the boy's head: the holder of the face layers.
 constexpr int kFaceHolderTag = 567;
-constexpr int kEyeHolderTag = 568;
-constexpr int kEyeTags[] = {504, 505};
-constexpr float kEyeReach = 5;  // points
 
 constexpr eng::Rect kFaceArea{215, 361, 206, 272};
 
@@ -177,7 +173,7 @@ void GamePlaySceneBoySpa::buildContent() {
     timeline_ = stage.timeline;
     startScenery(root_);
     boy_ = root_->getChildByName(kBoyName);
-    if (boy_) boyTimeline_ = runTimeline(boy_, kBoyFile, kBreathing, true);
+    if (boy_) boyTimeline_ = couple::runBoyTimeline(boy_, kBreathing, true);
 
     // 2. The tools and their homes, step 0.
     tools_.bind(*this, root_, kTools);
@@ -188,7 +184,7 @@ void GamePlaySceneBoySpa::buildContent() {
     for (int i : {1, 4}) tools_.slideOffRight(i);
 
     // 4. The face layers and the pupils, deep in the boy.
-    eng::Node* head = boy_ ? followTagChain(boy_, kHeadChain) : nullptr;
+    eng::Node* head = couple::boyHead(boy_);
     eng::Node* faceHolder = head ? head->getChildByTag(kFaceHolderTag) : nullptr;
     for (int i = 0; i < kFaceLayers; ++i) {
         const std::string name = "face" + std::to_string(i);
@@ -203,12 +199,7 @@ void GamePlaySceneBoySpa::buildContent() {
         face->setVisible(true);
         faces_[i] = face;
     }
-    eng::Node* eyeHolder = head ? head->getChildByTag(kEyeHolderTag) : nullptr;
-    for (int tag : kEyeTags) {
-        if (!eyes_.add(eyeHolder ? eyeHolder->getChildByTag(tag) : nullptr, kEyeReach)) {
-            eng::log("boy spa: no pupil %d", tag);
-        }
-    }
+    couple::addBoyEyes(eyes_, boy_);
 
     // 5. Particles, the completion's place in the scene, the opening animation.
     spray_ = addParticles(this, kSprayFile, kSprayRest);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "components/coins.h"
+#include "components/couple.h"
 #include "components/voice_lines.h"
 #include "engine/core/particle_system.h"
 #include "engine/core/sprite.h"
@@ -40,7 +41,6 @@ namespace {
 constexpr const char* kSceneName = "GamePlaySceneDressupBoy";
 constexpr const char* kSceneFile = "dressupBoy.csb";
 constexpr const char* kEnterAnimation = "enter";
-constexpr const char* kBoyFile = "main/boy.csb";
 constexpr const char* kBoyAnimation = "breathing";
 
 constexpr const char* kStartLine = "boyDressup/s-start.mp3";
@@ -51,13 +51,6 @@ constexpr int kPickFirst = 1, kPickCount = 4;
 constexpr const char* kCategorySoundFolder = "dressup/";
 
 constexpr int kRootZ = 0;
-constexpr float kEyeReach = 5;  // points
-
-// Chains below "boy": to the body every reaction starts from, and on to the eyes and
-// the four target sprites (553 is the body's "B").
-constexpr int kBodyChain[] = {340, 552};
-constexpr std::initializer_list<int> kFirstEye = {340, 552, 553, 554, 563, 568, 504};
-constexpr std::initializer_list<int> kSecondEye = {340, 552, 553, 554, 563, 568, 505};
 
 enum class Change { Hide, Show, Order };
 struct NodeChange {
@@ -137,8 +130,9 @@ void GamePlaySceneDressupBoy::buildContent() {
     timeline_ = stage.timeline;
     startScenery(root_);
     boy_ = root_->getChildByName("boy");
-    if (boy_) runTimeline(boy_, kBoyFile, kBoyAnimation, true);
-    body_ = boy_ ? followTagChain(boy_, std::span<const int>(kBodyChain)) : nullptr;
+    if (boy_) couple::runBoyTimeline(boy_, kBoyAnimation, true);
+    // The body every reaction and the four target sprites start from (553 is its "B").
+    body_ = couple::boyBody(boy_);
 
     grid_.build(*this, root_, kGrid);
     for (int c = 0; c < kCategories; ++c) {
@@ -147,10 +141,7 @@ void GamePlaySceneDressupBoy::buildContent() {
         if (!target) eng::log("dressupBoy: the boy has no target of category %d", c);
         grid_.setTarget(c, target);
     }
-    if (boy_) {
-        eyes_.add(boy_, kFirstEye, kEyeReach);
-        eyes_.add(boy_, kSecondEye, kEyeReach);
-    }
+    couple::addBoyEyes(eyes_, boy_);
 }
 
 void GamePlaySceneDressupBoy::onEnterTransitionDidFinish() {

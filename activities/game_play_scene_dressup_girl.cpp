@@ -24,6 +24,7 @@
 #include "activities/game_play_scene_dressup_girl.h"
 
 #include "components/coins.h"
+#include "components/couple.h"
 #include "components/voice_lines.h"
 #include "engine/core/particle_system.h"
 #include "engine/core/sprite.h"
@@ -40,7 +41,6 @@ constexpr const char* kSceneName = "GamePlaySceneDressupGirl";
 constexpr const char* kSceneFile = "dressupGirl.csb";
 constexpr const char* kEnterAnimation = "enter";
 constexpr const char* kGirlName = "girl";
-constexpr const char* kGirlTimeline = "main/girl1.csb";
 constexpr const char* kGirlAnimation = "breathing1";
 
 constexpr const char* kStartLine = "girlDressup/start.mp3";
@@ -51,9 +51,7 @@ constexpr int kIdleFirst = 1, kIdleLines = 4;
 
 constexpr int kRootZ = 0;
 
-// Below "girl", every chain starts 339 -> 53 -> 54.
-constexpr int kBody[] = {339, 53, 54};
-constexpr int kEyes[] = {63, 66, 44};
+// Below the girl's body, the couple's 339 -> 53 -> 54.
 struct Chain {
     int tags[5];
     int length;
@@ -106,19 +104,19 @@ void GamePlaySceneDressupGirl::buildContent() {
     timeline_ = stage.timeline;
     startScenery(root_);
     eng::Node* girl = root_->getChildByName(kGirlName);
-    if (girl) runTimeline(girl, kGirlTimeline, kGirlAnimation, true);
+    if (girl) couple::runGirlTimeline(girl, kGirlAnimation, true);
 
     // The hint (z 9) is the frame's; this activity never shows it.
     grid_.build(*this, root_, kGrid);
 
-    eng::Node* body = followTagChain(girl, {kBody[0], kBody[1], kBody[2]});
+    eng::Node* body = couple::girlBody(girl);
     for (int c = 0; c < kCategories; ++c) {
         targets_[c] = dynamic_cast<eng::Sprite*>(body ? follow(body, kTargets[c]) : nullptr);
         if (!targets_[c]) eng::log("dressupGirl: %s has no sprite for category %d", kSceneFile, c);
         grid_.setTarget(c, targets_[c]);
     }
     dressCover_ = body ? follow(body, kDressCover) : nullptr;
-    if (body) eyes_.add(body, {kEyes[0], kEyes[1], kEyes[2]});
+    couple::addGirlEyes(eyes_, body ? girl : nullptr);
 }
 
 void GamePlaySceneDressupGirl::onEnterTransitionDidFinish() {

@@ -32,6 +32,7 @@
 #include <string>
 
 #include "components/coins.h"
+#include "components/couple.h"
 #include "components/indication.h"
 #include "components/photo_capture.h"
 #include "components/voice_lines.h"
@@ -55,9 +56,7 @@ constexpr const char* kSceneName = "GamePlaySceneEating";
 constexpr const char* kPhotoResultScene = "GamePlaySceneSnapShot";
 constexpr const char* kSceneFile = "eating.csb";
 constexpr const char* kStartAnimation = "AnimStart";
-constexpr const char* kGirlFile = "main/girl1.csb";
 constexpr const char* kGirlBreathing = "breathing1";
-constexpr const char* kBoyFile = "main/boy.csb";
 constexpr const char* kBoyBreathing = "breathing";
 constexpr const char* kCompleteChild = "complete";
 
@@ -86,7 +85,6 @@ constexpr uint8_t kFilledJarOpacity = 190;
 
 constexpr int kGirlTag = 3939, kBoyTag = 3878;
 constexpr float kGirlAwayX = 2640, kBoyAwayX = -2000;  // off screen right, left
-constexpr float kEyeReach = 5;                         // points
 
 constexpr double kBoyBreathDelay = 0.3;   // seconds after set-up
 constexpr double kStartDelay = 0.5;       // seconds from entry to the gate opening
@@ -186,8 +184,8 @@ void GamePlaySceneEating::buildContent() {
     boy_ = childOrStandIn(root_, kBoyTag, "boy");
     girlRest_ = girl_->position();
     boyRest_ = boy_->position();
-    girlTimeline_ = runTimeline(girl_, kGirlFile, kGirlBreathing, true);
-    boyTimeline_ = runTimeline(boy_, kBoyFile);
+    girlTimeline_ = couple::runGirlTimeline(girl_, kGirlBreathing, true);
+    boyTimeline_ = couple::runBoyTimeline(boy_);
     runAction(eng::sequence({eng::delay(kBoyBreathDelay), eng::call([this] {
                                  if (boyTimeline_) boyTimeline_->play(kBoyBreathing, true);
                              })}));
@@ -225,9 +223,8 @@ void GamePlaySceneEating::buildContent() {
     if (fixed_[2]) setPositionScreenLeft(fixed_[2], fixedPositions_[2], 0);
 
     // 6. The eyes, then the opening animation.
-    eyes_.add(girl_, {339, 53, 54, 63, 66, 44}, kEyeReach);
-    eyes_.add(boy_, {340, 552, 553, 554, 563, 568, 504}, kEyeReach);
-    eyes_.add(boy_, {340, 552, 553, 554, 563, 568, 505}, kEyeReach);
+    couple::addGirlEyes(eyes_, girl_);
+    couple::addBoyEyes(eyes_, boy_);
     if (timeline_) timeline_->play(kStartAnimation, false);
 }
 

@@ -34,6 +34,7 @@
 #include "activities/game_play_scene_makeup.h"
 
 #include "components/coins.h"
+#include "components/couple.h"
 #include "components/indication.h"
 #include "components/painting.h"
 #include "components/voice_lines.h"
@@ -52,7 +53,6 @@ constexpr const char* kSceneName = "GamePlaySceneMakeup";
 constexpr const char* kSceneFile = "makeup.csb";
 constexpr const char* kEnterAnimation = "enter";
 constexpr const char* kGirlName = "girl";
-constexpr const char* kGirlTimeline = "main/girl1.csb";
 constexpr const char* kGirlAnimation = "breathing";
 constexpr const char* kBrushPrefix = "btnBrush";
 
@@ -74,9 +74,7 @@ constexpr eng::Vec2 kHintPosition{180, 354};
 constexpr int kHintDx = 10, kHintDy = 0;
 constexpr float kHintStep = 0.3f;  // seconds each way
 
-// Below "girl": 339 -> 53 -> 54 -> 63, then per node.
-constexpr int kFace[] = {339, 53, 54, 63};
-constexpr int kEyes[] = {66, 44};
+// Below the girl's head (the couple's 339 -> 53 -> 54 -> 63), per node.
 struct TargetChain {
     int group;  // child of the face node
     int tag;
@@ -90,10 +88,6 @@ constexpr TargetChain kTargets[GamePlaySceneMakeup::kCategories] = {
 constexpr int kMouthGroup = 65;
 constexpr int kHiddenPart = 50;  // beside the lips target
 constexpr int kShownPart = 1927;
-
-eng::Node* faceNode(eng::Node* girl) {
-    return followTagChain(girl, {kFace[0], kFace[1], kFace[2], kFace[3]});
-}
 
 // Its item grid: the picture folder, the categories in button order, those whose
 // thumbnails are drawn large.
@@ -124,7 +118,7 @@ bool GamePlaySceneMakeup::init() {
 }
 
 eng::Node* GamePlaySceneMakeup::girlPart(int tag) const {
-    eng::Node* face = faceNode(girl_);
+    eng::Node* face = couple::girlHead(girl_);
     if (!face) return nullptr;
     return followTagChain(face, {kMouthGroup, tag});
 }
@@ -136,7 +130,7 @@ void GamePlaySceneMakeup::buildContent() {
     timeline_ = stage.timeline;
     startScenery(root_);
     girl_ = root_->getChildByName(kGirlName);
-    if (girl_) runTimeline(girl_, kGirlTimeline, kGirlAnimation, true);
+    if (girl_) couple::runGirlTimeline(girl_, kGirlAnimation, true);
 
     // 2. The hint is the frame's (z 9). 3. The grid.
     grid_.build(*this, root_, kGrid);
@@ -146,7 +140,7 @@ void GamePlaySceneMakeup::buildContent() {
     for (int i = 0; i < kCategories; ++i) brushes_.slideOffRight(i, 0);
 
     // 5. Targets, eyes and the two parts beside the lips.
-    eng::Node* face = faceNode(girl_);
+    eng::Node* face = couple::girlHead(girl_);
     for (int c = 0; c < kCategories; ++c) {
         eng::Node* node =
             face ? followTagChain(face, {kTargets[c].group, kTargets[c].tag}) : nullptr;
@@ -157,7 +151,7 @@ void GamePlaySceneMakeup::buildContent() {
     }
     if (eng::Node* part = girlPart(kHiddenPart)) part->setVisible(false);
     if (eng::Node* part = girlPart(kShownPart)) part->setVisible(true);
-    if (face) eyes_.add(face, {kEyes[0], kEyes[1]});
+    couple::addGirlEyes(eyes_, face ? girl_ : nullptr);
 }
 
 void GamePlaySceneMakeup::onEnterTransitionDidFinish() {

@@ -7,7 +7,7 @@
 #include "shell/animations.h"
 #include "shell/scene_kit.h"
 
-bool EyeFollowers::add(eng::Node* from, std::initializer_list<int> chain, float reach) {
+bool EyeFollowers::add(eng::Node* from, std::span<const int> chain, float reach) {
     eng::Node* eye = followTagChain(from, chain);
     if (!eye) {
         std::string path;

@@ -79,18 +79,8 @@ constexpr const char* kKeysSound = "airport/while-picking-keys.mp3";
 constexpr const char* kVoicePrefix = "expression/e";  // + 1..6 + ".mp3"
 constexpr int kFirstVoice = 1, kVoiceCount = 6;
 
-// Fixed parts by role.
-constexpr int kBoyScreen = 0, kGirlScreen = 1;        // shown after each scan
-constexpr int kQueueLeft = 2, kQueueRight = 3;        // go behind the couple at the intro
-constexpr int kTray = 4;                              // the passport's drop zone
-constexpr int kScanner = 5;                           // leaves with the tray
-constexpr int kNoFixedPart = 6;                       // the scene has no "fixed6"
-constexpr int kApprovedMark = 7;                      // the stamp's print, hidden after each
-constexpr int kBeltRail = 8;                          // goes over a picked bag
-constexpr int kChecker = 9;                           // the bags' drop zone
-constexpr int kXrayHood = 10;                         // covers a bag on the checker
-constexpr int kScanBeam = 11, kScanDone = 12;         // scanner lights
-constexpr int kBagSignLeft = 13, kBagSignRight = 14;  // gone after the first bag
+// The fixed parts by role (the class's FixedPart), here without the class name.
+using enum GamePlaySceneAirport::FixedPart;
 
 // Local z-orders.
 constexpr int kRootZ = 0;

@@ -32,6 +32,7 @@
 #include <string>
 
 #include "components/coins.h"
+#include "components/completion_sequence.h"
 #include "components/couple.h"
 #include "components/indication.h"
 #include "components/photo_capture.h"
@@ -193,7 +194,6 @@ void GamePlaySceneEating::buildContent() {
     // 3. Fresh play state; the couple waits off screen.
     items_.setStep(kContainer);
     eaten_.fill(false);
-    completionStarted_ = false;
     boy_->setPosition(kBoyAwayX, boyRest_.y);
     girl_->setPosition(kGirlAwayX, girlRest_.y);
 
@@ -389,10 +389,7 @@ void GamePlaySceneEating::serve(int i) {
     eaten_[i] = true;
     bool allEaten = true;
     for (int k = kFirstFood; k < kItems; ++k) allEaten = allEaten && eaten_[k];
-    if (allEaten && !completionStarted_) {
-        completionStarted_ = true;
-        runActivityCompletion(*this, frame_);
-    }
+    if (allEaten) runActivityCompletion(*this, frame_);
     stopSparkle();
     auto e1 = eng::call([this, food, i] {
         playRandomExpression(kEatPrefix, kFirstEat, kEatCount);
@@ -445,6 +442,9 @@ void GamePlaySceneEating::captureCallback(bool success, const std::string&) {
         captureFailed("the capture failed");
         return;
     }
+    // The camera is the only way on from here: coins the completion still owes are
+    // paid before the photo result reads the total.
+    if (frame_.payment) frame_.payment->payNow();
     auto photoResult = createSceneByName(kPhotoResultScene);
     if (!photoResult) {
         captureFailed("no photo result to show");

@@ -57,7 +57,7 @@ class GamePlaySceneEating : public loadAd {
     const EyeFollowers& eyes() const { return eyes_; }
     int step() const { return items_.step(); }
     bool isEaten(int i) const { return eaten_[i]; }
-    bool completionStarted() const { return completionStarted_; }
+    bool completionStarted() const { return frame_.completed; }
     bool isTouchEnabled() const { return touchGate; }
     const ActivityFrame& frame() const { return frame_; }
     eng::Sprite* photoFrame() const { return photoFrame_; }
@@ -85,7 +85,7 @@ class GamePlaySceneEating : public loadAd {
     eng::Vec2 girlRest_, boyRest_;
     ToolSteps items_;
     std::array<bool, kItems> eaten_{};
-    bool completionStarted_ = false;
+    // What the completion sequence still owes; the camera settles it before it leaves.
     std::array<eng::Node*, 3> fixed_{};
     std::array<eng::Vec2, 3> fixedPositions_{};
     EyeFollowers eyes_;

@@ -59,9 +59,11 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
     addBlackBand(&layer);
 }
 
-void runActivityCompletion(loadAd& layer, ActivityFrame& frame) {
-    if (!frame.row || frame.completed) return;
+std::shared_ptr<CompletionPayment> runActivityCompletion(loadAd& layer, ActivityFrame& frame) {
+    if (!frame.row) return nullptr;
+    if (frame.completed) return frame.payment;
     frame.completed = true;
-    runCompletionSequence(layer, frame.coins, frame.buttons.next, frame.row->panel,
-                          frame.row->divisor);
+    frame.payment = runCompletionSequence(layer, frame.coins, frame.buttons.next, frame.row->panel,
+                                          frame.row->divisor);
+    return frame.payment;
 }

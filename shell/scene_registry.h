@@ -37,11 +37,20 @@ struct SceneRow {
     int hintZ = 9;  // the hint's z-order on the layer (activities)
 };
 
+// A Next target that leads on along the trip: to the next row with a level in table
+// order, and from the last activity to the trip's end (registerScenes). So an activity
+// added to the table joins the trip by its own row alone.
+inline constexpr const char kNextInTrip[] = "(next in trip)";
+
 // The row of a scene the table does not know: no factory, no frame.
 inline const SceneRow kNoSceneRow{};
 
-// Replaces the registry's rows (the table outlives the registry: rows are not copied).
-void registerScenes(std::span<const SceneRow> rows);
+// Replaces the registry's rows (the table outlives the registry: rows are not copied);
+// Next after the last activity leads to `tripEnd`.
+void registerScenes(std::span<const SceneRow> rows, const char* tripEnd = nullptr);
+// Where Next leads from `row`: its own target, or along the trip (kNextInTrip); null
+// when it leads nowhere.
+const char* nextTargetOf(const SceneRow& row);
 // The row of a class name, or null.
 [[nodiscard]] const SceneRow* sceneRow(const std::string& scene);
 // The row whose map button is `n`, or null.

@@ -411,7 +411,7 @@ TEST_F(Airport, EyesFollowTheFingerWhileTheGateIsClosedAndRestWhenItLifts) {
 TEST_F(Airport, HomeAndNextFollowTheTable) {
     const SceneRow& row = activityRow(kAirport);
     EXPECT_STREQ(row.homeTarget, "GamePlaySceneSelection");
-    EXPECT_STREQ(row.nextTarget, "GamePlaySceneCleaning");
+    EXPECT_STREQ(nextTargetOf(row), "GamePlaySceneCleaning");
     waitSeconds(6.5);  // the interstitial overlay keeps the menu off at first
     eng::MenuItem* next = layer->frame().buttons.next;
     ASSERT_NE(next, nullptr);

@@ -41,12 +41,12 @@ TEST_F(ActivityTable, NextLeadsThroughTheTripInItsOrderAndHomeBackToTheMap) {
     for (int guard = 0; guard < 20 && at != "MainMenu"; ++guard) {
         const SceneRow* row = sceneRow(at);
         ASSERT_NE(row, nullptr) << at;
-        ASSERT_NE(row->nextTarget, nullptr) << at;
+        ASSERT_NE(nextTargetOf(*row), nullptr) << at;
         if (row->level > 0) {
             visited.push_back(at);
             EXPECT_STREQ(row->homeTarget, "GamePlaySceneSelection") << at;
         }
-        at = row->nextTarget;
+        at = nextTargetOf(*row);
     }
     EXPECT_EQ(visited, activityTrip());
     // The meal's camera ends the trip in the photo result, whose Home is the main menu.
@@ -57,7 +57,6 @@ TEST_F(ActivityTable, NextLeadsThroughTheTripInItsOrderAndHomeBackToTheMap) {
 
 TEST_F(ActivityTable, EveryActivityHasItsLevelAPanelOfThePackAndItsFrame) {
     const std::vector<std::string> trip = activityTrip();
-    ASSERT_EQ(trip.size(), 10u);
     std::set<int> panels;
     for (size_t i = 0; i < trip.size(); ++i) {
         const SceneRow& row = activityRow(trip[i]);

@@ -9,6 +9,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/render/texture.h"
 #include "engine/scenefile/timeline.h"
+#include "promotion/promotion_pictures.h"
 #include "promotion/promotion_text.h"
 #include "promotion/store_link.h"
 
@@ -69,7 +70,7 @@ ExitDialog::Tiled ExitDialog::buildTiled(bool open) {
 }
 
 void ExitDialog::paintTiles(const DialogFile& tiled, const std::string& sheet) const {
-    auto texture = eng::textureCache().load(sheet);
+    auto texture = eng::textureCache().load(sheet, useOf(kExitTileSheet));
     if (!texture) {
         eng::log("%s: tile sheet %s cannot be shown", options_.who, sheet.c_str());
         return;

@@ -549,120 +549,145 @@ void Script::beforeFrame(ScriptHost& host) {
     }
 }
 
-bool Script::start(const Command& cmd, ScriptHost& host) {
-    // Design point of a target, or nothing (reported) when it cannot be found.
-    auto resolve = [&](const ScriptTarget& t, eng::Rect* box) -> std::optional<eng::Vec2> {
-        if (t.point) {
-            if (box) {
-                *box = {t.point->x - kPointRubBox / 2, t.point->y - kPointRubBox / 2, kPointRubBox,
-                        kPointRubBox};
-            }
-            return t.point;
-        }
-        eng::Scene* scene = eng::director().runningScene();
-        eng::Node* node = scene ? findNode(*scene, t.path) : nullptr;
-        if (!node) {
-            fail(cmd, "no node \"" + t.path + "\" in the running scene" +
-                          (scene ? "" : " (there is no running scene)"));
-            return std::nullopt;
-        }
-        if (box) *box = nodeWorldBox(*node);
-        return nodeCentre(*node);
-    };
-    auto touchAt = [](eng::TouchPhase phase, eng::Vec2 design) -> Event {
-        return [phase, design](ScriptHost& h) {
-            if (h.touch) h.touch(phase, eng::director().designToView(design));
-        };
-    };
+namespace {
 
+Script::Event touchAt(eng::TouchPhase phase, eng::Vec2 design) {
+    return [phase, design](ScriptHost& h) {
+        if (h.touch) h.touch(phase, eng::director().designToView(design));
+    };
+}
+
+}  // namespace
+
+std::optional<eng::Vec2> Script::resolve(const Command& cmd, const ScriptTarget& t,
+                                         eng::Rect* box) {
+    if (t.point) {
+        if (box) {
+            *box = {t.point->x - kPointRubBox / 2, t.point->y - kPointRubBox / 2, kPointRubBox,
+                    kPointRubBox};
+        }
+        return t.point;
+    }
+    eng::Scene* scene = eng::director().runningScene();
+    eng::Node* node = scene ? findNode(*scene, t.path) : nullptr;
+    if (!node) {
+        fail(cmd, "no node \"" + t.path + "\" in the running scene" +
+                      (scene ? "" : " (there is no running scene)"));
+        return std::nullopt;
+    }
+    if (box) *box = nodeWorldBox(*node);
+    return nodeCentre(*node);
+}
+
+bool Script::queueTap(const Command& cmd) {
+    auto p = resolve(cmd, cmd.target, nullptr);
+    if (!p) return false;
+    events_.push_back(touchAt(eng::TouchPhase::Began, *p));
+    events_.push_back(touchAt(eng::TouchPhase::Ended, *p));
+    return true;
+}
+
+bool Script::queueDrag(const Command& cmd) {
+    auto from = resolve(cmd, cmd.target, nullptr);
+    if (!from) return false;
+    auto to = resolve(cmd, cmd.second, nullptr);
+    if (!to) return false;
+    events_.push_back(touchAt(eng::TouchPhase::Began, *from));
+    for (int i = 1; i <= cmd.count; ++i) {
+        float k = static_cast<float>(i) / static_cast<float>(cmd.count);
+        events_.push_back(touchAt(eng::TouchPhase::Moved, *from + (*to - *from) * k));
+    }
+    events_.push_back(touchAt(eng::TouchPhase::Ended, *to));
+    return true;
+}
+
+bool Script::queueRub(const Command& cmd) {
+    auto from = resolve(cmd, cmd.target, nullptr);
+    if (!from) return false;
+    eng::Rect box;
+    if (!resolve(cmd, cmd.second, &box)) return false;
+    // To and fro between the box's left and right quarters, a little up and down, so
+    // every move changes the point and stays inside the box.
+    eng::Vec2 last = *from;
+    events_.push_back(touchAt(eng::TouchPhase::Began, *from));
+    for (int i = 0; i < cmd.count; ++i) {
+        float fx = i % 2 == 0 ? 0.25f : 0.75f;
+        float fy = (i / 2) % 2 == 0 ? 0.4f : 0.6f;
+        last = {box.minX() + box.size.width * fx, box.minY() + box.size.height * fy};
+        events_.push_back(touchAt(eng::TouchPhase::Moved, last));
+    }
+    events_.push_back(touchAt(eng::TouchPhase::Ended, last));
+    return true;
+}
+
+bool Script::queueTouch(const Command& cmd) {
+    if (cmd.windowPixels) {
+        events_.push_back([phase = cmd.phase, px = cmd.point](ScriptHost& h) {
+            if (h.touch) h.touch(phase, px);
+        });
+    } else {
+        events_.push_back(touchAt(cmd.phase, cmd.point));
+    }
+    return true;
+}
+
+bool Script::queueKey(const Command& cmd) {
+    if (cmd.released) {
+        events_.push_back([released = *cmd.released](ScriptHost& h) {
+            if (h.key) h.key(eng::KeyCode::Back, released);
+        });
+        return true;
+    }
+    events_.push_back([](ScriptHost& h) {
+        if (h.key) h.key(eng::KeyCode::Back, false);
+    });
+    events_.push_back([](ScriptHost& h) {
+        if (h.key) h.key(eng::KeyCode::Back, true);
+    });
+    return true;
+}
+
+void Script::startShot(const Command& cmd, ScriptHost& host) {
+    if (!host.shot) {
+        fail(cmd, "screenshots are not available");
+        return;
+    }
+    if (host.inBackground && host.inBackground()) {
+        fail(cmd,
+             "no screenshot while the application is in the background "
+             "(no frame is drawn there); bring it to the foreground first");
+        return;
+    }
+    shot_->pending = true;
+    std::weak_ptr<ShotState> state = shot_;
+    std::string path = cmd.text;
+    auto clock = host.clock;
+    host.shot(path, [state, path, clock](bool ok) {
+        eng::trace("shot", {{"path", path}, {"ok", ok}});
+        if (!ok) eng::log("script: screenshot %s failed", path.c_str());
+        if (auto s = state.lock()) {
+            s->pending = false;
+            s->completed = true;
+            s->finishedAt = clock ? clock() : eng::director().time();
+        }
+    });
+}
+
+bool Script::start(const Command& cmd, ScriptHost& host) {
     switch (cmd.kind) {
-        case Kind::Tap: {
-            auto p = resolve(cmd.target, nullptr);
-            if (!p) return false;
-            events_.push_back(touchAt(eng::TouchPhase::Began, *p));
-            events_.push_back(touchAt(eng::TouchPhase::Ended, *p));
-            return true;
-        }
-        case Kind::Drag: {
-            auto from = resolve(cmd.target, nullptr);
-            if (!from) return false;
-            auto to = resolve(cmd.second, nullptr);
-            if (!to) return false;
-            events_.push_back(touchAt(eng::TouchPhase::Began, *from));
-            for (int i = 1; i <= cmd.count; ++i) {
-                float k = static_cast<float>(i) / static_cast<float>(cmd.count);
-                events_.push_back(touchAt(eng::TouchPhase::Moved, *from + (*to - *from) * k));
-            }
-            events_.push_back(touchAt(eng::TouchPhase::Ended, *to));
-            return true;
-        }
-        case Kind::Rub: {
-            auto from = resolve(cmd.target, nullptr);
-            if (!from) return false;
-            eng::Rect box;
-            if (!resolve(cmd.second, &box)) return false;
-            // To and fro between the box's left and right quarters, a little up and down,
-            // so every move changes the point and stays inside the box.
-            eng::Vec2 last = *from;
-            events_.push_back(touchAt(eng::TouchPhase::Began, *from));
-            for (int i = 0; i < cmd.count; ++i) {
-                float fx = i % 2 == 0 ? 0.25f : 0.75f;
-                float fy = (i / 2) % 2 == 0 ? 0.4f : 0.6f;
-                last = {box.minX() + box.size.width * fx, box.minY() + box.size.height * fy};
-                events_.push_back(touchAt(eng::TouchPhase::Moved, last));
-            }
-            events_.push_back(touchAt(eng::TouchPhase::Ended, last));
-            return true;
-        }
+        case Kind::Tap:
+            return queueTap(cmd);
+        case Kind::Drag:
+            return queueDrag(cmd);
+        case Kind::Rub:
+            return queueRub(cmd);
         case Kind::Touch:
-            if (cmd.windowPixels) {
-                events_.push_back([phase = cmd.phase, px = cmd.point](ScriptHost& h) {
-                    if (h.touch) h.touch(phase, px);
-                });
-            } else {
-                events_.push_back(touchAt(cmd.phase, cmd.point));
-            }
-            return true;
+            return queueTouch(cmd);
         case Kind::Key:
-            if (cmd.released) {
-                events_.push_back([released = *cmd.released](ScriptHost& h) {
-                    if (h.key) h.key(eng::KeyCode::Back, released);
-                });
-                return true;
-            }
-            events_.push_back([](ScriptHost& h) {
-                if (h.key) h.key(eng::KeyCode::Back, false);
-            });
-            events_.push_back([](ScriptHost& h) {
-                if (h.key) h.key(eng::KeyCode::Back, true);
-            });
-            return true;
-        case Kind::Shot: {
-            if (!host.shot) {
-                fail(cmd, "screenshots are not available");
-                return false;
-            }
-            if (host.inBackground && host.inBackground()) {
-                fail(cmd,
-                     "no screenshot while the application is in the background "
-                     "(no frame is drawn there); bring it to the foreground first");
-                return false;
-            }
-            shot_->pending = true;
-            std::weak_ptr<ShotState> state = shot_;
-            std::string path = cmd.text;
-            auto clock = host.clock;
-            host.shot(path, [state, path, clock](bool ok) {
-                eng::trace("shot", {{"path", path}, {"ok", ok}});
-                if (!ok) eng::log("script: screenshot %s failed", path.c_str());
-                if (auto s = state.lock()) {
-                    s->pending = false;
-                    s->completed = true;
-                    s->finishedAt = clock ? clock() : eng::director().time();
-                }
-            });
+            return queueKey(cmd);
+        case Kind::Shot:
+            startShot(cmd, host);
             return false;
-        }
         case Kind::Platform:
             if (host.platform) host.platform(cmd.text);
             return false;

@@ -110,10 +110,23 @@ class Script {
     // The script holds "gate" lines: the parental gate then waits for them.
     bool answersGates() const;
 
-  private:
+    // One input event of a running command, given to the host at a frame.
     using Event = std::function<void(ScriptHost&)>;
+
+  private:
     // Starts one command; false when nothing was queued (the command finished at once).
     bool start(const Command& cmd, ScriptHost& host);
+    // The design point of a target (and the box a rub goes to and fro in), or nothing
+    // (reported) when it cannot be found.
+    std::optional<eng::Vec2> resolve(const Command& cmd, const ScriptTarget& t, eng::Rect* box);
+    // Each queues the command's input events; false when nothing was queued.
+    bool queueTap(const Command& cmd);
+    bool queueDrag(const Command& cmd);
+    bool queueRub(const Command& cmd);
+    bool queueTouch(const Command& cmd);
+    bool queueKey(const Command& cmd);
+    // A screenshot: the script waits until its capture has finished.
+    void startShot(const Command& cmd, ScriptHost& host);
     void fail(const Command& cmd, const std::string& what);
 
     std::vector<Command> commands_;

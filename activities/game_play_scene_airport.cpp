@@ -1,5 +1,9 @@
 // The airport activity.
 //
+// In this file, in order: the constants table; set-up (buildContent, the intro);
+// touches (began, moved, ended); the steps (passport read, stamp sequence, bags, keys);
+// the frame's buttons.
+//
 // A step counter decides which item answers a touch; every other touch only moves
 // the eyes and the sparkle. Steps: 0 passport, 1 stamp, 2..4 the bags, 5 keys,
 // 6 finished. The passport and stamp steps run twice (pass 0: the boy's, pass 1:

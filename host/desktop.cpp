@@ -1,5 +1,12 @@
 // The `voyage` program: option parsing, engine set-up, and the frame loop in a window or
 // headless, with the phone side's stand-in, scripts and the trace.
+//
+// In this file, in order:
+//   options        number, window and server parsing, the gate mode, the recording header
+//   the run        Run (window, renderer, phone side, gate, input, recorder), services
+//   usage          usageText and parseOptions
+//   running        openRenderer, launchApp, the frame loop and its pacer, tearDown,
+//                  and runDesktop, which puts them in order
 #include "host/desktop.h"
 
 #include <SDL.h>
@@ -60,6 +67,8 @@ constexpr int kMaxIdleTurns = 100000;
 // most kMaxTransferWaitMs of real time. Each transfer is waited for only that long after
 // its start, so a server that never answers costs it once, not on every frame until the
 // transfer's own limit (a 3-second run took 30 s).
+// ---- options ----
+
 void waitForTransfers() {
     const uint64_t start = SDL_GetTicks64();
     const auto budget = std::chrono::milliseconds(kMaxTransferWaitMs);
@@ -162,6 +171,8 @@ std::string recordingHeader(const DesktopOptions& o, GateMode gate) {
 }
 
 // Everything one run holds; the loop's input paths share it.
+// ---- the run ----
+
 struct Run {
     const DesktopOptions& options;
     std::unique_ptr<PhonePort> phone;
@@ -272,6 +283,8 @@ bool setUpServices(const DesktopOptions& o, std::string& error) {
 }
 
 }  // namespace
+
+// ---- usage ----
 
 std::string usageText() {
     return "usage: voyage [options]\n"
@@ -404,6 +417,8 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
     }
     return ParseOutcome::Run;
 }
+
+// ---- running ----
 
 namespace {
 

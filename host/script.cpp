@@ -1,5 +1,11 @@
 // The script runner: parses the JSON lines up front, then feeds the due commands in as
 // input, one touch event per frame.
+//
+// In this file, in order:
+//   targets              node paths and tags, a node's box and centre
+//   commands             the command record, target and count checks
+//   one parser per ...   the parsers, the command table (name, kind, parser), timing
+//   the script           load, parse, beforeFrame (what is due), starting each kind
 #include "host/script.h"
 
 #include <jansson.h>

@@ -1,4 +1,12 @@
 // The more-games panel of the main menu.
+//
+// In this file, in order:
+//   (top)                the switch table, init: the panel, its nodes, the two requests
+//   the promotion text   the image, the strip and the privacy notice from what is stored
+//   the exit text        the tiled exit dialog (ExitDialog builds and answers it)
+//   touches              the touch tests 1 to 7 of the table in main_ad.h
+//   the back key         cases A to D, the exit dialog opened and closed
+//   small steps          the switch rule, animations, delayed steps
 #include "promotion/main_ad.h"
 
 #include <cstdlib>

@@ -1,5 +1,10 @@
 // The renderer: pixman compositing into a design-size canvas, stretched once to
 // the window size for the window, captures and screenshots.
+//
+// In this file, in order:
+//   (top)          set-up: headless and window renderers, overlays, the canvas
+//   the frame      drawFrame: frame reuse, the scene walk, present, captures
+//   primitives     the quad, sprite, label and fill draws the scene walk calls
 #include "engine/render/renderer.h"
 
 #include <SDL.h>

@@ -78,8 +78,6 @@ constexpr const char* kCheckerSound = "airport/bag-checker.mp3";
 constexpr const char* kBagDoneLine = "airport/s-bags.mp3";
 constexpr const char* kKeysLine = "airport/s-keys.mp3";
 constexpr const char* kKeysSound = "airport/while-picking-keys.mp3";
-constexpr const char* kVoicePrefix = "expression/e";  // + 1..6 + ".mp3"
-constexpr int kFirstVoice = 1, kVoiceCount = 6;
 
 // The fixed parts by role (the class's FixedPart), here without the class name.
 using enum GamePlaySceneAirport::FixedPart;
@@ -245,7 +243,7 @@ void GamePlaySceneAirport::onEnterTransitionDidFinish() {
         glideIn(Document);
         tools_.bob(Document, kBobStep);
         playEffect(kPassportLine, false);
-        startVoiceLines(*this, kVoicePrefix, kFirstVoice, kVoiceCount);
+        startVoiceLines(*this, couple::kCoupleLines);
     });
     runAction(eng::sequence(
         {eng::delay(timelineWait(timeline_.get(), kEnterAnimation, kFrameDivisor, kIntroTail)), i1,

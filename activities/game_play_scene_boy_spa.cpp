@@ -72,8 +72,6 @@ constexpr const char* kWashLine = "boySpa/s-face-soap.mp3";
 constexpr const char* kShowerLine = "boySpa/s-shower.mp3";
 constexpr const char* kTowelLine = "boySpa/s-towel.mp3";
 constexpr const char* kDropSound = "boySpa/drop-sound.mp3";
-constexpr const char* kExpressionPrefix = "expression/b";  // + 1..2 + ".mp3"
-constexpr int kFirstExpression = 1, kExpressionCount = 2;
 constexpr int kExpressionWait = 3, kExpressionSpread = 2;  // seconds: 3 or 4
 
 // Intro.
@@ -220,8 +218,7 @@ void GamePlaySceneBoySpa::onEnterTransitionDidFinish() {
     runAction(eng::sequence({eng::delay(kIntroWait), eng::call([this] {
                                  tools_.bob(Foam, kBobStep);
                                  enableTouch();
-                                 startVoiceLines(*this, kExpressionPrefix, kFirstExpression,
-                                                 kExpressionCount, kExpressionWait,
+                                 startVoiceLines(*this, couple::kBoyLines, kExpressionWait,
                                                  kExpressionSpread);
                              })}));
 }

@@ -44,8 +44,6 @@ constexpr const char* kEnterAnimation = "enter";
 constexpr const char* kBoyAnimation = "breathing";
 
 constexpr const char* kStartLine = "boyDressup/s-start.mp3";
-constexpr const char* kIdlePrefix = "expression/b";  // + 1..2 + ".mp3"
-constexpr int kIdleFirst = 1, kIdleCount = 2;
 constexpr const char* kPickPrefix = "boyDressup/s";  // + 1..4 + ".mp3"
 constexpr int kPickFirst = 1, kPickCount = 4;
 constexpr const char* kCategorySoundFolder = "dressup/";
@@ -149,7 +147,7 @@ void GamePlaySceneDressupBoy::onEnterTransitionDidFinish() {
     stopAllEffect();
     enableTouch();
     playEffect(kStartLine, false);
-    startVoiceLines(*this, kIdlePrefix, kIdleFirst, kIdleCount);
+    startVoiceLines(*this, couple::kBoyLines);
     if (timeline_) timeline_->play(kEnterAnimation, false);
 }
 

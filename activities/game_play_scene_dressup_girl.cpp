@@ -46,8 +46,6 @@ constexpr const char* kGirlAnimation = "breathing1";
 constexpr const char* kStartLine = "girlDressup/start.mp3";
 constexpr const char* kPickLinePrefix = "girlDressup/s";  // + 1..4 + ".mp3"
 constexpr int kPickFirst = 1, kPickLines = 4;
-constexpr const char* kIdleLinePrefix = "expression/g";  // + 1..4 + ".mp3"
-constexpr int kIdleFirst = 1, kIdleLines = 4;
 
 constexpr int kRootZ = 0;
 
@@ -121,11 +119,7 @@ void GamePlaySceneDressupGirl::buildContent() {
 
 void GamePlaySceneDressupGirl::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    stopAllEffect();
-    enableTouch();
-    startVoiceLines(*this, kIdleLinePrefix, kIdleFirst, kIdleLines);
-    playEffect(kStartLine, false);
-    if (timeline_) timeline_->play(kEnterAnimation, false);
+    enterSpeaking(*this, couple::kGirlLines, kStartLine, timeline_.get(), kEnterAnimation);
 }
 
 bool GamePlaySceneDressupGirl::onTouchBegan(const eng::Touch& touch) {

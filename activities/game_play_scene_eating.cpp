@@ -65,8 +65,6 @@ constexpr const char* kStartLine = "eating/s-start.mp3";
 constexpr const char* kBlenderSound = "eating/grander.mp3";
 constexpr const char* kEatPrefix = "eating/eat";  // + 1..3 + ".mp3"
 constexpr int kFirstEat = 1, kEatCount = 3;
-constexpr const char* kVoicePrefix = "expression/e";  // + 1..6 + ".mp3"
-constexpr int kFirstVoice = 1, kVoiceCount = 6;
 constexpr const char* kCameraSound = "camera.mp3";
 constexpr const char* kFrameImage = "frame.png";
 constexpr const char* kJarImages[] = {"scene_eating/m1.png", "scene_eating/m2.png",
@@ -237,7 +235,7 @@ void GamePlaySceneEating::onEnterTransitionDidFinish() {
     runAction(eng::sequence({eng::delay(kStartDelay), eng::call([this] {
                                  items_.bob(kContainer, kContainerBobStep);
                                  enableTouch();
-                                 startVoiceLines(*this, kVoicePrefix, kFirstVoice, kVoiceCount);
+                                 startVoiceLines(*this, couple::kCoupleLines);
                              })}));
 }
 

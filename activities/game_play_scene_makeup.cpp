@@ -59,8 +59,6 @@ constexpr const char* kBrushPrefix = "btnBrush";
 constexpr const char* kStartLine = "makeup/s-start.mp3";
 constexpr const char* kPaintedLinePrefix = "makeup/s";  // + 1..4 + ".mp3"
 constexpr int kPaintedFirst = 1, kPaintedLines = 4;
-constexpr const char* kIdleLinePrefix = "expression/g";  // + 1..4 + ".mp3"
-constexpr int kIdleFirst = 1, kIdleLines = 4;
 
 constexpr int kRootZ = 0;
 constexpr int kHeldBrushZ = 10;
@@ -156,11 +154,7 @@ void GamePlaySceneMakeup::buildContent() {
 
 void GamePlaySceneMakeup::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    stopAllEffect();
-    enableTouch();
-    startVoiceLines(*this, kIdleLinePrefix, kIdleFirst, kIdleLines);
-    playEffect(kStartLine, false);
-    if (timeline_) timeline_->play(kEnterAnimation, false);
+    enterSpeaking(*this, couple::kGirlLines, kStartLine, timeline_.get(), kEnterAnimation);
 }
 
 bool GamePlaySceneMakeup::onTouchBegan(const eng::Touch& touch) {

@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kStartAnimation = "AnimStart";
 constexpr const char* kBreathing = "breathing1";
-constexpr const char* kVoicePrefix = "expression/g";
-constexpr int kFirstVoice = 1, kVoiceCount = 4;
 
 }  // namespace
 
@@ -77,8 +75,7 @@ void startSpaPlay(Animations& layer, ToolSteps& tools, int first) {
     layer.runAction(eng::sequence({eng::delay(spa::kPlayDelay), eng::call([self, steps, first] {
                                        steps->bob(first, spa::kBobTime);
                                        self->enableTouch();
-                                       startVoiceLines(*self, kVoicePrefix, kFirstVoice,
-                                                       kVoiceCount);
+                                       startVoiceLines(*self, couple::kGirlLines);
                                    })}));
 }
 

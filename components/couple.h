@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 
+#include "components/voice_lines.h"
+
 class EyeFollowers;
 namespace eng {
 class Node;
@@ -19,6 +21,11 @@ namespace couple {
 inline constexpr const char* kGirlFile = "main/girl1.csb";
 inline constexpr const char* kBoyFile = "main/boy.csb";
 inline constexpr float kEyeReach = 5;  // points a pupil moves towards the finger, at most
+
+// Their idle voice lines: the girl's, the boy's, and the two together.
+inline constexpr VoiceLines kGirlLines{"expression/g", 1, 4};
+inline constexpr VoiceLines kBoyLines{"expression/b", 1, 2};
+inline constexpr VoiceLines kCoupleLines{"expression/e", 1, 6};
 
 // Chains of child tags below the girl's node.
 inline constexpr int kGirlBody[] = {339, 53, 54};

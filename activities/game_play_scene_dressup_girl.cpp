@@ -127,9 +127,8 @@ bool GamePlaySceneDressupGirl::onTouchBegan(const eng::Touch& touch) {
     eyes_.follow(*this, p);
     startSparkleAt(p);
     if (!touchGate) return true;
-    if (grid_.touchCategory(p)) return false;
-    if (grid_.touchArrows(p)) return false;
-    const int n = grid_.thumbnailAt(p);
+    const int n = grid_.touchRules(p);
+    if (n == ItemGrid::kTaken) return false;
     if (n >= 0) pickItem(n);
     return true;
 }

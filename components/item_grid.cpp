@@ -201,3 +201,8 @@ bool ItemGrid::markDone(int category) {
     if (category >= 0 && category < static_cast<int>(done_.size())) done_[category] = true;
     return std::all_of(done_.begin(), done_.end(), [](bool d) { return d; });
 }
+
+int ItemGrid::touchRules(eng::Vec2 p) {
+    if (touchCategory(p) || touchArrows(p)) return kTaken;
+    return thumbnailAt(p);
+}

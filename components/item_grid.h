@@ -73,6 +73,11 @@ class ItemGrid {
     bool touchArrows(eng::Vec2 p);
     // Rule 4: the first visible thumbnail of the current category under p, or -1.
     int thumbnailAt(eng::Vec2 p) const;
+    // Rules 1 to 4 in order, for a scene with no test of its own between them: kTaken
+    // when a category button or an arrow took the touch (the handler returns false),
+    // else the thumbnail under p, or -1.
+    static constexpr int kTaken = -2;
+    int touchRules(eng::Vec2 p);
     // Pick steps 1 to 4 for item n of the current category: "selection.mp3", sparkle
     // stops, (dress-ups) burst and "completion.mp3", camera shown, target shown with
     // the full picture. The caller makes its reaction and calls gridFunOut.

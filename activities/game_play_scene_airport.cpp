@@ -263,8 +263,7 @@ bool GamePlaySceneAirport::isArriving(int i) const {
 
 bool GamePlaySceneAirport::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
 
     const int s = step();

@@ -227,8 +227,7 @@ void GamePlaySceneBoySpa::onEnterTransitionDidFinish() {
 
 bool GamePlaySceneBoySpa::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
     const int step = tools_.step();
     if (step >= Done || !tools_.hits(step, p)) return true;

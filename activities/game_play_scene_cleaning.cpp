@@ -283,12 +283,7 @@ bool GamePlaySceneCleaning::touchGrid(eng::Vec2 p) {
     if (grid_.touchCategory(p)) return false;
     if (grid_.touchArrows(p)) return false;
     const int n = grid_.thumbnailAt(p);
-    if (n >= 0) {
-        const int c = grid_.currentCategory();
-        grid_.pick(n, frame_.buttons.camera);
-        grid_.gridFunOut();
-        picked(c);
-    }
+    if (n >= 0) picked(grid_.pickAndClose(n, frame_.buttons.camera));
     return true;
 }
 

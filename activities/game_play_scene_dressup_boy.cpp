@@ -153,17 +153,11 @@ void GamePlaySceneDressupBoy::onEnterTransitionDidFinish() {
 
 bool GamePlaySceneDressupBoy::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
     const int n = grid_.touchRules(p);
     if (n == ItemGrid::kTaken) return false;
-    if (n >= 0) {
-        const int c = grid_.currentCategory();
-        grid_.pick(n, frame_.buttons.camera);
-        grid_.gridFunOut();
-        picked(c);
-    }
+    if (n >= 0) picked(grid_.pickAndClose(n, frame_.buttons.camera));
     return true;
 }
 

@@ -124,8 +124,7 @@ void GamePlaySceneDressupGirl::onEnterTransitionDidFinish() {
 
 bool GamePlaySceneDressupGirl::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
     const int n = grid_.touchRules(p);
     if (n == ItemGrid::kTaken) return false;
@@ -134,9 +133,7 @@ bool GamePlaySceneDressupGirl::onTouchBegan(const eng::Touch& touch) {
 }
 
 void GamePlaySceneDressupGirl::pickItem(int n) {
-    const int c = grid_.currentCategory();
-    grid_.pick(n, frame_.buttons.camera);
-    grid_.gridFunOut();
+    const int c = grid_.pickAndClose(n, frame_.buttons.camera);
     // The dress replaces the girl's own clothes for the rest of the visit.
     if (c == kDress && dressCover_) dressCover_->setVisible(false);
     playRandomExpression(kPickLinePrefix, kPickFirst, kPickLines);

@@ -241,8 +241,7 @@ void GamePlaySceneEating::onEnterTransitionDidFinish() {
 
 bool GamePlaySceneEating::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
 
     const int step = items_.step();

@@ -159,8 +159,7 @@ void GamePlaySceneMakeup::onEnterTransitionDidFinish() {
 
 bool GamePlaySceneMakeup::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
 
     if (grid_.touchCategory(p)) {

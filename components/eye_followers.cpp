@@ -34,3 +34,8 @@ void EyeFollowers::follow(Animations& layer, eng::Vec2 touch) {
 void EyeFollowers::rest() {
     for (const Eye& e : eyes_) e.node->setPosition(e.rest);
 }
+
+void EyeFollowers::fingerDown(Animations& layer, eng::Vec2 p) {
+    follow(layer, p);
+    layer.startSparkleAt(p);
+}

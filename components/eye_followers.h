@@ -26,6 +26,8 @@ class EyeFollowers {
 
     // iMover(reach, eye, rest, touch) on every eye.
     void follow(Animations& layer, eng::Vec2 touch);
+    // A finger comes down at p: every eye follows it and the layer's sparkle starts there.
+    void fingerDown(Animations& layer, eng::Vec2 p);
     // Every eye back at its resting place at once.
     void rest();
 

@@ -206,3 +206,10 @@ int ItemGrid::touchRules(eng::Vec2 p) {
     if (touchCategory(p) || touchArrows(p)) return kTaken;
     return thumbnailAt(p);
 }
+
+int ItemGrid::pickAndClose(int n, eng::MenuItem* camera) {
+    const int c = currentCategory();
+    pick(n, camera);
+    gridFunOut();
+    return c;
+}

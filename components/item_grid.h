@@ -82,6 +82,8 @@ class ItemGrid {
     // stops, (dress-ups) burst and "completion.mp3", camera shown, target shown with
     // the full picture. The caller makes its reaction and calls gridFunOut.
     void pick(int n, eng::MenuItem* camera);
+    // The pick of item n, then gridFunOut; returns the category it was picked in.
+    int pickAndClose(int n, eng::MenuItem* camera);
 
     // Marks category c done (worn, painted, chosen); true when every category is done.
     bool markDone(int category);

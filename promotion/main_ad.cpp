@@ -125,6 +125,36 @@ bool mainAd::init(eng::Menu* menu, eng::Layer* layer) {
     switch2_ = true;
     noticeOpen_ = false;
 
+    // 4 to 6. The panel and its nodes.
+    buildPanel();
+
+    // 7.
+    after(kTouchOnDelay, [this] { enableSceneTouch(); });
+
+    // 8. The promotion text.
+    if (s.getString("rulesMetaResponce", kNull) == kNull) {
+        loadDefault();
+    } else {
+        askServer(kPromotionFilePath, false);
+    }
+
+    // 9. No exit dialog yet.
+    dialogNotBuilt_ = true;
+    firstPress_ = false;
+
+    // 10. The exit text. The plain dialog is there from the first frame either way: the
+    // back key must not wait for the exit text, which a server that hangs holds back for
+    // its whole time limit. The tiled dialog takes over when the text arrives.
+    if (!tilesReady_) {
+        loadDefault2();
+    } else {
+        buildPlainDialog();
+        askServer(kExitFilePath, true);
+    }
+    return true;
+}
+
+void mainAd::buildPanel() {
     // 4. The panel, everything out of view at frame 0.
     const DialogFile panel = addDialogFile(this, kPanelFile, kCentre, kGlobalZ, "more-games panel",
                                            "the panel shows nothing");
@@ -162,31 +192,6 @@ bool mainAd::init(eng::Menu* menu, eng::Layer* layer) {
         strip_->setVisible(false);
         strip_->setOpacity(0);
     }
-
-    // 7.
-    after(kTouchOnDelay, [this] { enableSceneTouch(); });
-
-    // 8. The promotion text.
-    if (s.getString("rulesMetaResponce", kNull) == kNull) {
-        loadDefault();
-    } else {
-        askServer(kPromotionFilePath, false);
-    }
-
-    // 9. No exit dialog yet.
-    dialogNotBuilt_ = true;
-    firstPress_ = false;
-
-    // 10. The exit text. The plain dialog is there from the first frame either way: the
-    // back key must not wait for the exit text, which a server that hangs holds back for
-    // its whole time limit. The tiled dialog takes over when the text arrives.
-    if (!tilesReady_) {
-        loadDefault2();
-    } else {
-        buildPlainDialog();
-        askServer(kExitFilePath, true);
-    }
-    return true;
 }
 
 void mainAd::askServer(const char* path, bool exitText) {

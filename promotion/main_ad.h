@@ -115,6 +115,9 @@ class mainAd : public loadAd {
     // The plain dialog and the back key, leaving the second-press flag as it is.
     void buildPlainDialog();
     void registerKeyListener();
+    // Set-up steps 4 to 6: the panel's scene file (everything out of view at frame 0),
+    // its nodes, and the pictures that are not stored kept out of sight.
+    void buildPanel();
     void askServer(const char* path, bool exitText);
     void readPromotionText(const std::string& text);
     void showStoredStrip();

@@ -307,14 +307,14 @@ bool parseQuit(const json_t*, const json_t* v, Script::Command&, std::string& er
 using CommandParser = bool (*)(const json_t* obj, const json_t* value, Script::Command& c,
                                std::string& error);
 
-struct CommandSpec {
+struct CommandEntry {
     const char* name;  // the command's key on a line
     Kind kind;
     CommandParser parse;
 };
 
 // Every command a line may hold, in the order the guide and the messages list them.
-constexpr CommandSpec kCommandTable[] = {
+constexpr CommandEntry kCommandTable[] = {
     {"tap", Kind::Tap, parseTap},
     {"drag", Kind::Drag, parseDrag},
     {"rub", Kind::Rub, parseRub},
@@ -327,18 +327,18 @@ constexpr CommandSpec kCommandTable[] = {
     {"quit", Kind::Quit, parseQuit},
 };
 
-const CommandSpec* commandNamed(const char* key) {
-    for (const CommandSpec& spec : kCommandTable) {
-        if (std::string_view(spec.name) == key) return &spec;
+const CommandEntry* commandNamed(const char* key) {
+    for (const CommandEntry& entry : kCommandTable) {
+        if (std::string_view(entry.name) == key) return &entry;
     }
     return nullptr;
 }
 
 std::string commandNames() {
     std::string names;
-    for (const CommandSpec& spec : kCommandTable) {
+    for (const CommandEntry& entry : kCommandTable) {
         if (!names.empty()) names += ", ";
-        names += spec.name;
+        names += entry.name;
     }
     return names;
 }
@@ -352,18 +352,18 @@ bool isTimingOrOption(const char* key) {
 }
 
 // The line's one command, or null with `error` set.
-const CommandSpec* findCommand(const json_t* obj, std::string& error) {
-    const CommandSpec* found = nullptr;
+const CommandEntry* findCommand(const json_t* obj, std::string& error) {
+    const CommandEntry* found = nullptr;
     const char* key;
     json_t* value;
     json_object_foreach(const_cast<json_t*>(obj), key, value) {
-        if (const CommandSpec* spec = commandNamed(key)) {
+        if (const CommandEntry* entry = commandNamed(key)) {
             if (found) {
                 error = std::string("two commands on one line (\"") + found->name + "\" and \"" +
                         key + "\")";
                 return nullptr;
             }
-            found = spec;
+            found = entry;
         } else if (!isTimingOrOption(key)) {
             error = std::string("unknown key \"") + key + "\"";
             return nullptr;
@@ -412,12 +412,12 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
         error = "each line is one JSON object";
         return false;
     }
-    const CommandSpec* spec = findCommand(obj, error);
-    if (!spec) return false;
-    c.name = spec->name;
-    c.kind = spec->kind;
+    const CommandEntry* entry = findCommand(obj, error);
+    if (!entry) return false;
+    c.name = entry->name;
+    c.kind = entry->kind;
     if (!parseTiming(obj, c, error)) return false;
-    return spec->parse(obj, json_object_get(obj, spec->name), c, error);
+    return entry->parse(obj, json_object_get(obj, entry->name), c, error);
 }
 
 }  // namespace

@@ -1,5 +1,12 @@
 // The `voyage` program: option parsing, engine set-up, and the frame loop in a window or
 // headless, with the phone side's stand-in, scripts and the trace.
+//
+// In this file, in order:
+//   options        number, window and server parsing, the gate mode, the recording header
+//   the run        Run (window, renderer, phone side, gate, input, recorder), services
+//   usage          usageText and parseOptions
+//   running        openRenderer, launchApp, the frame loop and its pacer, tearDown,
+//                  and runDesktop, which puts them in order
 #include "host/desktop.h"
 
 #include <SDL.h>
@@ -60,6 +67,8 @@ constexpr int kMaxIdleTurns = 100000;
 // most kMaxTransferWaitMs of real time. Each transfer is waited for only that long after
 // its start, so a server that never answers costs it once, not on every frame until the
 // transfer's own limit (a 3-second run took 30 s).
+// ---- options ----
+
 void waitForTransfers() {
     eng::waitForYoungTransfers(std::chrono::milliseconds(kMaxTransferWaitMs));
 }
@@ -157,6 +166,8 @@ std::string recordingHeader(const DesktopOptions& o, GateMode gate) {
 }
 
 // Everything one run holds; the loop's input paths share it.
+// ---- the run ----
+
 struct Run {
     const DesktopOptions& options;
     std::unique_ptr<PhonePort> phone;
@@ -267,6 +278,8 @@ bool setUpServices(const DesktopOptions& o, std::string& error) {
 }
 
 }  // namespace
+
+// ---- usage ----
 
 std::string usageText() {
     return "usage: voyage [options]\n"
@@ -400,6 +413,150 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
     return ParseOutcome::Run;
 }
 
+// ---- running ----
+
+namespace {
+
+// The window or the headless canvas, and the renderer over it; false (said on standard
+// error) when there is none.
+bool openRenderer(Run& run, const DesktopOptions& options) {
+    if (options.headless) {
+        run.renderer = eng::Renderer::createHeadless(options.windowW, options.windowH);
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "voyage: cannot start the video system: %s (try --headless)\n",
+                         SDL_GetError());
+            return false;
+        }
+        run.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.windowW, options.windowH, SDL_WINDOW_SHOWN);
+        if (!run.window) {
+            std::fprintf(stderr, "voyage: cannot open a %dx%d window: %s (try --headless)\n",
+                         options.windowW, options.windowH, SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        run.renderer = eng::Renderer::createForWindow(run.window);
+    }
+    if (!run.renderer) {
+        std::fprintf(stderr, "voyage: cannot make a renderer\n");
+        if (run.window) SDL_DestroyWindow(run.window);
+        return false;
+    }
+    return true;
+}
+
+// The application object and its launch; a failure ends the run at its first frame.
+void launchApp(Run& run, const DesktopOptions& options, const AppFactory& makeApp) {
+    if (options.demo) {
+        run.app = std::make_unique<DemoApp>();
+    } else {
+        run.app = makeApp();
+    }
+    if (!run.app) {
+        eng::log("voyage: no application object");
+        eng::director().end(kExitFailure);
+        return;
+    }
+    run.app->initGLContextAttrs();
+    if (!run.app->applicationDidFinishLaunching()) {
+        eng::log("voyage: the application's launch failed");
+        eng::director().end(kExitFailure);
+    }
+    // The launch scene has written the per-launch defaults; the chosen scene takes
+    // over before the first frame.
+    if (!options.start.empty()) eng::director().replaceScene(createSceneByName(options.start));
+}
+
+// Real-time pacing at the frame interval; after a long stall it starts afresh rather
+// than racing to catch up.
+class Pacer {
+  public:
+    void wait() {
+        const double interval = eng::director().frameInterval();
+        deadline_ += static_cast<uint64_t>(interval * static_cast<double>(ticksPerSecond_));
+        const uint64_t t = SDL_GetPerformanceCounter();
+        if (t < deadline_) {
+            SDL_Delay(static_cast<Uint32>((deadline_ - t) * 1000 / ticksPerSecond_));
+        } else if (t - deadline_ > static_cast<uint64_t>(kMaxLag * ticksPerSecond_)) {
+            deadline_ = t;
+        }
+    }
+
+  private:
+    const uint64_t ticksPerSecond_ = SDL_GetPerformanceFrequency();
+    uint64_t deadline_ = SDL_GetPerformanceCounter();
+};
+
+// The frame loop, until the game ends, the script is done or the time is up.
+void runFrames(Run& run, const DesktopOptions& options, Script* script, Tour* tour) {
+    std::optional<double> endAt = options.seconds;
+    if (options.headless && !endAt && !script) endAt = kDefaultHeadlessSeconds;
+    ScriptHost scriptHost = run.scriptHost();
+    Pacer pacer;
+    int idleTurns = 0;
+
+    while (!run.stop) {
+        if (run.window) run.pollWindowEvents();
+        if (run.stop) break;
+        if (script) script->beforeFrame(scriptHost);
+        if (run.stop) break;
+        // Unpaced, the game would outrun the network by thousands of frames; waiting
+        // for the transfers under way makes their answers arrive on the frame after
+        // the request, whatever the machine. A slow peer costs real time, not frames.
+        if (options.headless && !options.realtime) waitForTransfers();
+        uint64_t before = eng::director().frame();
+        // A turn in the background is a frame of the script's clock, not of the game's.
+        if (run.inBackground) run.backgroundSeconds += eng::director().frameInterval();
+        eng::director().step();  // the stand-in's answers run at its end
+        run.input->cancelTouchUnderOverlay();
+        if (tour) run.renderer->setAlwaysDraw(tour->wantsFrame());
+        run.renderer->drawFrame();
+        if (tour) tour->frameDrawn(*run.renderer);
+        if (run.stop) break;
+
+        const double now = eng::director().time();
+        if (endAt && now + kTimeEpsilon >= *endAt) {
+            run.quit();
+        } else if (options.headless && !options.seconds && script && script->finished()) {
+            run.quit();
+        }
+        // In the background the script may still have a foreground to come.
+        const bool waitingForForeground = run.inBackground && script && !script->finished();
+        if (options.headless && !waitingForForeground) {
+            idleTurns = eng::director().frame() == before ? idleTurns + 1 : 0;
+            if (idleTurns > kMaxIdleTurns) {
+                eng::log(
+                    "voyage: the frame loop is stopped and nothing can restart it headless; "
+                    "ending");
+                eng::director().end(kExitFailure);
+            }
+        }
+        if (!options.headless || options.realtime) pacer.wait();
+    }
+}
+
+// Teardown: the game's objects go while the engine still stands.
+void tearDown(Run& run) {
+    eng::settings().flush();
+    eng::HttpClient::destroyInstance();
+    // The promotion catalogue's downloader lives as long as the process; its thread goes now.
+    eng::stopTransferWorkers();
+    eng::director().reset();
+    eng::mainQueue().clear();
+    eng::clearCaptures();
+    run.app.reset();
+    eng::audio().shutdown();
+    run.renderer.reset();
+    if (run.window) {
+        SDL_DestroyWindow(run.window);
+        // All of SDL: its desktop helpers (D-Bus and the like) go only with SDL_Quit.
+        SDL_Quit();
+    }
+}
+
+}  // namespace
+
 int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
                const PhoneFactory& makePhone) {
     auto usageError = [](const std::string& what) {
@@ -449,132 +606,22 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
     });
     run.phone->install();
 
-    if (options.headless) {
-        run.renderer = eng::Renderer::createHeadless(options.windowW, options.windowH);
-    } else {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "voyage: cannot start the video system: %s (try --headless)\n",
-                         SDL_GetError());
-            return kExitFailure;
-        }
-        run.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.windowW, options.windowH, SDL_WINDOW_SHOWN);
-        if (!run.window) {
-            std::fprintf(stderr, "voyage: cannot open a %dx%d window: %s (try --headless)\n",
-                         options.windowW, options.windowH, SDL_GetError());
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return kExitFailure;
-        }
-        run.renderer = eng::Renderer::createForWindow(run.window);
-    }
-    if (!run.renderer) {
-        std::fprintf(stderr, "voyage: cannot make a renderer\n");
-        if (run.window) SDL_DestroyWindow(run.window);
-        return kExitFailure;
-    }
+    if (!openRenderer(run, options)) return kExitFailure;
     run.renderer->addOverlay([&run](eng::Renderer& r) {
         run.phone->draw(r);
         run.gate.draw(r);
     });
     eng::audio().init(!options.headless);
+    launchApp(run, options, makeApp);
 
-    if (options.demo) {
-        run.app = std::make_unique<DemoApp>();
-    } else {
-        run.app = makeApp();
-    }
-    if (!run.app) {
-        eng::log("voyage: no application object");
-        eng::director().end(kExitFailure);
-    } else {
-        run.app->initGLContextAttrs();
-        if (!run.app->applicationDidFinishLaunching()) {
-            eng::log("voyage: the application's launch failed");
-            eng::director().end(kExitFailure);
-        }
-        // The launch scene has written the per-launch defaults; the chosen scene takes
-        // over before the first frame.
-        if (!options.start.empty()) eng::director().replaceScene(createSceneByName(options.start));
-    }
-
-    std::optional<double> endAt = options.seconds;
-    if (options.headless && !endAt && !haveScript) endAt = kDefaultHeadlessSeconds;
-    ScriptHost scriptHost = run.scriptHost();
-    const uint64_t ticksPerSecond = SDL_GetPerformanceFrequency();
-    uint64_t deadline = SDL_GetPerformanceCounter();
-    int idleTurns = 0;
-
-    while (!run.stop) {
-        if (run.window) run.pollWindowEvents();
-        if (run.stop) break;
-        if (haveScript) script.beforeFrame(scriptHost);
-        if (run.stop) break;
-        // Unpaced, the game would outrun the network by thousands of frames; waiting
-        // for the transfers under way makes their answers arrive on the frame after
-        // the request, whatever the machine. A slow peer costs real time, not frames.
-        if (options.headless && !options.realtime) waitForTransfers();
-        uint64_t before = eng::director().frame();
-        // A turn in the background is a frame of the script's clock, not of the game's.
-        if (run.inBackground) run.backgroundSeconds += eng::director().frameInterval();
-        eng::director().step();  // the stand-in's answers run at its end
-        run.input->cancelTouchUnderOverlay();
-        if (tour) run.renderer->setAlwaysDraw(tour->wantsFrame());
-        run.renderer->drawFrame();
-        if (tour) tour->frameDrawn(*run.renderer);
-        if (run.stop) break;
-
-        const double now = eng::director().time();
-        if (endAt && now + kTimeEpsilon >= *endAt) {
-            run.quit();
-        } else if (options.headless && !options.seconds && haveScript && script.finished()) {
-            run.quit();
-        }
-        // In the background the script may still have a foreground to come.
-        const bool waitingForForeground = run.inBackground && haveScript && !script.finished();
-        if (options.headless && !waitingForForeground) {
-            idleTurns = eng::director().frame() == before ? idleTurns + 1 : 0;
-            if (idleTurns > kMaxIdleTurns) {
-                eng::log(
-                    "voyage: the frame loop is stopped and nothing can restart it headless; "
-                    "ending");
-                eng::director().end(kExitFailure);
-            }
-        }
-        if (!options.headless || options.realtime) {
-            // Real-time pacing at the frame interval; after a long stall start afresh rather
-            // than racing to catch up.
-            double interval = eng::director().frameInterval();
-            deadline += static_cast<uint64_t>(interval * static_cast<double>(ticksPerSecond));
-            uint64_t t = SDL_GetPerformanceCounter();
-            if (t < deadline) {
-                SDL_Delay(static_cast<Uint32>((deadline - t) * 1000 / ticksPerSecond));
-            } else if (t - deadline > static_cast<uint64_t>(kMaxLag * ticksPerSecond)) {
-                deadline = t;
-            }
-        }
-    }
+    runFrames(run, options, haveScript ? &script : nullptr, tour.get());
 
     if (tour && !tour->write(error)) {
         std::fprintf(stderr, "voyage: %s\n", error.c_str());
         if (run.status == 0) run.status = kExitFailure;
     }
     run.recorder.close();
-    // Teardown: the game's objects go while the engine still stands.
-    eng::settings().flush();
-    eng::HttpClient::destroyInstance();
-    // The promotion catalogue's downloader lives as long as the process; its thread goes now.
-    eng::stopTransferWorkers();
-    eng::director().reset();
-    eng::mainQueue().clear();
-    eng::clearCaptures();
-    run.app.reset();
-    eng::audio().shutdown();
-    run.renderer.reset();
-    if (run.window) {
-        SDL_DestroyWindow(run.window);
-        // All of SDL: its desktop helpers (D-Bus and the like) go only with SDL_Quit.
-        SDL_Quit();
-    }
+    tearDown(run);
     traceWriter.close();
     return run.status;
 }

@@ -150,6 +150,24 @@ class Renderer {
     void fillQuadNow(const Affine& world, Rect local, Color4 color);
     void drawQuadNow(const Texture& texture, Rect source, const Affine& world, Rect local,
                      float alpha, Color3 tint);
+    // Where a quad lands: the texels it reads (whole, inside the texture), its map to
+    // canvas pixels, its whole-pixel box before clipping and the box clipped to the canvas.
+    struct QuadPlace {
+        int ix0 = 0, iy0 = 0, subW = 0, subH = 0;
+        bool whole = false;    // it reads the whole texture
+        bool upright = false;  // no rotation or skew on the canvas
+        Affine toCanvas;
+        int bx0 = 0, by0 = 0, bw = 0, bh = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // False when the quad reads no texel or lands off the canvas.
+    [[nodiscard]] bool placeQuad(const Texture& texture, Rect source, const Affine& world,
+                                 Rect local, QuadPlace& q) const;
+    // The three ways to draw it: a small white picture through its alpha mask, our own
+    // bilinear blit (rotated or tinted), pixman's blits (upright and untinted).
+    void drawMaskedQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
+    void drawBlitQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
+    void drawPixmanQuad(const Texture& texture, const QuadPlace& q, float alpha);
     Renderer(int windowW, int windowH);
     void resizeCanvas();
     void renderFrame(bool overlays);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 namespace fs = std::filesystem;

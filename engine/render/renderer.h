@@ -3,6 +3,8 @@
 // size, with pixman. Headless, the frame stays in memory; with a window, it is
 // uploaded as one streaming texture that SDL stretches to the window. Captures
 // and screenshots stretch the design frame once to the window size (exact fit).
+// Asked for the GLES backend, it hands the same drawing calls to the GPU instead
+// (draw_backend.h), and draws in software again when the GPU fails.
 //
 // Why one canvas at the design size: scaling each sprite to the window costs
 // several times more than drawing it 1:1, and SDL's own software triangle path
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/render/draw_backend.h"
 
 struct SDL_Window;
 union pixman_image;
@@ -29,11 +32,15 @@ class Texture;
 class Renderer {
   public:
     // An offscreen renderer for a window size in pixels (captures and screenshots
-    // come out at that size).
-    static std::unique_ptr<Renderer> createHeadless(int windowW, int windowH);
+    // come out at that size). Asked for GLES, it draws through EGL with no display,
+    // or in software, with one log line saying why, when no context can be made.
+    static std::unique_ptr<Renderer> createHeadless(int windowW, int windowH,
+                                                    RenderBackend backend = RenderBackend::Software);
     // Draws into the host's window (the host keeps owning it); null, logged, when no
-    // SDL renderer can be made for it.
-    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window);
+    // SDL renderer can be made for it. GLES needs a window made with SDL_WINDOW_OPENGL;
+    // without a context there, it draws in software, saying why in one log line.
+    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window,
+                                                     RenderBackend backend = RenderBackend::Software);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -59,6 +66,10 @@ class Renderer {
     int windowWidth() const { return windowW_; }
     int windowHeight() const { return windowH_; }
     bool isHeadless() const { return window_ == nullptr; }
+    // What draws now (a GLES renderer whose GPU failed draws in software).
+    RenderBackend backend() const { return gpu_ ? RenderBackend::Gles : RenderBackend::Software; }
+    // The GPU's draw calls and uploads for the last frame (zero in software).
+    DrawStats drawStats() const { return gpu_ ? gpu_->stats() : DrawStats{}; }
 
     // ---- Drawing primitives, in design points (origin bottom left, y up) ----
     void fillRect(Rect design, Color4 color);
@@ -79,7 +90,8 @@ class Renderer {
     // Design-size canvas: premultiplied ARGB words, top row first.
     int canvasWidth() const { return canvasW_; }
     int canvasHeight() const { return canvasH_; }
-    const uint32_t* canvasPixels() const { return canvas_.data(); }
+    // (On the GPU, read back when asked.)
+    const uint32_t* canvasPixels() const;
     // The canvas stretched to the window size (exact fit); for captures and tests.
     // Pixels are opaque ARGB words, top row first.
     const std::vector<uint32_t>& stretchToWindow();
@@ -110,8 +122,8 @@ class Renderer {
   private:
     struct Pixman;
     struct Window;
-    struct Command;
-    struct Box;
+    using Command = DrawCommand;
+    using Box = DrawBox;
     // Notes one drawing call; true when it must be drawn now (no last frame to
     // compare with).
     bool note(Command command);
@@ -136,6 +148,9 @@ class Renderer {
     Renderer(int windowW, int windowH);
     void resizeCanvas();
     void present();
+    // The GPU's frame finished: false when it failed and the software path took over.
+    bool finishGpuFrame();
+    void fallBackToSoftware(const std::string& why);
     void compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                         float alpha, bool opaque);
     pixman_image* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
@@ -153,6 +168,9 @@ class Renderer {
     std::vector<uint32_t> stretched_;
     std::unique_ptr<Pixman> pix_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<DrawBackend> gpu_;
+    mutable std::vector<uint32_t> gpuCanvas_;
+    mutable bool gpuCanvasFresh_ = false;
     std::vector<std::function<void(Renderer&)>> overlays_;
     bool alwaysDraw_ = false;
     bool stretchedFresh_ = false;

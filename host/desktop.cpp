@@ -388,6 +388,10 @@ std::string usageText() {
            "  --tour DIR                picture every scene the run visits: DIR/sheet.png (a\n"
            "                            labelled contact sheet), DIR/tiles.json and, without\n"
            "                            --trace, DIR/trace.jsonl (tools/tour.sh: the trip)\n"
+           "  --renderer NAME           what draws the frames: software (the default) or gles\n"
+           "                            (OpenGL ES 2: in a window through SDL's GL context,\n"
+           "                            headless through EGL with no display); without a\n"
+           "                            GLES context it draws in software, saying why\n"
            "  --parental-gate MODE      before a link leaves the game: pass, fail, off, ask\n"
            "                            (a grown-up's task in the window) or script (the\n"
            "                            script's \"gate\" lines answer); default ask in a\n"
@@ -444,6 +448,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
             GateMode mode;
             if (!parseGateMode(value, mode)) return bad("pass, fail, off, ask or script");
             o.parentalGate = mode;
+        } else if (arg == "--renderer") {
+            if (!need("software or gles")) return ParseOutcome::BadUsage;
+            if (!eng::parseRenderBackend(value, o.renderer)) return bad("software or gles");
         } else if (arg == "--start") {
             if (!need("a scene class name")) return ParseOutcome::BadUsage;
             if (!*value) return bad("a scene class name");
@@ -524,7 +531,8 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
     run.phone->install();
 
     if (options.headless) {
-        run.renderer = eng::Renderer::createHeadless(options.windowW, options.windowH);
+        run.renderer =
+            eng::Renderer::createHeadless(options.windowW, options.windowH, options.renderer);
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "voyage: cannot start the video system: %s (try --headless)\n",

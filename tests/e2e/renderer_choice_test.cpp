@@ -1,0 +1,93 @@
+// `voyage --renderer gles` through the built program: the whole trip plays headless
+// on the GPU (EGL with no display) with the same trace as in software, and the photo
+// it saves is alike within the comparison tolerance; where no GLES context can be
+// made, the run draws in software after one line saying why.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/trace_compare.h"
+#include "tests/e2e/voyage_run.h"
+#include "tests/engine/platform/platform_test_support.h"
+#include "tests/engine/render/frame_diff.h"
+#include "tests/engine/render/render_test_util.h"
+
+namespace {
+
+using platform_test::ScratchDir;
+
+const std::string kTrip = VOYAGE_SOURCE_DIR "/tests/e2e/whole_trip.script";
+constexpr const char* kPhoto = "GalleryImageName.png";  // the photo result's picture
+
+struct Played {
+    e2e::Result result;
+    std::vector<std::string> trace;
+};
+
+Played play(const ScratchDir& dir, const std::string& name, const std::string& options) {
+    const std::string data = dir.path() + "/" + name;
+    Played p;
+    p.result = e2e::runVoyage("--headless --data " + data + " --script " + kTrip + " --trace " +
+                              data + ".jsonl " + options);
+    p.trace = e2e::traceLines(data + ".jsonl", data);
+    return p;
+}
+
+std::vector<uint32_t> pixels(const std::string& path, int& w, int& h) {
+    test::Png png(path);
+    w = png.width();
+    h = png.height();
+    std::vector<uint32_t> out;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const test::Rgb c = png.at(x, y);
+            out.push_back(0xff000000u | static_cast<uint32_t>(c.r) << 16 |
+                          static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b));
+        }
+    }
+    return out;
+}
+
+TEST(RendererChoice, TheWholeTripOnTheGpuHasTheSameTraceAndPhoto) {
+    ScratchDir dir;
+    Played software = play(dir, "software", "");
+    Played gles = play(dir, "gles", "--renderer gles");
+    ASSERT_EQ(software.result.status, 0) << software.result.output;
+    ASSERT_EQ(gles.result.status, 0) << gles.result.output;
+    ASSERT_GT(software.trace.size(), 1000u);
+    EXPECT_EQ(e2e::firstDifference(software.trace, gles.trace), "");
+
+    int sw = 0, sh = 0, gw = 0, gh = 0;
+    const auto a = pixels(dir.path() + "/software/" + kPhoto, sw, sh);
+    const auto b = pixels(dir.path() + "/gles/" + kPhoto, gw, gh);
+    ASSERT_GT(sw, 0) << "no photo saved";
+    ASSERT_EQ(gw, sw);
+    ASSERT_EQ(gh, sh);
+    const auto diff = test::diffFrames(a, b);
+    EXPECT_TRUE(diff.withinTolerance()) << diff;
+}
+
+TEST(RendererChoice, WithoutAGlesContextOneLineSaysWhyAndSoftwareDraws) {
+    ScratchDir dir;
+    Played software = play(dir, "software", "--seconds 15");
+    // The EGL dispatcher then finds no driver at all: no display, no context.
+    setenv("__EGL_VENDOR_LIBRARY_FILENAMES", (dir.path() + "/no-such-driver.json").c_str(), 1);
+    Played fallback = play(dir, "fallback", "--seconds 15 --renderer gles");
+    unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+    ASSERT_EQ(fallback.result.status, 0) << fallback.result.output;
+    ASSERT_FALSE(fallback.trace.empty());
+    const std::string& first = fallback.trace.front();
+    EXPECT_NE(first.find("\"ev\":\"log\""), std::string::npos) << first;
+    EXPECT_NE(first.find("renderer: no GLES context ("), std::string::npos) << first;
+    EXPECT_NE(first.find("); drawing in software"), std::string::npos) << first;
+    EXPECT_EQ(std::count_if(fallback.trace.begin(), fallback.trace.end(),
+                            [](const std::string& l) { return l.find("GLES") != std::string::npos; }),
+              1);
+    // Otherwise the run is the software one, and it ends as well.
+    fallback.trace.erase(fallback.trace.begin());
+    EXPECT_EQ(e2e::firstDifference(software.trace, fallback.trace), "");
+}
+
+}  // namespace

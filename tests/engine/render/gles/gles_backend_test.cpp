@@ -1,10 +1,19 @@
 // The GLES backend against the software one, under Mesa's software rasteriser
 // through EGL with no display: the same drawing calls give frames alike within the
 // tolerance of frame_diff.h, on the canvas, stretched to the window and in captures.
+#include <EGL/egl.h>
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "bench/render_scene.h"
+#include "engine/core/scene.h"
+#include "engine/core/sprite.h"
 #include "engine/director/director.h"
+#include "engine/platform/trace.h"
+#include "engine/render/gles/gles_context.h"
+#include "engine/render/gles/gles_program.h"
+#include "engine/render/texture.h"
 #include "engine/render/renderer.h"
 #include "tests/engine/render/frame_diff.h"
 #include "tests/engine/render/render_test_util.h"
@@ -36,9 +45,110 @@ TEST_F(GlesBackend, TheBenchmarkSceneMatchesSoftwareInAFewDrawCalls) {
     EXPECT_TRUE(canvasDiff.withinTolerance()) << canvasDiff;
     const auto windowDiff = test::diffFrames(software->stretchToWindow(), gles->stretchToWindow());
     EXPECT_TRUE(windowDiff.withinTolerance()) << windowDiff;
-    std::cout << "canvas " << canvasDiff << "\nwindow " << windowDiff << "\n";
+    // Three pictures (background, sprite, spark) on one atlas page: one call.
     EXPECT_LE(gles->drawStats().drawCalls, 20);
-    std::cout << "draw calls " << gles->drawStats().drawCalls << " uploads " << gles->drawStats().textureUploads << "\n";
+    EXPECT_EQ(gles->drawStats().textureUploads, 3);
+}
+
+// Pictures go up once; a frame whose calls repeat the last one's is not drawn again,
+// one that changes is, and both give the pixels a fresh renderer draws.
+TEST_F(GlesBackend, PicturesUploadOnceAndAnUnchangedFrameIsNotDrawnAgain) {
+    bench::runBusyScene();
+    auto gles = eng::Renderer::createHeadless(720, 1280, eng::RenderBackend::Gles);
+    gles->renderScene();
+    EXPECT_GT(gles->drawStats().drawCalls, 0);
+    gles->renderScene();
+    EXPECT_EQ(gles->framesReused(), 1u);
+    EXPECT_EQ(gles->drawStats().drawCalls, 0);
+    EXPECT_EQ(gles->drawStats().textureUploads, 0);
+    eng::director().step();  // the particles move
+    gles->renderScene();
+    EXPECT_EQ(gles->framesReused(), 1u);
+    EXPECT_GT(gles->drawStats().drawCalls, 0);
+    EXPECT_EQ(gles->drawStats().textureUploads, 0);
+    gles->renderScene();
+    EXPECT_EQ(gles->framesReused(), 2u);
+
+    auto fresh = eng::Renderer::createHeadless(720, 1280, eng::RenderBackend::Gles);
+    fresh->setFrameReuse(false);
+    fresh->renderScene();
+    EXPECT_EQ(canvas(*gles), canvas(*fresh));
+    EXPECT_EQ(gles->stretchToWindow(), fresh->stretchToWindow());
+}
+
+// A picture the texture cache lets go is dropped from the GPU; the same file loaded
+// again is a new texture, uploaded anew, and draws as before.
+TEST_F(GlesBackend, PicturesDroppedByTheCacheAreUploadedAgainWhenLoadedAgain) {
+    auto scene = eng::Scene::create();
+    eng::director().runWithScene(scene);
+    auto gles = eng::Renderer::createHeadless(640, 960, eng::RenderBackend::Gles);
+    auto sprite = eng::Sprite::create("render/sprite.png");
+    sprite->setPosition(320, 480);
+    scene->addChild(sprite);
+    gles->renderScene();
+    EXPECT_EQ(gles->drawStats().textureUploads, 1);
+    const auto before = canvas(*gles);
+    sprite->removeFromParent(true);
+    sprite.reset();
+    eng::textureCache().removeUnused();
+    EXPECT_FALSE(eng::textureCache().contains("render/sprite.png"));
+    gles->renderScene();  // the empty frame; the old picture's place is freed
+    auto again = eng::Sprite::create("render/sprite.png");
+    again->setPosition(320, 480);
+    scene->addChild(again);
+    gles->renderScene();
+    EXPECT_EQ(gles->drawStats().textureUploads, 1);
+    EXPECT_EQ(canvas(*gles), before);
+}
+
+// The context lost under a running renderer (its display shut from outside): the
+// failure is logged with what failed, and that frame and every later one are drawn
+// in software, never left black.
+TEST_F(GlesBackend, ALostContextFallsBackToSoftwareWithOneLogLine) {
+    bench::runBusyScene();
+    auto software = eng::Renderer::createHeadless(720, 1280);
+    auto gles = eng::Renderer::createHeadless(720, 1280, eng::RenderBackend::Gles);
+    ASSERT_EQ(gles->backend(), eng::RenderBackend::Gles);
+    gles->renderScene();
+    std::vector<std::string> logs;
+    eng::setTraceSink([&logs](std::string_view kind, std::span<const eng::TraceField> fields) {
+        for (const auto& f : fields) {
+            if (kind == "log" && f.key == "text") logs.push_back(std::get<std::string>(f.value));
+        }
+    });
+    EGLDisplay display = eglGetCurrentDisplay();
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(display);
+    eng::director().step();
+    gles->renderScene();
+    eng::setTraceSink(nullptr);
+    EXPECT_EQ(gles->backend(), eng::RenderBackend::Software);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("renderer: GLES: the GLES context is lost"), std::string::npos)
+        << logs[0];
+    EXPECT_NE(logs[0].find("drawing in software from now on"), std::string::npos) << logs[0];
+    software->renderScene();
+    EXPECT_EQ(canvas(*gles), canvas(*software));
+    EXPECT_EQ(gles->stretchToWindow(), software->stretchToWindow());
+}
+
+// A shader the driver refuses names its stage and the compiler's words.
+TEST(GlesProgram, AShaderThatDoesNotCompileSaysWhichAndWhy) {
+    std::string why;
+    auto context = eng::GlesContext::createOffscreen(why);
+    ASSERT_TRUE(context) << why;
+    const char* vertex = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
+    const char* broken = "void main() { gl_FragColor = undefinedThing; }";
+    EXPECT_EQ(eng::buildProgram(vertex, broken, why), 0u);
+    EXPECT_EQ(why.rfind("the fragment shader did not compile: ", 0), 0u) << why;
+    EXPECT_NE(why.find("undefinedThing"), std::string::npos) << why;
+    why.clear();
+    EXPECT_EQ(eng::buildProgram("void main() { nonsense }", broken, why), 0u);
+    EXPECT_EQ(why.rfind("the vertex shader did not compile: ", 0), 0u) << why;
+    const char* fine = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+    GLuint program = eng::buildProgram(vertex, fine, why);
+    EXPECT_NE(program, 0u) << why;
+    glDeleteProgram(program);
 }
 
 }  // namespace

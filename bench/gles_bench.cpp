@@ -1,0 +1,75 @@
+// The render benchmark's busy scene through both backends in the same run: the
+// software renderer and the GLES one (here Mesa's llvmpipe through EGL with no
+// display: a CPU rasteriser, so its times say nothing about a phone's GPU). Each
+// frame steps the clock (the particles move), is drawn and is read back at the
+// 720 x 1280 window size, as a capture is (the read-back also waits for the GPU to
+// finish). Counters: frame_ms of each backend and their ratio, the GPU's draw calls
+// per frame, and its picture uploads on the first frame and per frame after.
+// LP_NUM_THREADS sets llvmpipe's threads (by default one per processor).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "bench/render_scene.h"
+#include "engine/director/director.h"
+#include "engine/platform/asset_paths.h"
+#include "engine/platform/log.h"
+#include "engine/render/renderer.h"
+
+namespace {
+
+constexpr int kWindowW = 720;
+constexpr int kWindowH = 1280;
+constexpr int kFrames = 60;  // per backend and iteration
+
+struct Timed {
+    double frameMs = 0;
+    double drawCalls = 0;
+    int firstUploads = 0;
+    double laterUploads = 0;
+};
+
+Timed playFrames(eng::RenderBackend backend) {
+    eng::director().reset();
+    bench::runBusyScene();
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH, backend);
+    Timed t;
+    r->renderScene();
+    benchmark::DoNotOptimize(r->stretchToWindow().data());
+    t.firstUploads = r->drawStats().textureUploads;
+    double total = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        eng::director().step();
+        auto t0 = std::chrono::steady_clock::now();
+        r->renderScene();
+        benchmark::DoNotOptimize(r->stretchToWindow().data());
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                     .count();
+        t.drawCalls += r->drawStats().drawCalls;
+        t.laterUploads += r->drawStats().textureUploads;
+    }
+    t.frameMs = total / kFrames;
+    t.drawCalls /= kFrames;
+    t.laterUploads /= kFrames;
+    eng::director().reset();
+    return t;
+}
+
+void BM_BothBackends(benchmark::State& state) {
+    eng::setLogToStderr(false);
+    eng::assetPaths().setRoot(VOYAGE_ASSET_DIR);
+    Timed software, gles;
+    for (auto _ : state) {
+        software = playFrames(eng::RenderBackend::Software);
+        gles = playFrames(eng::RenderBackend::Gles);
+    }
+    state.counters["software_frame_ms"] = software.frameMs;
+    state.counters["gles_frame_ms"] = gles.frameMs;
+    state.counters["gles_x_software"] = gles.frameMs / software.frameMs;
+    state.counters["gles_draw_calls"] = gles.drawCalls;
+    state.counters["gles_first_uploads"] = gles.firstUploads;
+    state.counters["gles_uploads"] = gles.laterUploads;
+}
+BENCHMARK(BM_BothBackends)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -5,10 +5,16 @@
 // 720 x 1280 window size, as a capture is (the read-back also waits for the GPU to
 // finish). Counters: frame_ms of each backend and their ratio, the GPU's draw calls
 // per frame, and its picture uploads on the first frame and per frame after.
-// LP_NUM_THREADS sets llvmpipe's threads (by default one per processor).
+// LP_NUM_THREADS sets llvmpipe's threads (by default one per processor). Also counted:
+// this program's own heap allocations per frame (the drawer's, not the driver's
+// threads'), which the GLES path keeps out of a steady frame.
+//   build/bench/gles_bench   (a Release build: cmake -DCMAKE_BUILD_TYPE=Release)
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 
 #include "bench/render_scene.h"
 #include "engine/director/director.h"
@@ -17,16 +23,38 @@
 #include "engine/render/renderer.h"
 
 namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// Plain malloc and free behind new and delete, to count them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
 
 constexpr int kWindowW = 720;
 constexpr int kWindowH = 1280;
 constexpr int kFrames = 60;  // per backend and iteration
+constexpr int kWarmFrames = 10;
 
 struct Timed {
     double frameMs = 0;
     double drawCalls = 0;
     int firstUploads = 0;
     double laterUploads = 0;
+    double allocations = 0;  // operator new calls per frame
 };
 
 Timed playFrames(eng::RenderBackend backend) {
@@ -37,20 +65,31 @@ Timed playFrames(eng::RenderBackend backend) {
     r->renderScene();
     benchmark::DoNotOptimize(r->stretchToWindow().data());
     t.firstUploads = r->drawStats().textureUploads;
+    // Warm: llvmpipe compiles its shader variants (through LLVM, in C++) over the
+    // first frames.
+    for (int i = 0; i < kWarmFrames; ++i) {
+        eng::director().step();
+        r->renderScene();
+        benchmark::DoNotOptimize(r->stretchToWindow().data());
+    }
     double total = 0;
+    long allocated = 0;
     for (int i = 0; i < kFrames; ++i) {
         eng::director().step();
+        const long before = allocations.load();
         auto t0 = std::chrono::steady_clock::now();
         r->renderScene();
         benchmark::DoNotOptimize(r->stretchToWindow().data());
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                      .count();
+        allocated += allocations.load() - before;
         t.drawCalls += r->drawStats().drawCalls;
         t.laterUploads += r->drawStats().textureUploads;
     }
     t.frameMs = total / kFrames;
     t.drawCalls /= kFrames;
     t.laterUploads /= kFrames;
+    t.allocations = static_cast<double>(allocated) / kFrames;
     eng::director().reset();
     return t;
 }
@@ -69,6 +108,8 @@ void BM_BothBackends(benchmark::State& state) {
     state.counters["gles_draw_calls"] = gles.drawCalls;
     state.counters["gles_first_uploads"] = gles.firstUploads;
     state.counters["gles_uploads"] = gles.laterUploads;
+    state.counters["software_allocs"] = software.allocations;
+    state.counters["gles_allocs"] = gles.allocations;
 }
 BENCHMARK(BM_BothBackends)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -265,7 +265,8 @@ void Renderer::renderScene() {
     // Cleared by the first call that draws, unless that call replaces every pixel.
     clearPending_ = true;
     if (Scene* scene = director().runningScene()) {
-        for (const DrawEntry& e : collectDrawOrder(*scene, true)) {
+        collectDrawOrder(*scene, true, drawOrder_);
+        for (const DrawEntry& e : drawOrder_) {
             e.node->draw(*this, e.world, e.alpha, e.tint);
         }
     }

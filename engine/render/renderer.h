@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/draw_order.h"
 #include "engine/core/geometry.h"
 #include "engine/render/draw_backend.h"
 
@@ -172,6 +173,7 @@ class Renderer {
     mutable std::vector<uint32_t> gpuCanvas_;
     mutable bool gpuCanvasFresh_ = false;
     std::vector<std::function<void(Renderer&)>> overlays_;
+    std::vector<DrawEntry> drawOrder_;  // the frame's walk, its storage kept
     bool alwaysDraw_ = false;
     bool stretchedFresh_ = false;
     std::string overlayFont_;

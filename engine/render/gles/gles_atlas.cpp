@@ -71,6 +71,14 @@ void GlesAtlas::clear() {
     lastPlace_ = nullptr;
 }
 
+void GlesAtlas::abandon() {
+    entries_.clear();
+    pages_.clear();
+    gone_.clear();
+    lastId_ = 0;
+    lastPlace_ = nullptr;
+}
+
 int GlesAtlas::takeUploads() {
     int n = uploads_;
     uploads_ = 0;

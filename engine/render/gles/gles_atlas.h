@@ -53,6 +53,8 @@ class GlesAtlas {
     // Frees what was forgotten; drops everything when the pages are spent and mostly dead.
     void beginFrame();
     void clear();
+    // The context went away with every texture: forgets them without a GL call.
+    void abandon();
     // Pictures uploaded since the last call.
     int takeUploads();
 

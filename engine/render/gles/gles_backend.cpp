@@ -116,7 +116,7 @@ GlesBackend::~GlesBackend() {
     if (watching_) unwatchTexturesGone(this);
     std::string ignored;
     if (!context_->makeCurrent(ignored)) {
-        atlas_.release();  // its textures went with the context
+        if (atlas_) atlas_->abandon();  // its textures went with the context
         return;
     }
     atlas_.reset();

@@ -11,9 +11,6 @@
 namespace eng {
 namespace {
 
-// Displays are shared by every context of the process: terminated with the last.
-int offscreenContexts = 0;
-
 bool hasExtension(const char* list, const char* name) {
     if (!list) return false;
     const size_t n = std::strlen(name);
@@ -57,7 +54,6 @@ std::unique_ptr<GlesContext> GlesContext::createOffscreen(std::string& why) {
     }
     std::unique_ptr<GlesContext> c(new GlesContext);
     c->display_ = display;
-    ++offscreenContexts;  // from here the destructor terminates the display when last
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         why = eglFailure("eglBindAPI(OpenGL ES)");
         return nullptr;
@@ -139,10 +135,9 @@ GlesContext::~GlesContext() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (surface_) eglDestroySurface(display_, surface_);
     if (context_) eglDestroyContext(display_, context_);
-    if (--offscreenContexts == 0) {
-        eglTerminate(display_);
-        eglReleaseThread();
-    }
+    // The display stays initialised for the next context (terminating it unloads the
+    // driver, and a later one would load it again).
+    eglReleaseThread();
 }
 
 bool GlesContext::makeCurrent(std::string& why) {

@@ -101,7 +101,7 @@ TEST_F(GlesBackend, PicturesDroppedByTheCacheAreUploadedAgainWhenLoadedAgain) {
     EXPECT_EQ(canvas(*gles), before);
 }
 
-// The context lost under a running renderer (its display shut from outside): the
+// The context lost under a running renderer (destroyed from outside): the
 // failure is logged with what failed, and that frame and every later one are drawn
 // in software, never left black.
 TEST_F(GlesBackend, ALostContextFallsBackToSoftwareWithOneLogLine) {
@@ -117,8 +117,9 @@ TEST_F(GlesBackend, ALostContextFallsBackToSoftwareWithOneLogLine) {
         }
     });
     EGLDisplay display = eglGetCurrentDisplay();
+    EGLContext context = eglGetCurrentContext();
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglTerminate(display);
+    eglDestroyContext(display, context);
     eng::director().step();
     gles->renderScene();
     eng::setTraceSink(nullptr);

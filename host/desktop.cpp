@@ -316,6 +316,31 @@ struct Run {
     }
 };
 
+// The program's window; for GLES made for an OpenGL ES 2 context (through EGL where
+// SDL can, the driver a headless run uses). When SDL can make no OpenGL window at all,
+// a plain one, and `renderer` is set to software with one log line saying why.
+SDL_Window* openWindow(const DesktopOptions& o, eng::RenderBackend& renderer) {
+    renderer = o.renderer;
+    if (o.renderer == eng::RenderBackend::Gles) {
+        SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (SDL_Window* w = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED,
+                                             SDL_WINDOWPOS_CENTERED, o.windowW, o.windowH,
+                                             SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL)) {
+            return w;
+        }
+        eng::log("renderer: no GLES context for the window (no OpenGL window: %s); drawing in "
+                 "software",
+                 SDL_GetError());
+        renderer = eng::RenderBackend::Software;
+    }
+    return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            o.windowW, o.windowH, SDL_WINDOW_SHOWN);
+}
+
 // The engine services the application expects before its launch hook.
 bool setUpServices(const DesktopOptions& o, std::string& error) {
     std::string assets = o.assets.empty() ? VOYAGE_DEFAULT_ASSET_DIR : o.assets;
@@ -539,15 +564,15 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
                          SDL_GetError());
             return kExitFailure;
         }
-        run.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.windowW, options.windowH, SDL_WINDOW_SHOWN);
+        eng::RenderBackend backend = options.renderer;
+        run.window = openWindow(options, backend);
         if (!run.window) {
             std::fprintf(stderr, "voyage: cannot open a %dx%d window: %s (try --headless)\n",
                          options.windowW, options.windowH, SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return kExitFailure;
         }
-        run.renderer = eng::Renderer::createForWindow(run.window);
+        run.renderer = eng::Renderer::createForWindow(run.window, backend);
     }
     if (!run.renderer) {
         std::fprintf(stderr, "voyage: cannot make a renderer\n");

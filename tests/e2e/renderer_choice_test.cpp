@@ -1,15 +1,19 @@
 // `voyage --renderer gles` through the built program: the whole trip plays headless
 // on the GPU (EGL with no display) with the same trace as in software, and the photo
-// it saves is alike within the comparison tolerance; where no GLES context can be
-// made, the run draws in software after one line saying why.
+// it saves is alike within the comparison tolerance; in a real window (a private X
+// server) the same; where no GLES context can be made, the run draws in software
+// after one line saying why.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/trace_compare.h"
 #include "tests/e2e/voyage_run.h"
+#include "tests/e2e/xvfb.h"
 #include "tests/engine/platform/platform_test_support.h"
 #include "tests/engine/render/frame_diff.h"
 #include "tests/engine/render/render_test_util.h"
@@ -88,6 +92,94 @@ TEST(RendererChoice, WithoutAGlesContextOneLineSaysWhyAndSoftwareDraws) {
     // Otherwise the run is the software one, and it ends as well.
     fallback.trace.erase(fallback.trace.begin());
     EXPECT_EQ(e2e::firstDifference(software.trace, fallback.trace), "");
+}
+
+// Packing in a window, played by hand as a script: the interstitial, items dragged
+// home, a shot of the window, the Next to Airport and a second shot there.
+std::string windowScript(const std::string& shots) {
+    std::string s = "{\"at\": 1.5, \"drag\": \"btn0\", \"to\": \"fixed5\", \"steps\": 4}\n";
+    for (int i = 1; i < 4; ++i) {
+        s += "{\"drag\": \"btn" + std::to_string(i) +
+             "\", \"to\": \"fixed5\", \"steps\": 4, \"after\": 0.6}\n";
+    }
+    s += "{\"shot\": \"" + shots + "/packing.png\", \"after\": 0.5}\n";
+    s += "{\"key\": \"back\", \"after\": 0.3}\n";
+    s += "{\"shot\": \"" + shots + "/exit-dialog.png\", \"after\": 1.0}\n";
+    s += "{\"quit\": true, \"after\": 0.2}\n";
+    return s;
+}
+
+class RendererChoiceInAWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb";  // install-deps.sh installs it
+        setenv("DISPLAY", xvfb.display().c_str(), 1);
+        const char* video = std::getenv("SDL_VIDEODRIVER");
+        savedVideo = video ? video : "";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    void TearDown() override {
+        if (savedVideo.empty()) {
+            unsetenv("SDL_VIDEODRIVER");
+        } else {
+            setenv("SDL_VIDEODRIVER", savedVideo.c_str(), 1);
+        }
+    }
+    Played playInWindow(const std::string& name, const std::string& options) {
+        const std::string at = dir.path() + "/" + name;
+        std::filesystem::create_directories(at);
+        platform_test::writeFile(at + ".script", windowScript(at));
+        Played p;
+        p.result = e2e::runVoyage("--interstitial-seconds 1 --start GamePlayScenePacking --data " +
+                                  at + " --script " + at + ".script --trace " + at + ".jsonl " +
+                                  options);
+        p.trace = e2e::traceLines(at + ".jsonl", at);
+        return p;
+    }
+
+    e2e::Xvfb xvfb;
+    ScratchDir dir;
+    std::string savedVideo;
+};
+
+TEST_F(RendererChoiceInAWindow, TheGpuDrawsTheSameRunAsSoftware) {
+    Played software = playInWindow("software", "");
+    Played gles = playInWindow("gles", "--renderer gles");
+    ASSERT_EQ(software.result.status, 0) << software.result.output;
+    ASSERT_EQ(gles.result.status, 0) << gles.result.output;
+    // No line of either says it could not draw as asked.
+    EXPECT_EQ(e2e::firstDifference(software.trace, gles.trace), "");
+    for (const char* shot : {"packing.png", "exit-dialog.png"}) {
+        SCOPED_TRACE(shot);
+        int sw = 0, sh = 0, gw = 0, gh = 0;
+        const auto a = pixels(dir.path() + "/software/" + shot, sw, sh);
+        const auto b = pixels(dir.path() + "/gles/" + shot, gw, gh);
+        ASSERT_EQ(sw, 720);
+        ASSERT_EQ(sh, 1280);
+        ASSERT_EQ(gw, sw);
+        ASSERT_EQ(gh, sh);
+        const auto diff = test::diffFrames(a, b);
+        EXPECT_TRUE(diff.withinTolerance()) << diff;
+    }
+}
+
+TEST_F(RendererChoiceInAWindow, WithoutGlesOneLineSaysWhyAndSoftwareDraws) {
+    Played software = playInWindow("software", "");
+    setenv("__EGL_VENDOR_LIBRARY_FILENAMES", (dir.path() + "/no-such-driver.json").c_str(), 1);
+    Played fallback = playInWindow("fallback", "--renderer gles");
+    unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+    ASSERT_EQ(fallback.result.status, 0) << fallback.result.output;
+    ASSERT_FALSE(fallback.trace.empty());
+    const auto line = std::find_if(fallback.trace.begin(), fallback.trace.end(), [](const std::string& l) {
+        return l.find("renderer: no GLES context for the window (") != std::string::npos;
+    });
+    ASSERT_NE(line, fallback.trace.end());
+    EXPECT_NE(line->find("); drawing in software"), std::string::npos) << *line;
+    fallback.trace.erase(line);
+    EXPECT_EQ(e2e::firstDifference(software.trace, fallback.trace), "");
+    int sw = 0, sh = 0, fw = 0, fh = 0;
+    EXPECT_EQ(pixels(dir.path() + "/software/packing.png", sw, sh),
+              pixels(dir.path() + "/fallback/packing.png", fw, fh));
 }
 
 }  // namespace

@@ -327,18 +327,19 @@ SDL_Window* openWindow(const DesktopOptions& o, eng::RenderBackend& renderer) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        if (SDL_Window* w = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED,
-                                             SDL_WINDOWPOS_CENTERED, o.windowW, o.windowH,
-                                             SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL)) {
+        if (SDL_Window* w =
+                SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 o.windowW, o.windowH, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL)) {
             return w;
         }
-        eng::log("renderer: no GLES context for the window (no OpenGL window: %s); drawing in "
-                 "software",
-                 SDL_GetError());
+        eng::log(
+            "renderer: no GLES context for the window (no OpenGL window: %s); drawing in "
+            "software",
+            SDL_GetError());
         renderer = eng::RenderBackend::Software;
     }
-    return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            o.windowW, o.windowH, SDL_WINDOW_SHOWN);
+    return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.windowW,
+                            o.windowH, SDL_WINDOW_SHOWN);
 }
 
 // The engine services the application expects before its launch hook.

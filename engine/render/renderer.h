@@ -35,13 +35,13 @@ class Renderer {
     // An offscreen renderer for a window size in pixels (captures and screenshots
     // come out at that size). Asked for GLES, it draws through EGL with no display,
     // or in software, with one log line saying why, when no context can be made.
-    static std::unique_ptr<Renderer> createHeadless(int windowW, int windowH,
-                                                    RenderBackend backend = RenderBackend::Software);
+    static std::unique_ptr<Renderer> createHeadless(
+        int windowW, int windowH, RenderBackend backend = RenderBackend::Software);
     // Draws into the host's window (the host keeps owning it); null, logged, when no
     // SDL renderer can be made for it. GLES needs a window made with SDL_WINDOW_OPENGL;
     // without a context there, it draws in software, saying why in one log line.
-    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window,
-                                                     RenderBackend backend = RenderBackend::Software);
+    static std::unique_ptr<Renderer> createForWindow(
+        SDL_Window* window, RenderBackend backend = RenderBackend::Software);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

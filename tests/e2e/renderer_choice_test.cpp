@@ -86,9 +86,10 @@ TEST(RendererChoice, WithoutAGlesContextOneLineSaysWhyAndSoftwareDraws) {
     EXPECT_NE(first.find("\"ev\":\"log\""), std::string::npos) << first;
     EXPECT_NE(first.find("renderer: no GLES context ("), std::string::npos) << first;
     EXPECT_NE(first.find("); drawing in software"), std::string::npos) << first;
-    EXPECT_EQ(std::count_if(fallback.trace.begin(), fallback.trace.end(),
-                            [](const std::string& l) { return l.find("GLES") != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(fallback.trace.begin(), fallback.trace.end(),
+                      [](const std::string& l) { return l.find("GLES") != std::string::npos; }),
+        1);
     // Otherwise the run is the software one, and it ends as well.
     fallback.trace.erase(fallback.trace.begin());
     EXPECT_EQ(e2e::firstDifference(software.trace, fallback.trace), "");
@@ -130,9 +131,9 @@ class RendererChoiceInAWindow : public ::testing::Test {
         std::filesystem::create_directories(at);
         platform_test::writeFile(at + ".script", windowScript(at));
         Played p;
-        p.result = e2e::runVoyage("--interstitial-seconds 1 --start GamePlayScenePacking --data " +
-                                  at + " --script " + at + ".script --trace " + at + ".jsonl " +
-                                  options);
+        p.result =
+            e2e::runVoyage("--interstitial-seconds 1 --start GamePlayScenePacking --data " + at +
+                           " --script " + at + ".script --trace " + at + ".jsonl " + options);
         p.trace = e2e::traceLines(at + ".jsonl", at);
         return p;
     }
@@ -170,9 +171,10 @@ TEST_F(RendererChoiceInAWindow, WithoutGlesOneLineSaysWhyAndSoftwareDraws) {
     unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
     ASSERT_EQ(fallback.result.status, 0) << fallback.result.output;
     ASSERT_FALSE(fallback.trace.empty());
-    const auto line = std::find_if(fallback.trace.begin(), fallback.trace.end(), [](const std::string& l) {
-        return l.find("renderer: no GLES context for the window (") != std::string::npos;
-    });
+    const auto line =
+        std::find_if(fallback.trace.begin(), fallback.trace.end(), [](const std::string& l) {
+            return l.find("renderer: no GLES context for the window (") != std::string::npos;
+        });
     ASSERT_NE(line, fallback.trace.end());
     EXPECT_NE(line->find("); drawing in software"), std::string::npos) << *line;
     fallback.trace.erase(line);

@@ -65,9 +65,9 @@ class GlesAtlas {
     struct Page {
         GLuint texture = 0;
         std::vector<Shelf> shelves;
-        int used = 0;       // rows taken by shelves from the top
-        int alive = 0;      // pictures on it
-        int64_t area = 0;   // their pixels
+        int used = 0;      // rows taken by shelves from the top
+        int alive = 0;     // pictures on it
+        int64_t area = 0;  // their pixels
     };
     struct Entry {
         AtlasPlace place;

@@ -19,7 +19,8 @@
 #include "engine/render/texture.h"
 
 // Pictures are uploaded as their native 32-bit words read as bytes: B, G, R, A.
-static_assert(std::endian::native == std::endian::little, "the GLES backend reads ARGB words as BGRA bytes");
+static_assert(std::endian::native == std::endian::little,
+              "the GLES backend reads ARGB words as BGRA bytes");
 
 namespace eng {
 namespace {
@@ -394,8 +395,8 @@ DrawBackend::Result GlesBackend::endFrame() {
         for (GLint at : attributes) glEnableVertexAttribArray(static_cast<GLuint>(at));
         for (const Batch& b : batches_) {
             // The batch's vertices start at index 0 of the shared index list.
-            const auto* base = reinterpret_cast<const char*>(
-                static_cast<uintptr_t>(b.first) * 4 * sizeof(Vertex));
+            const auto* base =
+                reinterpret_cast<const char*>(static_cast<uintptr_t>(b.first) * 4 * sizeof(Vertex));
             const auto stride = static_cast<GLsizei>(sizeof(Vertex));
             glVertexAttribPointer(quads_.position, 2, GL_FLOAT, GL_FALSE, stride,
                                   base + offsetof(Vertex, x));
@@ -439,8 +440,8 @@ bool GlesBackend::ensureTarget(GLuint& texture, GLuint& fbo, int& tw, int& th, i
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         char text[128];
-        std::snprintf(text, sizeof text, "a %dx%d framebuffer is incomplete (status 0x%04x)", w,
-                      h, status);
+        std::snprintf(text, sizeof text, "a %dx%d framebuffer is incomplete (status 0x%04x)", w, h,
+                      status);
         why_ = text;
         tw = th = 0;
         return false;
@@ -467,8 +468,7 @@ void GlesBackend::blit(int w, int h, bool toWindow) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     const float top = toWindow ? 0.0f : 1.0f, bottom = 1.0f - top;
-    const float corners[] = {-1, -1, 0, bottom, 1, -1, 1, bottom,
-                             -1, 1,  0, top,    1, 1,  1, top};
+    const float corners[] = {-1, -1, 0, bottom, 1, -1, 1, bottom, -1, 1, 0, top, 1, 1, 1, top};
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(static_cast<GLuint>(blits_.position));
     glEnableVertexAttribArray(static_cast<GLuint>(blits_.uv));

@@ -13,9 +13,9 @@
 
 namespace test {
 
-constexpr double kMostMeanDifference = 2.0;   // of 255, per channel
-constexpr int kFarApart = 16;                 // of 255, in any channel
-constexpr double kMostFarApartShare = 0.01;   // of all pixels
+constexpr double kMostMeanDifference = 2.0;  // of 255, per channel
+constexpr int kFarApart = 16;                // of 255, in any channel
+constexpr double kMostFarApartShare = 0.01;  // of all pixels
 
 struct FrameDiff {
     double mean[3] = {0, 0, 0};  // red, green, blue, of 255
@@ -41,8 +41,8 @@ inline FrameDiff diffFrames(const uint32_t* a, const uint32_t* b, size_t n) {
         bool isFar = false;
         for (int c = 0; c < 3; ++c) {
             const int shift = 16 - 8 * c;
-            const int diff =
-                std::abs(static_cast<int>((a[i] >> shift) & 0xff) - static_cast<int>((b[i] >> shift) & 0xff));
+            const int diff = std::abs(static_cast<int>((a[i] >> shift) & 0xff) -
+                                      static_cast<int>((b[i] >> shift) & 0xff));
             sum[c] += static_cast<uint64_t>(diff);
             isFar = isFar || diff > kFarApart;
             d.largest = std::max(d.largest, diff);
@@ -55,7 +55,8 @@ inline FrameDiff diffFrames(const uint32_t* a, const uint32_t* b, size_t n) {
 }
 
 inline FrameDiff diffFrames(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    return a.size() == b.size() ? diffFrames(a.data(), b.data(), a.size()) : FrameDiff{{255, 255, 255}, 1, 255};
+    return a.size() == b.size() ? diffFrames(a.data(), b.data(), a.size())
+                                : FrameDiff{{255, 255, 255}, 1, 255};
 }
 
 }  // namespace test

@@ -13,8 +13,8 @@
 #include "engine/platform/trace.h"
 #include "engine/render/gles/gles_context.h"
 #include "engine/render/gles/gles_program.h"
-#include "engine/render/texture.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "tests/engine/render/frame_diff.h"
 #include "tests/engine/render/render_test_util.h"
 

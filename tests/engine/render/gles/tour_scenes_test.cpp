@@ -54,10 +54,12 @@ class TourScenes : public test::ActivityTest, public ::testing::WithParamInterfa
             SCOPED_TRACE(what + " at " + std::to_string(at) + " s");
             software->renderScene();
             gles->renderScene();
-            const size_t n = static_cast<size_t>(software->canvasWidth()) * software->canvasHeight();
+            const size_t n =
+                static_cast<size_t>(software->canvasWidth()) * software->canvasHeight();
             const auto canvas = test::diffFrames(software->canvasPixels(), gles->canvasPixels(), n);
             EXPECT_TRUE(canvas.withinTolerance()) << "canvas: " << canvas;
-            const auto window = test::diffFrames(software->stretchToWindow(), gles->stretchToWindow());
+            const auto window =
+                test::diffFrames(software->stretchToWindow(), gles->stretchToWindow());
             EXPECT_TRUE(window.withinTolerance()) << "window: " << window;
             ASSERT_EQ(gles->backend(), eng::RenderBackend::Gles) << "the GPU failed";
         }
@@ -71,13 +73,14 @@ TEST_P(TourScenes, AreDrawnAlikeByBothBackends) {
     compareAt(GetParam(), kMoments);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SceneTable, TourScenes,
-    ::testing::Values("MainMenu", "GamePlaySceneStory", "GamePlaySceneSelection",
-                      "GamePlayScenePacking", "GamePlaySceneAirport", "GamePlaySceneCleaning",
-                      "GamePlaySceneFacespa", "GamePlaySceneHairspa", "GamePlaySceneMakeup",
-                      "GamePlaySceneDressupGirl", "GamePlaySceneBoySpa",
-                      "GamePlaySceneDressupBoy", "GamePlaySceneEating", "GamePlaySceneSnapShot"));
+INSTANTIATE_TEST_SUITE_P(SceneTable, TourScenes,
+                         ::testing::Values("MainMenu", "GamePlaySceneStory",
+                                           "GamePlaySceneSelection", "GamePlayScenePacking",
+                                           "GamePlaySceneAirport", "GamePlaySceneCleaning",
+                                           "GamePlaySceneFacespa", "GamePlaySceneHairspa",
+                                           "GamePlaySceneMakeup", "GamePlaySceneDressupGirl",
+                                           "GamePlaySceneBoySpa", "GamePlaySceneDressupBoy",
+                                           "GamePlaySceneEating", "GamePlaySceneSnapShot"));
 
 class TourLaunch : public TourScenes {};
 
@@ -94,9 +97,7 @@ TEST_F(TourLaunch, PolicySplashAndMainMenuAreDrawnAlikeByBothBackends) {
 TEST_F(TourScenes, CapturesOfBothBackendsAreAlike) {
     startScene<eng::Node>("GamePlaySceneFacespa");
     waitSeconds(host::Tour::kTileSeconds);
-    const struct {
-        int w, h;
-    } sizes[] = {{kWindowW, kWindowH}, {480, 400}, {1080, 1920}};
+    const struct { int w, h; } sizes[] = {{kWindowW, kWindowH}, {480, 400}, {1080, 1920}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         eng::director().setWindowSize(size.w, size.h);
@@ -122,7 +123,8 @@ TEST_F(TourScenes, CapturesOfBothBackendsAreAlike) {
                 for (int x = 0; x < size.w; ++x) {
                     const test::Rgb c = png.at(x, y);
                     shots[i].push_back(0xff000000u | static_cast<uint32_t>(c.r) << 16 |
-                                       static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b));
+                                       static_cast<uint32_t>(c.g) << 8 |
+                                       static_cast<uint32_t>(c.b));
                 }
             }
         }

@@ -37,14 +37,16 @@ class DrawBackend {
     virtual void add(const DrawCommand& command) = 0;
     enum class Result { Drawn, Reused, Failed };
     // Draws the calls, or leaves the last frame standing when they are the same as
-    // its calls and reuse is on. Failed is logged with what failed.
+    // its calls and reuse is on. On Failed, failure() says what failed.
     virtual Result endFrame() = 0;
     virtual void setFrameReuse(bool on) = 0;
     // The frame stretched to w x h (exact fit, bilinear), opaque ARGB words, top row
-    // first; w x h of the canvas gives the canvas itself. False, logged, on failure.
+    // first; w x h of the canvas gives the canvas itself. False on failure.
     virtual bool read(int w, int h, std::vector<uint32_t>& out) = 0;
-    // Shows the frame stretched to the window's drawable; false, logged, on failure.
-    virtual bool present() = 0;
+    // Shows the frame stretched over the whole of the window's drawable; with `shown`,
+    // reads what the window shows back into it first (ARGB words, top row first).
+    // False on failure.
+    virtual bool present(std::vector<uint32_t>* shown) = 0;
     // Forgets uploaded pictures and the last frame (benchmarks of a first frame).
     virtual void dropCaches() = 0;
     virtual DrawStats stats() const = 0;

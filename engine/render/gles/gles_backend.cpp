@@ -70,7 +70,7 @@ class GlesBackend final : public DrawBackend {
         lastValid_ = false;
     }
     bool read(int w, int h, std::vector<uint32_t>& out) override;
-    bool present() override;
+    bool present(std::vector<uint32_t>* shown) override;
     void dropCaches() override {
         if (!current()) return;
         atlas_->clear();
@@ -494,13 +494,27 @@ bool GlesBackend::read(int w, int h, std::vector<uint32_t>& out) {
     return !failed("reading the frame back");
 }
 
-bool GlesBackend::present() {
+bool GlesBackend::present(std::vector<uint32_t>* shown) {
     if (!current()) return false;
     int w = 0, h = 0;
     context_->drawableSize(w, h);
     if (w < 1 || h < 1 || !canvasTexture_) return true;  // nothing to show on yet
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     blit(w, h, true);
+    if (shown) {
+        // The back buffer as the window will show it: bottom row first, RGBA bytes.
+        shown->resize(static_cast<size_t>(w) * h);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, shown->data());
+        for (int y = 0; y < h / 2; ++y) {
+            std::swap_ranges(shown->begin() + static_cast<ptrdiff_t>(y) * w,
+                             shown->begin() + static_cast<ptrdiff_t>(y + 1) * w,
+                             shown->end() - static_cast<ptrdiff_t>(y + 1) * w);
+        }
+        for (uint32_t& p : *shown) {
+            p = 0xff000000u | (p & 0x0000ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+        }
+    }
     if (failed("showing the frame")) return false;
     context_->swap();
     return true;

@@ -10,18 +10,6 @@ namespace {
 
 constexpr int kShelfStep = 8;  // shelf heights are rounded up to this many pixels
 
-GLuint newTexture(int w, int h, const void* pixels) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    return t;
-}
-
 // Premultiplied pixels averaged over 2 x 2 blocks (the last odd row or column alone).
 void halve(const uint32_t* src, int w, int h, std::vector<uint32_t>& dst, int& dw, int& dh) {
     dw = (w + 1) / 2;
@@ -47,6 +35,18 @@ void halve(const uint32_t* src, int w, int h, std::vector<uint32_t>& dst, int& d
 }
 
 }  // namespace
+
+GLuint makeTexture(int w, int h, const void* pixels) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return t;
+}
 
 GlesAtlas::GlesAtlas(int maxTextureSide) : side_(std::min(kPageSide, maxTextureSide)) {}
 
@@ -136,7 +136,7 @@ bool GlesAtlas::allocate(int w, int h, int& page, int& x, int& y) {
         if (i == pages_.size()) {
             if (static_cast<int>(pages_.size()) >= kMostPages) return false;
             Page p;
-            p.texture = newTexture(side_, side_, nullptr);
+            p.texture = makeTexture(side_, side_, nullptr);
             pages_.push_back(p);
         }
         Page& p = pages_[i];
@@ -198,7 +198,7 @@ bool GlesAtlas::upload(const Texture& texture, Entry& e) {
         p.area += e.area;
     } else {
         e.page = -1;
-        e.place.texture = newTexture(w, h, pixels);
+        e.place.texture = makeTexture(w, h, pixels);
         e.place.textureW = w;
         e.place.textureH = h;
     }

@@ -22,6 +22,10 @@ namespace eng {
 
 class Texture;
 
+// A new w x h RGBA texture, filtered bilinearly, clamped at its edges; `pixels` may be
+// null (undefined content).
+GLuint makeTexture(int w, int h, const void* pixels);
+
 // Where a picture's texel (x, y) lies: texture texel (x0 + x * sx, y0 + y * sy).
 struct AtlasPlace {
     GLuint texture = 0;

@@ -427,14 +427,9 @@ DrawBackend::Result GlesBackend::endFrame() {
 
 bool GlesBackend::ensureTarget(GLuint& texture, GLuint& fbo, int& tw, int& th, int w, int h) {
     if (texture && tw == w && th == h) return true;
-    if (!texture) glGenTextures(1, &texture);
+    if (texture) glDeleteTextures(1, &texture);
+    texture = makeTexture(w, h, nullptr);
     if (!fbo) glGenFramebuffers(1, &fbo);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);

@@ -1,6 +1,7 @@
 // Shader sources (GLSL ES 1.00, the language of every GLES 2 device and of WebGL 1).
 #include "engine/render/gles/gles_program.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace eng {
@@ -69,6 +70,18 @@ void main() {
 }
 )";
 
+// The compiler's or the linker's words, without trailing blanks.
+std::string infoLog(GLuint id, bool program) {
+    GLint length = 0;
+    (program ? glGetProgramiv : glGetShaderiv)(id, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<size_t>(std::max(length, 1)), '\0');
+    (program ? glGetProgramInfoLog : glGetShaderInfoLog)(id, static_cast<GLsizei>(text.size()),
+                                                         nullptr, text.data());
+    std::string out = text.data();
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
 GLuint compile(GLenum stage, const char* source, std::string& why) {
     GLuint s = glCreateShader(stage);
     if (!s) {
@@ -80,13 +93,8 @@ GLuint compile(GLenum stage, const char* source, std::string& why) {
     GLint ok = GL_FALSE;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (ok) return s;
-    GLint length = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> text(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(s, static_cast<GLsizei>(text.size()), nullptr, text.data());
     why = std::string(stage == GL_VERTEX_SHADER ? "the vertex shader" : "the fragment shader") +
-          " did not compile: " + text.data();
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+          " did not compile: " + infoLog(s, false);
     glDeleteShader(s);
     return 0;
 }
@@ -110,11 +118,7 @@ GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::s
     GLint ok = GL_FALSE;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (ok) return p;
-    GLint length = 0;
-    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> text(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(p, static_cast<GLsizei>(text.size()), nullptr, text.data());
-    why = std::string("the shaders did not link: ") + text.data();
+    why = "the shaders did not link: " + infoLog(p, true);
     glDeleteProgram(p);
     return 0;
 }

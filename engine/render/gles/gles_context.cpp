@@ -3,6 +3,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <cstdio>
@@ -144,6 +145,12 @@ bool GlesContext::makeCurrent(std::string& why) {
     if (sdlContext_) {
         if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(sdlContext_)) != 0) {
             why = std::string("the window's GLES context is lost: ") + SDL_GetError();
+            return false;
+        }
+        // SDL takes a context it made current once for current ever after; GL itself
+        // answers nothing without one.
+        if (!glGetString(GL_VERSION)) {
+            why = "the window's GLES context is lost (none is current)";
             return false;
         }
         return true;

@@ -660,6 +660,7 @@ void Renderer::fallBackToSoftware(const std::string& why) {
     stretchedCanvasH_ = -1;
     if (window_ && !window_->renderer) {
         window_->renderer = SDL_CreateRenderer(window_->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!window_->renderer) window_->renderer = SDL_CreateRenderer(window_->window, -1, 0);
         if (!window_->renderer) {
             log("renderer: no SDL renderer for the window: %s", SDL_GetError());
         }

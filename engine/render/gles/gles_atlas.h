@@ -53,7 +53,9 @@ class GlesAtlas {
     const std::string& failure() const { return failure_; }
     // A texture was destroyed: its place is freed at the next frame's start (quads
     // of the frame under way may still use it).
-    void forget(uint64_t id) { gone_.push_back(id); }
+    void forget(uint64_t id) {
+        if (entries_.count(id)) gone_.push_back(id);
+    }
     // Frees what was forgotten; drops everything when the pages are spent and mostly dead.
     void beginFrame();
     void clear();

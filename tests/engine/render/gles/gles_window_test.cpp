@@ -22,6 +22,13 @@
 #include "tests/engine/render/render_test_util.h"
 #include "tests/support/engine_fixture.h"
 
+// SDL's video, once started here, stays up to the end of the program: shutting it down
+// unloads the GL driver, whose few allocations left then (as after any X11 window with
+// GL) cannot even be named for LeakSanitizer. What stays is SDL's D-Bus helper's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 constexpr int kW = 360;  // window pixels
@@ -59,7 +66,6 @@ class GlesWindow : public test::EngineTest {
     void TearDown() override {
         renderer.reset();
         if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         unsetenv("SDL_VIDEODRIVER");
         eng::clearCaptures();
         test::EngineTest::TearDown();
@@ -121,8 +127,7 @@ TEST_F(GlesWindow, ShowsTheSoftwareFrameAndAfterALostContextSoftwareDrawsIt) {
     eng::setTraceSink(nullptr);
     EXPECT_EQ(renderer->backend(), eng::RenderBackend::Software);
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_NE(logs[0].find("renderer: GLES: the window's GLES context is lost"),
-              std::string::npos)
+    EXPECT_NE(logs[0].find("renderer: GLES: the window's GLES context is lost"), std::string::npos)
         << logs[0];
     EXPECT_EQ(after, expected);
 }

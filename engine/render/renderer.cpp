@@ -670,7 +670,8 @@ void Renderer::fallBackToSoftware(const std::string& why) {
 const uint32_t* Renderer::canvasPixels() const {
     if (!gpu_) return canvas_.data();
     if (!gpuCanvasFresh_) {
-        // A failed read leaves the canvas black; the next frame then falls back.
+        // A read the GPU fails gives the software canvas (black) this once; the GPU's
+        // failure then shows in the next frame's drawing, which falls back.
         gpuCanvasFresh_ = gpu_->read(canvasW_, canvasH_, gpuCanvas_);
         if (!gpuCanvasFresh_) return canvas_.data();
     }

@@ -476,9 +476,13 @@ void GlesBackend::blit(int w, int h, bool toWindow) {
 
 bool GlesBackend::read(int w, int h, std::vector<uint32_t>& out) {
     if (!current()) return false;
-    if (!canvasTexture_ || w < 1 || h < 1) {
-        why_ = "no frame to read";
+    if (w < 1 || h < 1) {
+        why_ = "a read of no pixels";
         return false;
+    }
+    if (!canvasTexture_) {
+        out.assign(static_cast<size_t>(w) * h, 0xff000000u);  // nothing drawn yet: black
+        return true;
     }
     if (!ensureTarget(readTexture_, readFbo_, readW_, readH_, w, h)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, readFbo_);

@@ -4,6 +4,7 @@
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 
 #include "bench/render_scene.h"
@@ -48,6 +49,15 @@ TEST_F(GlesBackend, TheBenchmarkSceneMatchesSoftwareInAFewDrawCalls) {
     // Three pictures (background, sprite, spark) on one atlas page: one call.
     EXPECT_LE(gles->drawStats().drawCalls, 20);
     EXPECT_EQ(gles->drawStats().textureUploads, 3);
+}
+
+// Read before anything was drawn, the frame is black, as the software canvas starts.
+TEST_F(GlesBackend, BeforeAnyFrameTheFrameIsBlack) {
+    auto gles = eng::Renderer::createHeadless(72, 128, eng::RenderBackend::Gles);
+    const auto& px = gles->stretchToWindow();
+    ASSERT_EQ(px.size(), 72u * 128u);
+    EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](uint32_t p) { return p == 0xff000000u; }));
+    EXPECT_EQ(gles->backend(), eng::RenderBackend::Gles);
 }
 
 // Pictures go up once; a frame whose calls repeat the last one's is not drawn again,

@@ -1,8 +1,10 @@
 // How far apart two frames of opaque ARGB words are, for comparing what the
 // software and the GLES backends draw. The tolerance of those comparisons: a mean
-// difference of at most 2/255 in each colour channel, and at most 1% of pixels with
+// difference of at most 1/255 in each colour channel, and at most 1% of pixels with
 // a channel more than 16/255 apart (edges of turned pictures and text, where the
-// two rasterise a pixel's coverage differently).
+// two rasterise a pixel's coverage differently). Under Mesa's llvmpipe the worst
+// seen are the render benchmark's busy frame (0.33/255, 0.43% of pixels) and, over
+// the tour's scenes, 0.12/255 and 0.23%.
 #pragma once
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 
 namespace test {
 
-constexpr double kMostMeanDifference = 2.0;  // of 255, per channel
+constexpr double kMostMeanDifference = 1.0;  // of 255, per channel
 constexpr int kFarApart = 16;                // of 255, in any channel
 constexpr double kMostFarApartShare = 0.01;  // of all pixels
 

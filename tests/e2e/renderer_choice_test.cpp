@@ -54,7 +54,15 @@ std::vector<uint32_t> pixels(const std::string& path, int& w, int& h) {
     return out;
 }
 
+// A build without the GLES backend (VOYAGE_GLES off) draws in software whatever is asked.
+#ifdef VOYAGE_HAVE_GLES
+constexpr bool kBuiltWithGles = true;
+#else
+constexpr bool kBuiltWithGles = false;
+#endif
+
 TEST(RendererChoice, TheWholeTripOnTheGpuHasTheSameTraceAndPhoto) {
+    if (!kBuiltWithGles) GTEST_SKIP() << "built without GLES";
     ScratchDir dir;
     Played software = play(dir, "software", "");
     Played gles = play(dir, "gles", "--renderer gles");
@@ -156,6 +164,7 @@ class RendererChoiceInAWindow : public ::testing::Test {
 };
 
 TEST_F(RendererChoiceInAWindow, TheGpuDrawsTheSameRunAsSoftware) {
+    if (!kBuiltWithGles) GTEST_SKIP() << "built without GLES";
     Played software = playInWindow("software", "");
     Played gles = playInWindow("gles", "--renderer gles");
     ASSERT_EQ(software.result.status, 0) << software.result.output;

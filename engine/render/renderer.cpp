@@ -268,6 +268,7 @@ void Renderer::renderFrame(bool overlays) {
     // the end: not at all when they repeat the last frame's, only over the places
     // that changed when few did, in full otherwise.
     commands_.clear();
+    frameOverlays_ = overlays;
     if (gpu_) gpu_->beginFrame(canvasW_, canvasH_);
     live_ = !(frameReuse_ && lastValid_);
     // Cleared by the first call that draws, unless that call replaces every pixel.
@@ -490,7 +491,7 @@ const std::vector<uint32_t>& Renderer::stretchToWindow() {
             return stretched_;
         }
         fallBackToSoftware(gpu_->failure());
-        renderScene();
+        renderFrame(frameOverlays_);  // the same frame again, in software
     }
     const size_t pixels = static_cast<size_t>(windowW_) * windowH_;
     const bool sameSize = stretched_.size() == pixels && stretchedW_ == windowW_ &&

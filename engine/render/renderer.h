@@ -198,6 +198,7 @@ class Renderer {
     std::unique_ptr<DrawBackend> gpu_;
     mutable std::vector<uint32_t> gpuCanvas_;
     mutable bool gpuCanvasFresh_ = false;
+    bool frameOverlays_ = true;  // whether the frame last drawn has the overlays
     std::vector<std::function<void(Renderer&)>> overlays_;
     std::vector<DrawEntry> drawOrder_;  // the frame's walk, its storage kept
     bool alwaysDraw_ = false;

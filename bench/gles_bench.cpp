@@ -3,12 +3,14 @@
 // display: a CPU rasteriser, so its times say nothing about a phone's GPU). Each
 // frame steps the clock (the particles move), is drawn and is read back at the
 // 720 x 1280 window size, as a capture is (the read-back also waits for the GPU to
-// finish). Counters: frame_ms of each backend and their ratio, the GPU's draw calls
-// per frame, and its picture uploads on the first frame and per frame after.
-// LP_NUM_THREADS sets llvmpipe's threads (by default one per processor). Also counted:
-// this program's own heap allocations per frame (the drawer's, not the driver's
-// threads'), which the GLES path keeps out of a steady frame.
-//   build/bench/gles_bench   (a Release build: cmake -DCMAKE_BUILD_TYPE=Release)
+// finish). Counters: each backend's frame time and their ratio (software redraws
+// only the tiles the particles touch; software_in_full draws every frame whole, as
+// the GPU draws any changed frame), the GPU's draw calls per frame, its picture
+// uploads on the first frame and per frame after, and this program's own heap
+// allocations per frame (the drawing's, after llvmpipe's first frames have compiled
+// its shader variants), which the GLES path keeps out of a steady frame.
+// LP_NUM_THREADS sets llvmpipe's threads (by default one per processor).
+//   build/bench/gles_bench   (figures from a Release build: -DCMAKE_BUILD_TYPE=Release)
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -57,10 +59,11 @@ struct Timed {
     double allocations = 0;  // operator new calls per frame
 };
 
-Timed playFrames(eng::RenderBackend backend) {
+Timed playFrames(eng::RenderBackend backend, bool reuse = true) {
     eng::director().reset();
     bench::runBusyScene();
     auto r = eng::Renderer::createHeadless(kWindowW, kWindowH, backend);
+    r->setFrameReuse(reuse);
     Timed t;
     r->renderScene();
     benchmark::DoNotOptimize(r->stretchToWindow().data());
@@ -97,12 +100,14 @@ Timed playFrames(eng::RenderBackend backend) {
 void BM_BothBackends(benchmark::State& state) {
     eng::setLogToStderr(false);
     eng::assetPaths().setRoot(VOYAGE_ASSET_DIR);
-    Timed software, gles;
+    Timed software, softwareInFull, gles;
     for (auto _ : state) {
         software = playFrames(eng::RenderBackend::Software);
+        softwareInFull = playFrames(eng::RenderBackend::Software, false);
         gles = playFrames(eng::RenderBackend::Gles);
     }
     state.counters["software_frame_ms"] = software.frameMs;
+    state.counters["software_in_full_ms"] = softwareInFull.frameMs;
     state.counters["gles_frame_ms"] = gles.frameMs;
     state.counters["gles_x_software"] = gles.frameMs / software.frameMs;
     state.counters["gles_draw_calls"] = gles.drawCalls;

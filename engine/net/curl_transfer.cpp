@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <iterator>
 #include <mutex>
+#include <set>
 
 namespace eng {
 namespace {
@@ -35,14 +38,37 @@ bool isHttpUrl(std::string_view url) {
 
 namespace {
 std::atomic<int> g_transfersAlive{0};
+
+// When each transfer alive started, for the headless wait. Never destroyed: transfers of
+// process-wide objects may end among the static destructors.
+std::mutex& startsMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::multiset<std::chrono::steady_clock::time_point>& starts() {
+    static auto* s = new std::multiset<std::chrono::steady_clock::time_point>;
+    return *s;
+}
 }  // namespace
 
 int transfersInFlight() {
     return g_transfersAlive.load();
 }
 
-Transfer::Transfer(const std::string& url, double connectTimeout, double totalTimeout) {
+int transfersInFlightStartedWithin(std::chrono::milliseconds age) {
+    const auto since = std::chrono::steady_clock::now() - age;
+    std::lock_guard lock(startsMutex());
+    const auto& s = starts();
+    return static_cast<int>(std::distance(s.lower_bound(since), s.end()));
+}
+
+Transfer::Transfer(const std::string& url, double connectTimeout, double totalTimeout)
+    : started_(std::chrono::steady_clock::now()) {
     ++g_transfersAlive;
+    {
+        std::lock_guard lock(startsMutex());
+        starts().insert(started_);
+    }
     ensureCurlInitialised();
     easy_ = curl_easy_init();
     if (!easy_) return;
@@ -68,6 +94,11 @@ Transfer::Transfer(const std::string& url, double connectTimeout, double totalTi
 
 Transfer::~Transfer() {
     if (easy_) curl_easy_cleanup(easy_);
+    {
+        std::lock_guard lock(startsMutex());
+        auto& s = starts();
+        if (auto it = s.find(started_); it != s.end()) s.erase(it);
+    }
     --g_transfersAlive;
 }
 

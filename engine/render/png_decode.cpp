@@ -96,7 +96,11 @@ bool unfilterRow(int filter, unsigned char* row, const unsigned char* prev, size
 
 }  // namespace
 
-std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
+std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath, std::string* refusal) {
+    auto refuse = [refusal](const char* why) {
+        if (refusal) *refusal = why;
+        return std::nullopt;
+    };
     Scratch& work = scratch();
     struct Trim {
         Scratch& s;
@@ -123,7 +127,9 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
         const unsigned char* type = chunk + 4;
         const unsigned char* data = chunk + 8;
         if (libdeflate_crc32(0, type, length + 4) != bigEndian32(data + length)) {
-            return std::nullopt;
+            // A damaged side chunk (text, colour profile) is the general decoder's to skip.
+            if (type[0] & 0x20) return std::nullopt;
+            return refuse("damaged PNG picture (a chunk's checksum is wrong)");
         }
         at += 12 + size_t{length};
         if (!sawHeader) {
@@ -182,7 +188,7 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
     if (libdeflate_zlib_decompress(inflater.get(), stream, streamBytes, filtered.data(),
                                    filtered.size(), &got) != LIBDEFLATE_SUCCESS ||
         got != filtered.size()) {
-        return std::nullopt;
+        return refuse("damaged PNG picture (its data does not inflate to its header's size)");
     }
     DecodedPixels out;
     out.width = static_cast<int>(width);
@@ -193,7 +199,9 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
     const unsigned char* prev = zeros.data();
     for (uint32_t y = 0; y < height; ++y) {
         unsigned char* row = filtered.data() + y * (rowBytes + 1);
-        if (!unfilterRow(row[0], row + 1, prev, rowBytes, bpp)) return std::nullopt;
+        if (!unfilterRow(row[0], row + 1, prev, rowBytes, bpp)) {
+            return refuse("damaged PNG picture (a row has an unknown filter)");
+        }
         uint32_t* dst = out.argb.data() + size_t{y} * width;
         if (bpp == 4) {
             std::memcpy(dst, row + 1, rowBytes);
@@ -233,8 +241,8 @@ void classifyPixels(const uint32_t* argb, size_t count, bool& white, bool& opaqu
     }
 }
 
-std::optional<DecodedPixels> decodePngFast(const std::string& fullPath) {
-    return decodePngDeflate(fullPath);
+std::optional<DecodedPixels> decodePngFast(const std::string& fullPath, std::string* refusal) {
+    return decodePngDeflate(fullPath, refusal);
 }
 
 }  // namespace eng

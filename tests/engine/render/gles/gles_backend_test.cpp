@@ -111,6 +111,45 @@ TEST_F(GlesBackend, PicturesDroppedByTheCacheAreUploadedAgainWhenLoadedAgain) {
     EXPECT_EQ(canvas(*gles), before);
 }
 
+// More pictures than the atlas pages hold: the rest get textures of their own, and
+// every one draws its own colour; let go and replaced by as many new ones, the freed
+// places take the new pictures, which draw theirs.
+TEST_F(GlesBackend, PicturesBeyondTheAtlasPagesAndThoseReplacingThemDrawTheirOwnColours) {
+    auto scene = eng::Scene::create();
+    eng::director().runWithScene(scene);
+    auto gles = eng::Renderer::createHeadless(640, 960, eng::RenderBackend::Gles);
+    constexpr int kPictures = 24;  // of 1000 x 1000: four to a page, four pages
+    std::vector<std::shared_ptr<eng::Texture>> pictures;
+    gles->addOverlay([&pictures](eng::Renderer& r) {
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const float x = 40.0f + 80.0f * static_cast<float>(i % 6);
+            const float y = 100.0f + 120.0f * static_cast<float>(i / 6);
+            r.drawTexture(*pictures[i], eng::Rect(x, y, 40, 40));
+        }
+    });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        pictures.clear();
+        std::vector<test::Rgb> colours;
+        for (int i = 0; i < kPictures; ++i) {
+            const test::Rgb c{(i * 37 + round * 101) % 256, (i * 91) % 256, 255 - i * 7};
+            colours.push_back(c);
+            pictures.push_back(
+                eng::Texture::createSolid(1000, 1000,
+                                          {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g),
+                                           static_cast<uint8_t>(c.b), 255}));
+        }
+        gles->renderScene();
+        EXPECT_EQ(gles->drawStats().textureUploads, kPictures);
+        for (int i = 0; i < kPictures; ++i) {
+            const int x = 60 + 80 * (i % 6), y = 120 + 120 * (i / 6);
+            EXPECT_TRUE(test::near(test::canvasAt(*gles, x, y), colours[static_cast<size_t>(i)], 1))
+                << "picture " << i << ": " << test::canvasAt(*gles, x, y);
+        }
+    }
+    EXPECT_EQ(gles->backend(), eng::RenderBackend::Gles);
+}
+
 // The context lost under a running renderer (destroyed from outside): the
 // failure is logged with what failed, and that frame and every later one are drawn
 // in software, never left black.

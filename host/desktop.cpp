@@ -61,12 +61,7 @@ constexpr int kMaxIdleTurns = 100000;
 // its start, so a server that never answers costs it once, not on every frame until the
 // transfer's own limit (a 3-second run took 30 s).
 void waitForTransfers() {
-    const uint64_t start = SDL_GetTicks64();
-    const auto budget = std::chrono::milliseconds(kMaxTransferWaitMs);
-    while (eng::transfersInFlightStartedWithin(budget) > 0 &&
-           SDL_GetTicks64() - start < kMaxTransferWaitMs) {
-        SDL_Delay(1);
-    }
+    eng::waitForYoungTransfers(std::chrono::milliseconds(kMaxTransferWaitMs));
 }
 
 bool parseInt(const char* text, long& out) {

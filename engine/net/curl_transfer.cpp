@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -49,6 +50,11 @@ std::multiset<std::chrono::steady_clock::time_point>& starts() {
     static auto* s = new std::multiset<std::chrono::steady_clock::time_point>;
     return *s;
 }
+// Signalled, under startsMutex(), whenever a transfer ends.
+std::condition_variable& transferEnded() {
+    static auto* c = new std::condition_variable;
+    return *c;
+}
 }  // namespace
 
 int transfersInFlight() {
@@ -60,6 +66,17 @@ int transfersInFlightStartedWithin(std::chrono::milliseconds age) {
     std::lock_guard lock(startsMutex());
     const auto& s = starts();
     return static_cast<int>(std::distance(s.lower_bound(since), s.end()));
+}
+
+bool waitForYoungTransfers(std::chrono::milliseconds age) {
+    std::unique_lock lock(startsMutex());
+    for (;;) {
+        const auto& s = starts();
+        auto young = s.lower_bound(std::chrono::steady_clock::now() - age);
+        if (young == s.end()) return s.empty();
+        // Woken when a transfer ends, or when the oldest young one comes of age.
+        transferEnded().wait_until(lock, *young + age);
+    }
 }
 
 Transfer::Transfer(const std::string& url, double connectTimeout, double totalTimeout)
@@ -98,8 +115,10 @@ Transfer::~Transfer() {
         std::lock_guard lock(startsMutex());
         auto& s = starts();
         if (auto it = s.find(started_); it != s.end()) s.erase(it);
+        --g_transfersAlive;
+        // Under the waiter's mutex, so a waiter between its test and its sleep still wakes.
+        transferEnded().notify_all();
     }
-    --g_transfersAlive;
 }
 
 std::string Transfer::describe(CURLcode result) const {

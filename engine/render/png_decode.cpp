@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/render/pixel_kernels.h"
 #include "engine/render/premultiply.h"
 
 namespace eng {
@@ -59,41 +60,6 @@ struct DecompressorFree {
 };
 
 // Reverses one row's PNG filter in place; `prev` is the row above (zeros for the first).
-bool unfilterRow(int filter, unsigned char* row, const unsigned char* prev, size_t bytes,
-                 size_t bpp) {
-    switch (filter) {
-        case 0:
-            return true;
-        case 1:
-            for (size_t i = bpp; i < bytes; ++i)
-                row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
-            return true;
-        case 2:
-            for (size_t i = 0; i < bytes; ++i)
-                row[i] = static_cast<unsigned char>(row[i] + prev[i]);
-            return true;
-        case 3:
-            for (size_t i = 0; i < bpp; ++i)
-                row[i] = static_cast<unsigned char>(row[i] + (prev[i] >> 1));
-            for (size_t i = bpp; i < bytes; ++i) {
-                row[i] = static_cast<unsigned char>(row[i] + ((row[i - bpp] + prev[i]) >> 1));
-            }
-            return true;
-        case 4:
-            for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
-            for (size_t i = bpp; i < bytes; ++i) {
-                int a = row[i - bpp], b = prev[i], c = prev[i - bpp];
-                int p = a + b - c;
-                int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                row[i] = static_cast<unsigned char>(row[i] + pred);
-            }
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath, std::string* refusal) {
@@ -199,7 +165,7 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath, std::
     const unsigned char* prev = zeros.data();
     for (uint32_t y = 0; y < height; ++y) {
         unsigned char* row = filtered.data() + y * (rowBytes + 1);
-        if (!unfilterRow(row[0], row + 1, prev, rowBytes, bpp)) {
+        if (!unfilterPngRow(row[0], row + 1, prev, rowBytes, bpp)) {
             return refuse("damaged PNG picture (a row has an unknown filter)");
         }
         uint32_t* dst = out.argb.data() + size_t{y} * width;
@@ -230,15 +196,7 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath, std::
 }
 
 void classifyPixels(const uint32_t* argb, size_t count, bool& white, bool& opaque) {
-    white = true;
-    opaque = true;
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t p = argb[i];
-        uint32_t a = p >> 24;
-        if (((p >> 16) & 0xff) != a || ((p >> 8) & 0xff) != a || (p & 0xff) != a) white = false;
-        if (a != 255) opaque = false;
-        if (!white && !opaque) return;
-    }
+    pixelKernels().classify(argb, count, white, opaque);
 }
 
 std::optional<DecodedPixels> decodePngFast(const std::string& fullPath, std::string* refusal) {

@@ -264,6 +264,15 @@ void TextureCache::dropPrefetched() {
     prefetched_.clear();
 }
 
+void TextureCache::dropPrefetched(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+        auto it = prefetched_.find(path);
+        if (it == prefetched_.end()) continue;
+        it->second.pixels.settle();
+        prefetched_.erase(it);
+    }
+}
+
 void TextureCache::removeUnused() {
     std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
 }

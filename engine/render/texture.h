@@ -110,8 +110,10 @@ class TextureCache {
     // on the way; load() then takes them. Nothing is logged or cached here: a missing
     // or undecodable picture is found, and reported, by load() as always.
     void prefetch(const std::vector<std::string>& paths);
-    // Forgets prefetched pictures that no load() took (after waiting for them).
+    // Forgets prefetched pictures that no load() took (after waiting for them): all, or
+    // those of `paths`.
     void dropPrefetched();
+    void dropPrefetched(const std::vector<std::string>& paths);
     void setDecoding(PictureDecoding d) { decoding_ = d; }
     PictureDecoding decoding() const { return decoding_; }
     // Drops the textures nobody else holds (no sprite, frame or label uses them).

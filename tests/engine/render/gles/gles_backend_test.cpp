@@ -5,17 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <span>
 
 #include "bench/render_scene.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
-#include "engine/platform/trace.h"
 #include "engine/render/gles/gles_context.h"
 #include "engine/render/gles/gles_program.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "tests/engine/platform/platform_test_support.h"
 #include "tests/engine/render/frame_diff.h"
 #include "tests/engine/render/render_test_util.h"
 
@@ -159,24 +158,21 @@ TEST_F(GlesBackend, ALostContextFallsBackToSoftwareWithOneLogLine) {
     auto gles = eng::Renderer::createHeadless(720, 1280, eng::RenderBackend::Gles);
     ASSERT_EQ(gles->backend(), eng::RenderBackend::Gles);
     gles->renderScene();
-    std::vector<std::string> logs;
-    eng::setTraceSink([&logs](std::string_view kind, std::span<const eng::TraceField> fields) {
-        for (const auto& f : fields) {
-            if (kind == "log" && f.key == "text") logs.push_back(std::get<std::string>(f.value));
-        }
-    });
-    EGLDisplay display = eglGetCurrentDisplay();
-    EGLContext context = eglGetCurrentContext();
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display, context);
-    eng::director().step();
-    gles->renderScene();
-    eng::setTraceSink(nullptr);
+    std::string logs;
+    {
+        platform_test::TraceRecorder trace;
+        EGLDisplay display = eglGetCurrentDisplay();
+        EGLContext context = eglGetCurrentContext();
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(display, context);
+        eng::director().step();
+        gles->renderScene();
+        logs = trace.logText();
+    }
     EXPECT_EQ(gles->backend(), eng::RenderBackend::Software);
-    ASSERT_EQ(logs.size(), 1u);
-    EXPECT_NE(logs[0].find("renderer: GLES: the GLES context is lost"), std::string::npos)
-        << logs[0];
-    EXPECT_NE(logs[0].find("drawing in software from now on"), std::string::npos) << logs[0];
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), '\n'), 1) << logs;
+    EXPECT_EQ(logs.rfind("renderer: GLES: the GLES context is lost", 0), 0u) << logs;
+    EXPECT_NE(logs.find("; drawing in software from now on"), std::string::npos) << logs;
     software->renderScene();
     EXPECT_EQ(canvas(*gles), canvas(*software));
     EXPECT_EQ(gles->stretchToWindow(), software->stretchToWindow());

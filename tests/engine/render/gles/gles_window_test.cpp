@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <span>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/sprite.h"
 #include "engine/platform/application.h"
-#include "engine/platform/trace.h"
 #include "engine/render/capture.h"
 #include "engine/render/renderer.h"
 #include "tests/e2e/xvfb.h"
@@ -111,24 +110,22 @@ TEST_F(GlesWindow, ShowsTheSoftwareFrameAndAfterALostContextSoftwareDrawsIt) {
     const auto onGpu = test::diffFrames(expected, shown("gpu.png"));
     EXPECT_TRUE(onGpu.withinTolerance()) << onGpu;
 
-    std::vector<std::string> logs;
-    eng::setTraceSink([&logs](std::string_view kind, std::span<const eng::TraceField> fields) {
-        for (const auto& f : fields) {
-            if (kind == "log" && f.key == "text") logs.push_back(std::get<std::string>(f.value));
-        }
-    });
     // The window's context destroyed under the renderer.
     EGLDisplay display = eglGetCurrentDisplay();
     EGLContext context = eglGetCurrentContext();
     ASSERT_NE(context, EGL_NO_CONTEXT) << "SDL's context is not an EGL one";
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display, context);
-    const std::vector<uint32_t> after = shown("software.png");
-    eng::setTraceSink(nullptr);
+    std::string logs;
+    std::vector<uint32_t> after;
+    {
+        platform_test::TraceRecorder trace;
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(display, context);
+        after = shown("software.png");
+        logs = trace.logText();
+    }
     EXPECT_EQ(renderer->backend(), eng::RenderBackend::Software);
-    ASSERT_EQ(logs.size(), 1u);
-    EXPECT_NE(logs[0].find("renderer: GLES: the window's GLES context is lost"), std::string::npos)
-        << logs[0];
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), '\n'), 1) << logs;
+    EXPECT_EQ(logs.rfind("renderer: GLES: the window's GLES context is lost", 0), 0u) << logs;
     EXPECT_EQ(after, expected);
 }
 

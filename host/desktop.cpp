@@ -248,6 +248,32 @@ struct Run {
     }
 };
 
+// The program's window; for GLES made for an OpenGL ES 2 context (through EGL where
+// SDL can, the driver a headless run uses). When SDL can make no OpenGL window at all,
+// a plain one, and `renderer` is set to software with one log line saying why.
+SDL_Window* openWindow(const DesktopOptions& o, eng::RenderBackend& renderer) {
+    renderer = o.renderer;
+    if (o.renderer == eng::RenderBackend::Gles) {
+        SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (SDL_Window* w =
+                SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 o.windowW, o.windowH, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL)) {
+            return w;
+        }
+        eng::log(
+            "renderer: no GLES context for the window (no OpenGL window: %s); drawing in "
+            "software",
+            SDL_GetError());
+        renderer = eng::RenderBackend::Software;
+    }
+    return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.windowW,
+                            o.windowH, SDL_WINDOW_SHOWN);
+}
+
 // The engine services the application expects before its launch hook.
 bool setUpServices(const DesktopOptions& o, std::string& error) {
     std::string assets = o.assets.empty() ? VOYAGE_DEFAULT_ASSET_DIR : o.assets;
@@ -327,6 +353,10 @@ std::string usageText() {
            "  --tour DIR                picture every scene the run visits: DIR/sheet.png (a\n"
            "                            labelled contact sheet), DIR/tiles.json and, without\n"
            "                            --trace, DIR/trace.jsonl (tools/tour.sh: the trip)\n"
+           "  --renderer NAME           what draws the frames: software (the default) or gles\n"
+           "                            (OpenGL ES 2: in a window through SDL's GL context,\n"
+           "                            headless through EGL with no display); without a\n"
+           "                            GLES context it draws in software, saying why\n"
            "  --parental-gate MODE      before a link leaves the game: pass, fail, off, ask\n"
            "                            (a grown-up's task in the window) or script (the\n"
            "                            script's \"gate\" lines answer); default ask in a\n"
@@ -383,6 +413,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
             GateMode mode;
             if (!parseGateMode(value, mode)) return bad("pass, fail, off, ask or script");
             o.parentalGate = mode;
+        } else if (arg == "--renderer") {
+            if (!need("software or gles")) return ParseOutcome::BadUsage;
+            if (!eng::parseRenderBackend(value, o.renderer)) return bad("software or gles");
         } else if (arg == "--start") {
             if (!need("a scene class name")) return ParseOutcome::BadUsage;
             if (!*value) return bad("a scene class name");
@@ -421,22 +454,23 @@ namespace {
 // error) when there is none.
 bool openRenderer(Run& run, const DesktopOptions& options) {
     if (options.headless) {
-        run.renderer = eng::Renderer::createHeadless(options.windowW, options.windowH);
+        run.renderer =
+            eng::Renderer::createHeadless(options.windowW, options.windowH, options.renderer);
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "voyage: cannot start the video system: %s (try --headless)\n",
                          SDL_GetError());
             return false;
         }
-        run.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.windowW, options.windowH, SDL_WINDOW_SHOWN);
+        eng::RenderBackend backend = options.renderer;
+        run.window = openWindow(options, backend);
         if (!run.window) {
             std::fprintf(stderr, "voyage: cannot open a %dx%d window: %s (try --headless)\n",
                          options.windowW, options.windowH, SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
-        run.renderer = eng::Renderer::createForWindow(run.window);
+        run.renderer = eng::Renderer::createForWindow(run.window, backend);
     }
     if (!run.renderer) {
         std::fprintf(stderr, "voyage: cannot make a renderer\n");

@@ -110,45 +110,6 @@ struct Renderer::CopyKey {
     auto operator<=>(const CopyKey&) const = default;
 };
 
-// Canvas pixels [x0, x1) x [y0, y1).
-struct Renderer::Box {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-// One drawing call of a frame, with all it depends on: a texture by its id (a
-// texture's pixels never change), the rest by value.
-struct Renderer::Command {
-    enum class Kind { FillRect, FillQuad, Quad };
-    explicit Command(Kind k) : kind(k) {}
-
-    Kind kind;
-    const Texture* texture = nullptr;
-    uint64_t textureId = 0;
-    std::shared_ptr<const Texture> keep;  // texts: the cache may drop them mid-frame
-    Box box;                              // the canvas pixels it may touch
-    Rect source, local;
-    Affine world;
-    float alpha = 1;
-    Color3 tint;
-    Color4 color;
-
-    bool operator==(const Command& o) const {
-        auto sameRect = [](Rect a, Rect b) {
-            return a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
-                   a.size.width == b.size.width && a.size.height == b.size.height;
-        };
-        auto sameAffine = [](const Affine& a, const Affine& b) {
-            return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx &&
-                   a.ty == b.ty;
-        };
-        return kind == o.kind && textureId == o.textureId && sameRect(source, o.source) &&
-               sameRect(local, o.local) && sameAffine(world, o.world) && alpha == o.alpha &&
-               tint.r == o.tint.r && tint.g == o.tint.g && tint.b == o.tint.b &&
-               color.r == o.color.r && color.g == o.color.g && color.b == o.color.b &&
-               color.a == o.color.a;
-    }
-};
-
 // Pictures drawn scaled, turned or tinted keep a copy as drawn (upright scaled
 // ones at their drawn size, others with their whole map, tint and opacity), so a
 // scene whose pictures hold still redraws them as plain blits. Copies unused for a while,
@@ -230,14 +191,33 @@ int Renderer::instances() {
     return liveRenderers;
 }
 
-std::unique_ptr<Renderer> Renderer::createHeadless(int windowW, int windowH) {
-    return std::unique_ptr<Renderer>(new Renderer(windowW, windowH));
+std::unique_ptr<Renderer> Renderer::createHeadless(int windowW, int windowH,
+                                                   RenderBackend backend) {
+    auto r = std::unique_ptr<Renderer>(new Renderer(windowW, windowH));
+    if (backend == RenderBackend::Gles) {
+        std::string why;
+        r->gpu_ = makeGlesBackend(nullptr, why);
+        if (!r->gpu_) log("renderer: no GLES context (%s); drawing in software", why.c_str());
+    }
+    return r;
 }
 
-std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
+std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, RenderBackend backend) {
     if (!window) return nullptr;
     auto win = std::make_unique<Window>();
     win->window = window;
+    if (backend == RenderBackend::Gles) {
+        std::string why;
+        if (auto gpu = makeGlesBackend(window, why)) {
+            int w = 0, h = 0;
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            auto r = std::unique_ptr<Renderer>(new Renderer(w, h));
+            r->window_ = std::move(win);
+            r->gpu_ = std::move(gpu);
+            return r;
+        }
+        log("renderer: no GLES context for the window (%s); drawing in software", why.c_str());
+    }
     win->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!win->renderer) win->renderer = SDL_CreateRenderer(window, -1, 0);
     if (!win->renderer) {
@@ -293,11 +273,14 @@ void Renderer::renderFrame(bool overlays) {
     // the end: not at all when they repeat the last frame's, only over the places
     // that changed when few did, in full otherwise.
     commands_.clear();
+    frameOverlays_ = overlays;
+    if (gpu_) gpu_->beginFrame(canvasW_, canvasH_);
     live_ = !(frameReuse_ && lastValid_);
     // Cleared by the first call that draws, unless that call replaces every pixel.
     clearPending_ = true;
     if (Scene* scene = director().runningScene()) {
-        for (const DrawEntry& e : collectDrawOrder(*scene, true)) {
+        collectDrawOrder(*scene, true, drawOrder_);
+        for (const DrawEntry& e : drawOrder_) {
             e.node->draw(*this, e.world, e.alpha, e.tint);
         }
     }
@@ -308,6 +291,10 @@ void Renderer::renderFrame(bool overlays) {
     }
     if (overlays) {
         for (auto& overlay : overlays_) overlay(*this);
+    }
+    if (gpu_) {
+        if (!finishGpuFrame()) renderFrame(overlays);  // the GPU failed: this frame in software
+        return;
     }
     if (live_) markRowsDirty(0, canvasH_);
     if (!live_) {
@@ -328,6 +315,10 @@ void Renderer::renderFrame(bool overlays) {
 }
 
 bool Renderer::note(Command command) {
+    if (gpu_) {
+        gpu_->add(command);
+        return false;
+    }
     if (!frameReuse_) return true;
     command.box = canvasBox(command);
     commands_.push_back(std::move(command));
@@ -471,6 +462,7 @@ void Renderer::ensureCleared() {
 }
 
 void Renderer::setFrameReuse(bool on) {
+    if (gpu_) gpu_->setFrameReuse(on);
     frameReuse_ = on;
     lastValid_ = false;
     lastCommands_.clear();
@@ -498,6 +490,14 @@ void Renderer::drawFrame() {
 
 const std::vector<uint32_t>& Renderer::stretchToWindow() {
     if (stretchedFresh_) return stretched_;
+    if (gpu_) {
+        if (gpu_->read(windowW_, windowH_, stretched_)) {
+            stretchedFresh_ = true;
+            return stretched_;
+        }
+        fallBackToSoftware(gpu_->failure());
+        renderFrame(frameOverlays_);  // the same frame again, in software
+    }
     const size_t pixels = static_cast<size_t>(windowW_) * windowH_;
     const bool sameSize = stretched_.size() == pixels && stretchedW_ == windowW_ &&
                           stretchedH_ == windowH_ && stretchedCanvasH_ == canvasH_;
@@ -617,8 +617,64 @@ bool Renderer::saveScreenshot(const std::string& path) {
     return writePng(path);
 }
 
+bool Renderer::finishGpuFrame() {
+    switch (gpu_->endFrame()) {
+        case DrawBackend::Result::Reused:
+            ++framesReused_;
+            ++framesDrawn_;
+            return true;
+        case DrawBackend::Result::Drawn:
+            ++framesDrawn_;
+            stretchedFresh_ = false;
+            gpuCanvasFresh_ = false;
+            return true;
+        case DrawBackend::Result::Failed:
+            break;
+    }
+    fallBackToSoftware(gpu_->failure());
+    return false;
+}
+
+void Renderer::fallBackToSoftware(const std::string& why) {
+    log("renderer: GLES: %s; drawing in software from now on", why.c_str());
+    gpu_.reset();
+    // Nothing of the software frames stands: the next is drawn and stretched in full.
+    lastValid_ = false;
+    lastCommands_.clear();
+    stretchedFresh_ = false;
+    stretchedCanvasH_ = -1;
+    if (window_ && !window_->renderer) {
+        window_->renderer = SDL_CreateRenderer(window_->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!window_->renderer) window_->renderer = SDL_CreateRenderer(window_->window, -1, 0);
+        if (!window_->renderer) {
+            log("renderer: no SDL renderer for the window: %s", SDL_GetError());
+        }
+    }
+}
+
+const uint32_t* Renderer::canvasPixels() const {
+    if (!gpu_) return canvas_.data();
+    if (!gpuCanvasFresh_) {
+        // A read the GPU fails gives the software canvas (black) this once; the GPU's
+        // failure then shows in the next frame's drawing, which falls back.
+        gpuCanvasFresh_ = gpu_->read(canvasW_, canvasH_, gpuCanvas_);
+        if (!gpuCanvasFresh_) return canvas_.data();
+    }
+    return gpuCanvas_.data();
+}
+
 void Renderer::present(bool readBack) {
     window_->shown.clear();
+    if (gpu_) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_->window, &w, &h);
+        if (w > 0 && h > 0 && (w != windowW_ || h != windowH_)) setWindowSize(w, h);
+        if (gpu_->present(readBack ? &window_->shown : nullptr)) return;
+        fallBackToSoftware(gpu_->failure());
+        renderScene();
+        window_->shown.clear();
+    }
+    if (!window_->renderer) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(window_->renderer, &w, &h);
     if (w > 0 && h > 0 && (w != windowW_ || h != windowH_)) setWindowSize(w, h);
@@ -1088,6 +1144,7 @@ pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, 
 }
 
 void Renderer::clearCaches() {
+    if (gpu_) gpu_->dropCaches();
     pix_->dropScaled([](const Pixman::Scaled&) { return true; });
     lastValid_ = false;
 }

@@ -79,6 +79,11 @@ class Texture {
     mutable std::map<std::pair<int, int>, pixman_image*> masks_;
 };
 
+// Told of every texture as it is destroyed, by id (a GPU backend frees its copy). Main
+// thread only; `owner` names the watcher for unwatching.
+void watchTexturesGone(void* owner, void (*gone)(void* owner, uint64_t id));
+void unwatchTexturesGone(void* owner);
+
 // How the cache decodes: the pool and our PNG reader (the default), that reader on
 // the main thread alone, or SDL2_image with a scalar premultiply on the main thread alone
 // (benchmarks and comparison tests measure one against another).

@@ -171,6 +171,7 @@ TEST(VoyageEndToEnd, BadCommandLinesEndWithOneLineAndStatusTwo) {
         {"--banner-height -3", "--banner-height needs"},
         {"--promo-server ftp://127.0.0.1:21", "--promo-server needs"},
         {"--promo-server http://127.0.0.1:8080/path", "--promo-server needs"},
+        {"--renderer vulkan", "--renderer needs software or gles"},
         {"--headless --script " + dir.path() + "/missing.script",
          "cannot read the script " + dir.path() + "/missing.script"},
         {"--headless --script " + dir.path() + "/broken.script", "broken.script:2: not JSON"},

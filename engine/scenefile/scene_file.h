@@ -18,12 +18,12 @@ class Timeline;
 // The file's node tree, or null. A "scene" node embeds another file: that file's
 // tree is built under it (a NestedSceneNode); its timeline is loaded separately and
 // run on that node.
-std::shared_ptr<Node> loadSceneFile(const std::string& path);
+[[nodiscard]] std::shared_ptr<Node> loadSceneFile(const std::string& path);
 
 // A new timeline of the file (its own playback state over the shared data), or
 // null when the file is missing or malformed. A file without a timeline gives an
 // empty one (no frames, no animations).
-std::shared_ptr<Timeline> loadTimeline(const std::string& path);
+[[nodiscard]] std::shared_ptr<Timeline> loadTimeline(const std::string& path);
 
 // Forgets every parsed file, so the next load reads the files again.
 void clearSceneFileCache();

@@ -9,7 +9,7 @@
 
 #include "tests/e2e/trace_compare.h"
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(CrossProcessor, TheWholeTripsTraceIsTheReferenceBuildsLineForLine) {
     };
     auto here = e2e::runVoyage(args("here"));
     ASSERT_EQ(here.status, 0) << here.output;
-    auto there = e2e::runCommand("'" + referenceVoyage + "'" + args("reference"));
+    auto there = test::runChild("'" + referenceVoyage + "'" + args("reference"));
     ASSERT_EQ(there.status, 0) << there.output;
 
     auto expected = e2e::traceLines(dir / "reference.jsonl", dir / "reference");

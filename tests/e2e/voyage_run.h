@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <jansson.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace e2e {
 
@@ -20,28 +20,11 @@ inline std::string voyageCommand() {
     return (emulator.empty() ? "" : "'" + emulator + "' ") + "'" + kVoyage + "'";
 }
 
-struct Result {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
-
-// Runs a shell command (our own words: scratch paths and options) with its output.
-inline Result runCommand(const std::string& command) {
-    Result r;
-    std::string cmd = command + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+using Result = test::ChildResult;
 
 // Runs voyage with the arguments (each a safe word: our own scratch paths and options).
 inline Result runVoyage(const std::string& args) {
-    return runCommand(voyageCommand() + " " + args);
+    return test::runChild(voyageCommand() + " " + args);
 }
 
 struct Line {

@@ -13,7 +13,7 @@
 
 #include "tests/e2e/trace_compare.h"
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ e2e::Result runJava(Loader loader, const std::string& mainClass, const std::stri
         java += "'" VOYAGE_JAVA_TEST_CLASSES "' AppLoader '" VOYAGE_JAVA_CLASSES
                 "' '" VOYAGE_JAVA_TEST_CLASSES "' -- ";
     }
-    return e2e::runCommand(java + kPackage + mainClass + " '" VOYAGE_JNI_LIBRARY "' " + args);
+    return test::runChild(java + kPackage + mainClass + " '" VOYAGE_JNI_LIBRARY "' " + args);
 #else
     (void)loader, (void)mainClass, (void)args;
     return {};
@@ -145,9 +145,9 @@ TEST(JvmReadme, TheReadmesCommandRunsAsWrittenToTheDesktopsTrace) {
     std::error_code ec;
     fs::remove(written, ec);
     const std::string javaDir = fs::path(VOYAGE_JAVA).parent_path().string();
-    auto run = e2e::runCommand("cd '" + dir.path() + "' && HOME='" + dir.path() +
-                               "' XDG_DATA_HOME='" + dir.path() + "/xdg' PATH='" + javaDir +
-                               ":/usr/bin:/bin' " + javaEnvironment() + command);
+    auto run = test::runChild("cd '" + dir.path() + "' && HOME='" + dir.path() +
+                              "' XDG_DATA_HOME='" + dir.path() + "/xdg' PATH='" + javaDir +
+                              ":/usr/bin:/bin' " + javaEnvironment() + command);
     ASSERT_EQ(run.status, 0) << command << "\n" << run.output;
 
     auto desktop = e2e::runVoyage("--headless --data " + dir.path() + "/desktop --script " +
@@ -169,11 +169,11 @@ TEST(JvmMissingMethods, EachIsNamedOnceAtLoadAndOnceAtItsFirstCall) {
     SKIP_WITHOUT_JDK();
 #ifdef VOYAGE_JNI_LIBRARY
     ScratchDir dir;
-    auto r = e2e::runCommand(javaEnvironment() +
-                             "'" VOYAGE_JAVA "' -cp '" VOYAGE_JAVA_TEST_CLASSES
-                             "' AppLoader '" VOYAGE_JAVA_INCOMPLETE_CLASSES "' -- " +
-                             kPackage + "AndroidNDKHelper '" VOYAGE_JNI_LIBRARY "' --seconds 20 " +
-                             "--data " + dir.path() + "/data");
+    auto r = test::runChild(javaEnvironment() +
+                            "'" VOYAGE_JAVA "' -cp '" VOYAGE_JAVA_TEST_CLASSES
+                            "' AppLoader '" VOYAGE_JAVA_INCOMPLETE_CLASSES "' -- " +
+                            kPackage + "AndroidNDKHelper '" VOYAGE_JNI_LIBRARY "' --seconds 20 " +
+                            "--data " + dir.path() + "/data");
     EXPECT_EQ(r.status, 0) << r.output;
     auto count = [&](const std::string& text) {
         int n = 0;

@@ -622,8 +622,13 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
             uint64_t t = SDL_GetPerformanceCounter();
             if (t < deadline) {
                 SDL_Delay(static_cast<Uint32>((deadline - t) * 1000 / ticksPerSecond));
-            } else if (t - deadline > static_cast<uint64_t>(kMaxLag * ticksPerSecond)) {
-                deadline = t;
+            } else {
+                if (t - deadline > static_cast<uint64_t>(kMaxLag * ticksPerSecond)) deadline = t;
+#ifdef __EMSCRIPTEN__
+                // In a page the canvas shows the frame and input arrives only while the
+                // loop waits, so a late frame still gives the browser its turn.
+                SDL_Delay(0);
+#endif
             }
         }
     }

@@ -29,6 +29,15 @@ struct DecodeTicket::Job {
 
 namespace {
 
+// Without threads (the browser build: threads there would need shared memory, and the
+// page served cross-origin isolated) no worker starts and every job is decoded by the
+// thread that takes it, as it is for a job no worker has reached yet.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkers = false;
+#else
+constexpr bool kWorkers = true;
+#endif
+
 class Pool {
   public:
     ~Pool() {
@@ -41,6 +50,7 @@ class Pool {
     }
 
     void post(std::shared_ptr<DecodeTicket::Job> job) {
+        if (!kWorkers) return;
         {
             std::lock_guard lock(mutex_);
             if (workers_.empty()) start();

@@ -4,7 +4,7 @@
 #   tools/build-web.sh --libs     only the libraries (into the cache build-web/prefix/)
 #   tools/build-web.sh --clean    forget the library cache and build everything anew
 # Everything comes from Debian: its emscripten package compiles, and SDL2, SDL2_image,
-# SDL2_ttf, SDL2_mixer, FreeType, Jansson, pixman and libdeflate are built from Debian's
+# SDL2_ttf, SDL2_mixer, FreeType, HarfBuzz, Jansson, pixman and libdeflate are built from Debian's
 # source packages (fetched with apt-get through a private apt configuration under
 # build-web/apt/, so the machine's own apt set-up is untouched). Each step says how long
 # it took.
@@ -126,9 +126,14 @@ build_lib() {
     freetype)
       emcmake_build FreeType "$dir" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON ;;
+    harfbuzz)
+      # SDL2_ttf shapes its text with it, as Debian's own build does: without it the
+      # glyphs' places differ from the desktop program's by a pixel here and there.
+      emcmake_build HarfBuzz "$dir" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF \
+        -DHB_BUILD_UTILS=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF ;;
     libsdl2-ttf)
       emcmake_build SDL2_ttf "$dir" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF \
-        -DSDL2TTF_HARFBUZZ=OFF ;;
+        -DSDL2TTF_HARFBUZZ=ON ;;
     libsdl2-mixer)
       # WAV and MP3 (dr_mp3, in the source), Ogg through stb_vorbis; nothing to load.
       emcmake_build SDL2_mixer "$dir" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
@@ -163,7 +168,7 @@ build_lib() {
   echo "build-web:   $package: $((SECONDS - t)) s"
 }
 
-libs=(libsdl2 freetype libsdl2-image libsdl2-ttf libsdl2-mixer jansson pixman libdeflate)
+libs=(libsdl2 freetype harfbuzz libsdl2-image libsdl2-ttf libsdl2-mixer jansson pixman libdeflate)
 missing=false
 for l in "${libs[@]}"; do [ -f "$prefix/.built-$l" ] || missing=true; done
 if $missing; then

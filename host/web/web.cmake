@@ -25,7 +25,7 @@ add_library(voyage_web_libraries INTERFACE)
 target_include_directories(voyage_web_libraries INTERFACE ${CMAKE_SOURCE_DIR}/engine/net/web
                            ${p}/include/SDL2 ${p}/include/pixman-1 ${p}/include)
 target_link_libraries(voyage_web_libraries INTERFACE
-  ${p}/lib/libSDL2_mixer.a ${p}/lib/libSDL2_ttf.a ${p}/lib/libfreetype.a ${p}/lib/libSDL2_image.a
+  ${p}/lib/libSDL2_mixer.a ${p}/lib/libSDL2_ttf.a ${p}/lib/libharfbuzz.a ${p}/lib/libfreetype.a ${p}/lib/libSDL2_image.a
   ${p}/lib/libSDL2.a ${p}/lib/libjansson.a ${p}/lib/libpixman-1.a ${p}/lib/libdeflate.a)
 
 add_library(voyage_engine STATIC)
@@ -56,19 +56,19 @@ target_link_libraries(voyage PRIVATE voyage_game)
 target_compile_definitions(voyage PRIVATE VOYAGE_DEFAULT_ASSET_DIR="/assets")
 set_target_properties(voyage PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${VOYAGE_SITE_DIR})
 # No threads: the frame loop waits in SDL_Delay, which ASYNCIFY turns into a return to
-# the browser's event loop (only direct calls lead there, so indirect ones need no
-# instrumenting). The page starts main itself once the data folder is loaded from
-# IndexedDB, and keeps the runtime after it returns, to read the run's files.
+# the browser's event loop. The page starts main itself once the data folder is loaded
+# from IndexedDB, and keeps the runtime after it returns, to read the run's files.
 target_link_options(voyage PRIVATE
-  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_STACK_SIZE=65536
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sSTACK_SIZE=1048576
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
-  --preload-file ${VOYAGE_ASSET_PACK}@/assets
-  --preload-file ${font}@${font})
-set_property(TARGET voyage APPEND PROPERTY LINK_DEPENDS ${VOYAGE_ASSET_PACK})
+  --js-library ${CMAKE_SOURCE_DIR}/host/web/voyage_library.js
+  "SHELL:--preload-file ${VOYAGE_ASSET_PACK}@/assets"
+  "SHELL:--preload-file ${font}@${font}")
+set_property(TARGET voyage APPEND PROPERTY LINK_DEPENDS ${VOYAGE_ASSET_PACK}
+             ${CMAKE_SOURCE_DIR}/host/web/voyage_library.js)
 
 # The page around it.
 file(GLOB site_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/web/site/*)

@@ -101,6 +101,7 @@ const voyage = {
     });
   },
   persist,
+  defaultArgs: DEFAULT_ARGS,
   get storageKept() {
     return storageKept;
   },
@@ -160,6 +161,8 @@ function boot() {
       readyResolve();
     },
   };
+  // A long press is a touch held, not a menu.
+  document.getElementById("canvas").addEventListener("contextmenu", (e) => e.preventDefault());
   window.addEventListener("pagehide", () => persist());
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") persist();

@@ -22,8 +22,10 @@ const voyagePhone = (() => {
   let interstitialUp = false;
   let timers = [];
 
+  // The game calls this side from its frame loop, so ccall (for the string arguments) runs
+  // as an ordinary call here.
   const call = (name, ret, types, args) => Module.ccall(name, ret, types, args);
-  const frame = () => call("voyage_phone_frame", "number", [], []);
+  const frame = () => Module._voyage_phone_frame();
   const log = (text) => call("voyage_phone_log", null, ["string"], [text]);
 
   // A trace field's value as the game's trace writes it: a real keeps its decimal point.
@@ -64,7 +66,7 @@ const voyagePhone = (() => {
     }
     interstitialUp = true;
     trace("interstitial", ["state", "shown"], ["seconds", real(interstitialSeconds)]);
-    const interval = call("voyage_phone_frame_interval", "number", [], []);
+    const interval = Module._voyage_phone_frame_interval();
     const frames = Math.round(Math.max(0, interstitialSeconds) / (interval > 0 ? interval : 1));
     after(frames, () => {
       interstitialUp = false;

@@ -168,14 +168,30 @@ build_lib() {
   echo "build-web:   $package: $((SECONDS - t)) s"
 }
 
-libs=(libsdl2 freetype harfbuzz libsdl2-image libsdl2-ttf libsdl2-mixer jansson pixman libdeflate)
+# Built in groups that run side by side (SDL2's configure alone takes minutes); within a
+# group in order, each after what it needs.
+groups=("libsdl2 libsdl2-image libsdl2-mixer" "freetype harfbuzz" "jansson" "pixman" "libdeflate")
+last=libsdl2-ttf  # needs SDL2 and HarfBuzz
+libs=($last)
+for g in "${groups[@]}"; do libs+=($g); done
 missing=false
 for l in "${libs[@]}"; do [ -f "$prefix/.built-$l" ] || missing=true; done
 if $missing; then
   step "libraries from Debian's sources into $prefix"
   fetch_sources
   mkdir -p "$prefix" "$src"
-  for l in "${libs[@]}"; do build_lib "$l"; done
+  # The sources first, one download at a time (apt-get locks its cache).
+  for l in "${libs[@]}"; do [ -f "$prefix/.built-$l" ] || unpack "$l" > "$src/fetch-$l.log" 2>&1 ||
+    { cat "$src/fetch-$l.log"; exit 1; }; done
+  pids=()
+  for g in "${groups[@]}"; do
+    ( for l in $g; do build_lib "$l"; done ) &
+    pids+=($!)
+  done
+  failed=false
+  for p in "${pids[@]}"; do wait "$p" || failed=true; done
+  $failed && { echo "build-web: a library failed to build (its log is named above)" >&2; exit 1; }
+  build_lib "$last"
   step_done "the libraries"
 else
   echo "build-web: the libraries are built already ($prefix)"

@@ -10,8 +10,8 @@
 // desktop program), VOYAGE_SITE (build-web/site) and VOYAGE_SOURCE_DIR in the environment.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { execFile, spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
@@ -21,6 +21,8 @@ import { startServer } from "../../tools/web/serve.mjs";
 
 const run = promisify(execFile);
 const native = process.env.VOYAGE_NATIVE;
+const promoServer = process.env.VOYAGE_PROMO_SERVER;
+const promoRoot = process.env.VOYAGE_PROMO_ROOT;
 const site = process.env.VOYAGE_SITE;
 const sourceDir = process.env.VOYAGE_SOURCE_DIR;
 const chromium = process.env.VOYAGE_CHROMIUM || "/usr/bin/chromium";
@@ -85,7 +87,10 @@ async function runInPage(page, args, files, inputs = {}) {
   return page.evaluate(
     async (args, files, inputs, work) => {
       FS.mkdirTree(work);
-      for (const [name, text] of Object.entries(inputs)) FS.writeFile(name, text);
+      for (const [name, text] of Object.entries(inputs)) {
+        FS.mkdirTree(name.slice(0, name.lastIndexOf("/")));
+        FS.writeFile(name, text);
+      }
       const start = performance.now();
       const status = await voyage.run(args);
       const ms = performance.now() - start;
@@ -294,6 +299,56 @@ test("the page in real time reaches the main menu, answers a click on Play, and 
   assert.ok(await page.evaluate(() => voyage.storageKept));
   assert.deepEqual(errors, [], "the page reported errors");
   await page.close();
+});
+
+// Starts the local promotion server answering pages of this origin; its address.
+async function startPromoServer(origin) {
+  const child = spawn(promoServer, ["--root", promoRoot, "--port", "0", "--cors", origin, "--quiet"],
+    { stdio: ["ignore", "pipe", "inherit"] });
+  const port = await new Promise((resolve, reject) => {
+    let out = "";
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /listening on (\d+)/.exec(out);
+      if (m) resolve(Number(m[1]));
+    });
+    child.once("exit", (code) => reject(new Error("promo_server ended with " + code)));
+  });
+  return { child, address: "http://127.0.0.1:" + port };
+}
+
+test("the trip's start against the local promotion server: the page's fetches give the desktop program's trace", async () => {
+  assert.ok(promoServer && promoRoot, "VOYAGE_PROMO_SERVER and VOYAGE_PROMO_ROOT are not set");
+  const promo = await startPromoServer(base.replace(/\/$/, ""));
+  server.allowConnect(promo.address);
+  try {
+    const nd = path.join(scratch, "promo-native");
+    mkdirSync(nd, { recursive: true });
+    // The launch's promotion requests and downloads, the main menu and the first scenes.
+    const options = (data, script, trace) =>
+      ["--headless", "--data", data, "--script", script, "--trace", trace, "--seconds", "30",
+       "--promo-server", promo.address];
+    await run(native, options(nd + "/data", scriptPath, nd + "/trace.jsonl"), { maxBuffer: 64 << 20 });
+    const { page, errors } = await openPage();
+    const w = WORK + "/promo";
+    const result = await runInPage(page, options(w + "/data", w + "/trip.script", w + "/trace.jsonl"),
+      [w + "/trace.jsonl"], { [w + "/trip.script"]: readFileSync(scriptPath, "utf8") });
+    assert.equal(result.status, 0);
+    const nativeTrace = maskedTrace(readFileSync(nd + "/trace.jsonl", "utf8"), [[nd + "/data", "<data>"]]);
+    const webTrace = maskedTrace(Buffer.from(result.files[w + "/trace.jsonl"], "base64").toString("utf8"),
+      [[w + "/data", "<data>"]]);
+    const done = nativeTrace.filter((l) => /"ev":"(http_done|download_done)"/.test(l));
+    assert.ok(done.some((l) => l.includes('"ok":true')), "no request succeeded natively: " + done.slice(0, 3));
+    const firstDifference = nativeTrace.findIndex((line, i) => line !== webTrace[i]);
+    assert.equal(firstDifference, -1,
+      "first different line " + (firstDifference + 1) + ":\n native: " + nativeTrace[firstDifference] +
+      "\n    web: " + webTrace[firstDifference]);
+    assert.equal(webTrace.length, nativeTrace.length);
+    assert.deepEqual(errors, [], "the page reported errors");
+    await page.close();
+  } finally {
+    promo.child.kill();
+  }
 });
 
 test("a browser without WebAssembly or without storage is told so", async () => {

@@ -48,13 +48,15 @@ export function parseArgs(argv) {
   return o;
 }
 
+// The server; server.allowConnect(origin) lets its pages fetch from one more origin.
 export function startServer({ root, port = 0, promoOrigin = "" }) {
   const base = path.resolve(root);
-  const connect = ["'self'", promoOrigin].filter(Boolean).join(" ");
-  const policy = [
+  const connect = ["'self'"];
+  if (promoOrigin) connect.push(promoOrigin);
+  const policy = () => [
     "default-src 'self'",
     "script-src 'self' 'wasm-unsafe-eval'",
-    "connect-src " + connect,
+    "connect-src " + connect.join(" "),
     "img-src 'self' blob: data:",
     "style-src 'self'",
   ].join("; ");
@@ -62,7 +64,7 @@ export function startServer({ root, port = 0, promoOrigin = "" }) {
     const headers = {
       "Cache-Control": "no-cache",
       "X-Content-Type-Options": "nosniff",
-      "Content-Security-Policy": policy,
+      "Content-Security-Policy": policy(),
       "Referrer-Policy": "no-referrer",
     };
     if (req.method !== "GET" && req.method !== "HEAD") {
@@ -97,6 +99,7 @@ export function startServer({ root, port = 0, promoOrigin = "" }) {
       res.writeHead(404, headers).end();
     }
   });
+  server.allowConnect = (origin) => connect.push(origin);
   return new Promise((resolve, reject) => {
     server.once("error", reject);
     server.listen(port, "127.0.0.1", () => resolve(server));

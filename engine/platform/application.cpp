@@ -46,9 +46,11 @@ bool isLaunchable(const std::string& url) {
 
 #ifdef __EMSCRIPTEN__
 // In the browser a link opens in a new tab of the page (its voyageOpenUrl); 0 when it did.
+// clang-format off
 EM_JS(int, openInNewTab, (const char* url), {
     return typeof voyageOpenUrl === "function" && voyageOpenUrl(UTF8ToString(url)) ? 0 : 1;
 });
+// clang-format on
 #endif
 
 // Runs program with the one argument, detached (double fork: the launcher is reparented and

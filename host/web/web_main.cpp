@@ -1,6 +1,7 @@
 // The game in the page: the `voyage` command line with the page's arguments, the phone's
-// side played by the page, the canvas drawn by SDL's software renderer, and the exit status handed to the page when the run ends (the
-// page keeps the runtime, its files and its storage, after main returns).
+// side played by the page, the canvas drawn by SDL's software renderer, and the exit
+// status handed to the page when the run ends (the page keeps the runtime, its files and
+// its storage, after main returns).
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     int status = host::voyageMain(argc, argv, [](const host::PhoneSideOptions& options) {
         return std::make_unique<host::WebPhoneSide>(options);
     });
+    // clang-format off
     EM_ASM({ if (Module.onVoyageExit) Module.onVoyageExit($0); }, status);
+    // clang-format on
     return status;
 }

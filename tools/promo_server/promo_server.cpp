@@ -56,8 +56,6 @@ bool parseInt(const char* text, long& out) {
     return end != text && *end == '\0';
 }
 
-}  // namespace
-
 // "http://HOST[:PORT]" or "https://...": a scheme and a host, no path, nothing that would
 // end or split a header line.
 bool isOrigin(const std::string& text) {
@@ -76,6 +74,8 @@ bool isOrigin(const std::string& text) {
     }
     return true;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> roots;

@@ -36,7 +36,13 @@ struct CurlEasy {
 namespace {
 
 // How a fetch ended, as the page reports it.
-enum FetchEnd { kFetchOk = 0, kFetchNetwork = 1, kFetchTimeout = 2, kFetchTooLarge = 3, kFetchRefused = 4 };
+enum FetchEnd {
+    kFetchOk = 0,
+    kFetchNetwork = 1,
+    kFetchTimeout = 2,
+    kFetchTooLarge = 3,
+    kFetchRefused = 4
+};
 
 void setError(CurlEasy* e, const char* text) {
     if (!e->errorBuffer) return;

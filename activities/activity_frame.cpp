@@ -59,8 +59,9 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
     addBlackBand(&layer);
 }
 
-void runActivityCompletion(loadAd& layer, const ActivityFrame& frame) {
-    if (!frame.row) return;
-    runCompletionSequence(layer, frame.coins, frame.buttons.next, frame.row->panel,
-                          frame.row->divisor);
+std::shared_ptr<CompletionPayment> runActivityCompletion(loadAd& layer,
+                                                         const ActivityFrame& frame) {
+    if (!frame.row) return nullptr;
+    return runCompletionSequence(layer, frame.coins, frame.buttons.next, frame.row->panel,
+                                 frame.row->divisor);
 }

@@ -14,11 +14,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "shell/scene_frame.h"
 
 class Coins;
+class CompletionPayment;
 class Indication;
 class exitMenu;
 class loadAd;
@@ -36,5 +38,5 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
                      const std::function<void()>& content);
 
 // The completion sequence with the row's panel and divisor, paying into the frame's
-// coins and shaking its Next button.
-void runActivityCompletion(loadAd& layer, const ActivityFrame& frame);
+// coins and shaking its Next button; null outside the table's rows.
+std::shared_ptr<CompletionPayment> runActivityCompletion(loadAd& layer, const ActivityFrame& frame);

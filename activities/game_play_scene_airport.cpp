@@ -12,8 +12,6 @@
 //   any    | anywhere, gate open or closed           | the eyes look towards p, the sparkle
 //          |                                         | follows p (ended: eyes back at rest)
 //   began  | gate closed                             | claimed, nothing else
-//   began  | on an item still gliding onto the       | claimed, ignored until it has arrived
-//          | screen                                  |
 //   began  | step 0, on "btn0" (passport)            | picked: bobbing stops, "selection.mp3",
 //          |                                         | z 10, held, hint at (452, 452)
 //   began  | step 1, on "btn1" (stamp)               | gate closes, hint hides, click; the
@@ -273,10 +271,6 @@ bool GamePlaySceneAirport::isArriving(int i) const {
     return item(i)->hasActionWithTag(kArrivingTag);
 }
 
-bool GamePlaySceneAirport::touches(int i, eng::Vec2 p) const {
-    return tools_.hits(i, p) && !isArriving(i);
-}
-
 bool GamePlaySceneAirport::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
     eyes_.follow(*this, p);
@@ -284,12 +278,12 @@ bool GamePlaySceneAirport::onTouchBegan(const eng::Touch& touch) {
     if (!touchGate) return true;
 
     const int s = step();
-    if (s == ReadDocument && touches(Document, p)) {
+    if (s == ReadDocument && tools_.hits(Document, p)) {
         tools_.pick(Document, kDocumentHeldZ);
         if (hint) hint->showIndication(kDocumentHint, 0, 10, kHintStep);
         return true;
     }
-    if (s == StampDocument && touches(Stamp, p)) {
+    if (s == StampDocument && tools_.hits(Stamp, p)) {
         disableTouch();
         tools_.setState(Document, ToolState::Resting);
         tools_.setState(Stamp, ToolState::Resting);
@@ -298,12 +292,12 @@ bool GamePlaySceneAirport::onTouchBegan(const eng::Touch& touch) {
         runStampSequence();
         return false;
     }
-    if (s == TakeKeys && touches(Keys, p)) {
+    if (s == TakeKeys && tools_.hits(Keys, p)) {
         takeKeys();
         return false;
     }
     if (s == Finished && tools_.hits(Ticket, p)) return true;
-    if (s >= CheckFirstBag && s <= CheckLastBag && touches(s, p)) {
+    if (s >= CheckFirstBag && s <= CheckLastBag && tools_.hits(s, p)) {
         tools_.pick(s, kBagHeldZ);
         fixed(kBeltRail)->setLocalZOrder(kRailOverBagZ);
         fixed(kXrayHood)->setOpacity(0);

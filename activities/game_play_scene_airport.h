@@ -58,7 +58,7 @@ class GamePlaySceneAirport : public loadAd {
     eng::Node* item(int i) const { return tools_.node(i); }
     eng::Vec2 startPosition(int i) const { return tools_.home(i); }
     bool isHeld(int i) const { return tools_.isHeld(i); }
-    // Whether item i is still gliding onto the screen (touches on it are ignored).
+    // Whether item i is still gliding onto the screen (a touch takes it all the same).
     bool isArriving(int i) const;
     eng::Node* fixedPart(int i) const { return fixed_[i]; }
     eng::Vec2 fixedPosition(int i) const { return fixedPositions_[i]; }
@@ -71,8 +71,7 @@ class GamePlaySceneAirport : public loadAd {
 
   private:
     void buildContent();
-    // Glides item i to its start position and makes it bob; touches on it wait until
-    // it has arrived, so a pick can never cut the glide short.
+    // Glides item i to its start position (isArriving meanwhile).
     void glideIn(int i);
     void documentRead();
     void bagAccepted(int i);
@@ -81,8 +80,6 @@ class GamePlaySceneAirport : public loadAd {
     void startGirlBreathing(double delay);
 
     eng::Node* fixed(int i) const { return fixed_[i]; }
-    // Item i's bounding box holds p and it is not gliding in.
-    bool touches(int i, eng::Vec2 p) const;
 
     ActivityFrame frame_;
     ToolSteps tools_;

@@ -32,6 +32,7 @@
 #include <string>
 
 #include "components/coins.h"
+#include "components/completion_sequence.h"
 #include "components/indication.h"
 #include "components/photo_capture.h"
 #include "components/voice_lines.h"
@@ -391,7 +392,7 @@ void GamePlaySceneEating::serve(int i) {
     for (int k = kFirstFood; k < kItems; ++k) allEaten = allEaten && eaten_[k];
     if (allEaten && !completionStarted_) {
         completionStarted_ = true;
-        runActivityCompletion(*this, frame_);
+        completionPayment_ = runActivityCompletion(*this, frame_);
     }
     stopSparkle();
     auto e1 = eng::call([this, food, i] {
@@ -445,6 +446,9 @@ void GamePlaySceneEating::captureCallback(bool success, const std::string&) {
         captureFailed("the capture failed");
         return;
     }
+    // The camera is the only way on from here: coins the completion still owes are
+    // paid before the photo result reads the total.
+    if (completionPayment_) completionPayment_->payNow();
     auto photoResult = createSceneByName(kPhotoResultScene);
     if (!photoResult) {
         captureFailed("no photo result to show");

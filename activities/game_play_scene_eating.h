@@ -86,6 +86,8 @@ class GamePlaySceneEating : public loadAd {
     ToolSteps items_;
     std::array<bool, kItems> eaten_{};
     bool completionStarted_ = false;
+    // What the completion sequence still owes; the camera settles it before it leaves.
+    std::shared_ptr<CompletionPayment> completionPayment_;
     std::array<eng::Node*, 3> fixed_{};
     std::array<eng::Vec2, 3> fixedPositions_{};
     EyeFollowers eyes_;

@@ -7,12 +7,12 @@
 //   -------+----------------------------------------------+----------------------------------
 //   began  | gate closed                                  | eye and sparkle only; claimed
 //   began  | on "btn0" at step 0, or "btn4" at step 4     | the applicator dips (4 s); gate
-//          | (arrived)                                    | closed till then; step 1 (pass
+//          |                                              | closed till then; step 1 (pass
 //          |                                              | 1 after "btn4"); not claimed
 //   began  | on the tool of step 1, 2, 3, 6 or 7, or in   | picked: "selection.mp3", z 10,
 //          | the "c1" rectangle of "btn6" at step 6       | held, hint at (195, 453); its
 //          |                                              | loop sound (mask, shower, towel)
-//   began  | on "btn5" at step 5 (arrived)                | steams 3 s, then step 6; not
+//   began  | on "btn5" at step 5                          | steams 3 s, then step 6; not
 //          |                                              | claimed
 //   began  | anywhere else                                | nothing; claimed
 //   moved  | gate open, the step's tool held              | it follows p; over the zone from
@@ -188,7 +188,7 @@ bool GamePlaySceneFacespa::onTouchBegan(const eng::Touch& touch) {
 
     // A mask source: the applicator dips.
     for (int source : {FirstMaskTap, SecondMaskTap}) {
-        if (s == source && tools_.hits(source, p) && withinReach(tools_, source)) {
+        if (s == source && tools_.hits(source, p)) {
             dipApplicator(source);
             return false;
         }
@@ -199,7 +199,7 @@ bool GamePlaySceneFacespa::onTouchBegan(const eng::Touch& touch) {
     const bool onPair = pair && getChildRect(tools_.node(kLemons), pair).contains(p);
     const bool dragStep =
         s == MaskRub || s == ShowerRub || s == TowelRub || s == LemonDrag || s == PimpleDrag;
-    if (dragStep && withinReach(tools_, s) && (tools_.hits(s, p) || (s == LemonDrag && onPair))) {
+    if (dragStep && (tools_.hits(s, p) || (s == LemonDrag && onPair))) {
         if (onPair) tools_.setStep(LemonDrag);
         const int i = tools_.step();
         pickSpaTool(tools_, i, hint, kHintAt);
@@ -216,7 +216,7 @@ bool GamePlaySceneFacespa::onTouchBegan(const eng::Touch& touch) {
         return true;
     }
 
-    if (s == SteamerTap && tools_.hits(kSteamer, p) && withinReach(tools_, kSteamer)) {
+    if (s == SteamerTap && tools_.hits(kSteamer, p)) {
         steam();
         return false;
     }
@@ -368,14 +368,14 @@ void GamePlaySceneFacespa::towelDone() {
     tools_.glideHome(kTowel);
     if (pass() == 0) {
         tools_.advance();  // SecondMaskTap
-        glideIn(*this, tools_, kSecondSource, false);
+        tools_.glideHome(kSecondSource, false);
         playEffect(kSecondMaskLine, false);
     } else {
         tools_.setStep(SteamerTap);
         for (int i : {0, 1, 4}) tools_.slideOffLeft(i, kSlideOff);
         for (int i : {kShower, kTowel}) tools_.slideOffRight(i, kSlideOff);
         if (plate_) resetPosition(plate_, plateHome_);
-        for (int i : {kSteamer, kLemons, kRemover}) glideIn(*this, tools_, i, false);
+        for (int i : {kSteamer, kLemons, kRemover}) tools_.glideHome(i, false);
         activityCounter2 = 0;
         playEffect(kTowelDoneLine, false);
     }

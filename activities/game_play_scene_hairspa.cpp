@@ -9,11 +9,11 @@
 //   began  | on "btn0" at step 0                        | the bottle pours twice (6.7 s),
 //          |                                            | gate closed; then step 1; not
 //          |                                            | claimed
-//   began  | on the tool of step 1, 2, 4 or 5 (arrived) | picked: "selection.mp3", z 10,
+//   began  | on the tool of step 1, 2, 4 or 5           | picked: "selection.mp3", z 10,
 //          |                                            | held, hint at (158, 630); the
 //          |                                            | scissors come along with the comb;
 //          |                                            | sponge and shower loop their sound
-//   began  | on "btn3" at step 3 (arrived)              | the dryer blows (7.5 s), gate
+//   began  | on "btn3" at step 3                        | the dryer blows (7.5 s), gate
 //          |                                            | closed; then step 4; not claimed
 //   began  | on "btn6" at step 6                        | not claimed
 //   began  | anywhere else                              | nothing; claimed
@@ -207,11 +207,11 @@ bool GamePlaySceneHairspa::onTouchBegan(const eng::Touch& touch) {
     if (!touchGate) return true;
     const int s = tools_.step();
 
-    if (s == ShampooTap && tools_.hits(kBottle, p) && withinReach(tools_, kBottle)) {
+    if (s == ShampooTap && tools_.hits(kBottle, p)) {
         pour();
         return false;
     }
-    if (isDragStep(s) && tools_.hits(s, p) && withinReach(tools_, s)) {
+    if (isDragStep(s) && tools_.hits(s, p)) {
         pickSpaTool(tools_, s, hint, kHintAt);
         if (s == ShowerRub) {
             placeSpray(shower_, tools_.node(kShower));
@@ -222,7 +222,7 @@ bool GamePlaySceneHairspa::onTouchBegan(const eng::Touch& touch) {
         if (s == ShowerRub) playEffect(kShowerLoop, true);
         return true;
     }
-    if (s == DryerTap && tools_.hits(kDryer, p) && withinReach(tools_, kDryer)) {
+    if (s == DryerTap && tools_.hits(kDryer, p)) {
         blowDry();
         return false;
     }
@@ -291,9 +291,9 @@ void GamePlaySceneHairspa::blowDry() {
         tools_.advance();  // CombDrag
         tools_.slideOffLeft(kShower, kSlideOff);
         tools_.slideOffRight(kDryer, kSlideOff);
-        glideIn(*this, tools_, kComb, true);
+        tools_.glideHome(kComb, true);
         tools_.glideHome(kSteamer);
-        glideIn(*this, tools_, kScissors, true);
+        tools_.glideHome(kScissors, true);
         tools_.bob(kComb, spa::kBobTime);
         tools_.bob(kScissors, spa::kBobTime);
         enableTouch();
@@ -352,8 +352,8 @@ void GamePlaySceneHairspa::rubSponge(const eng::Rect& zone) {
     runAction(eng::sequence({eng::delay(kAfterSponge), eng::call([this] {
                                  tools_.slideOffLeft(kBottle, kSlideOff);
                                  tools_.slideOffRight(kSponge, kSlideOff);
-                                 glideIn(*this, tools_, kShower, false);
-                                 glideIn(*this, tools_, kDryer, false);
+                                 tools_.glideHome(kShower, false);
+                                 tools_.glideHome(kDryer, false);
                                  tools_.bob(kShower, spa::kBobTime);
                                  playEffect(kShowerLine, false);
                              })}));

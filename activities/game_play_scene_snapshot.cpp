@@ -144,9 +144,17 @@ void GamePlaySceneSnapShot::buttonCallback(eng::MenuItem* sender) {
     }
 }
 
-void GamePlaySceneSnapShot::captureCallback(bool ok, const std::string&) {
-    // A failed capture leaves the menu hidden: the back key's dialog is the way out.
-    if (!ok) return;
+void GamePlaySceneSnapShot::captureCallback(bool ok, const std::string& path) {
+    if (!ok) {
+        // Nothing was saved: the menu comes back with Home and a save to try again, or
+        // the child could only leave by quitting the game.
+        eng::log("photo result: the capture into %s failed; nothing saved, the menu is back",
+                 path.c_str());
+        menu_->setVisible(true);
+        save_->setEnabled(true);
+        state_ = SaveState::Shown;
+        return;
+    }
     SendMessageWithParams(kSaveMessage);
     menu_->setVisible(true);
     state_ = SaveState::Saved;

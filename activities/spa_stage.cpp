@@ -90,19 +90,3 @@ void pickSpaTool(ToolSteps& tools, int i, Indication* hint, eng::Vec2 hintAt) {
     if (hint->hand()) hint->hand()->setRotation(spa::kHintRotation);
     hint->showIndication(hintAt, spa::kHintDx, spa::kHintDy, spa::kHintStep);
 }
-
-void glideIn(Animations& layer, ToolSteps& tools, int i, bool stopFirst) {
-    tools.glideHome(i, stopFirst);
-    tools.setState(i, ToolState::Flying);
-    ToolSteps* steps = &tools;
-    // On the layer, not the tool: a step that stops the tool's actions must not leave
-    // it out of reach for good.
-    layer.runAction(eng::sequence({eng::delay(spa::kGlideTime), eng::call([steps, i] {
-                                       if (steps->tool(i).state == ToolState::Flying)
-                                           steps->setState(i, ToolState::Resting);
-                                   })}));
-}
-
-bool withinReach(const ToolSteps& tools, int i) {
-    return tools.tool(i).state != ToolState::Flying;
-}

@@ -2,8 +2,7 @@
 // and scenery, the close-up girl breathing with her eye following the finger, her
 // face or hair layers found through a tag chain, the stopped particle systems, the
 // start of play after the intro's glides, picking the tool of a step with the hint
-// beside the head, and tools that glide onto the screen out of reach until they
-// have arrived.
+// beside the head.
 #pragma once
 
 #include <initializer_list>
@@ -40,7 +39,6 @@ inline constexpr int kParticlesZ = 11;
 inline constexpr int kCompleteZ = 12;
 inline constexpr float kBobTime = 0.5f;      // seconds each way: the next tool bobs
 inline constexpr double kPlayDelay = 0.5;    // seconds after the intro's glides
-inline constexpr double kGlideTime = 0.5;    // seconds of resetPosition's glide
 inline constexpr float kHintRotation = -90;  // degrees: the hand points sideways
 inline constexpr int kHintDx = 10, kHintDy = 0;
 inline constexpr float kHintStep = 0.3f;           // seconds each way
@@ -73,10 +71,3 @@ void startSpaPlay(Animations& layer, ToolSteps& tools, int first);
 // Picks tool i of a spa step: onBtnTouchDrag with the button sound, z 10, held; the
 // hint hand turns sideways and swings beside the head at `hintAt`.
 void pickSpaTool(ToolSteps& tools, int i, Indication* hint, eng::Vec2 hintAt);
-
-// Glides tool i home (stopFirst: its actions stop first) and keeps it out of reach
-// while it glides: a touch on a tool still on its way would cut the glide short and
-// leave it stranded by the screen's edge. It is within reach again on arrival.
-void glideIn(Animations& layer, ToolSteps& tools, int i, bool stopFirst);
-// Whether tool i has arrived (not gliding in).
-bool withinReach(const ToolSteps& tools, int i);

@@ -43,8 +43,16 @@ eng::Node* addPopup(Animations& layer, const std::string& file, float scale, con
 
 }  // namespace
 
-void runCompletionSequence(Animations& layer, Coins* coins, eng::Node* nextButton, int panelNumber,
-                           int frameDivisor) {
+void CompletionPayment::payNow() {
+    if (paid_) return;
+    paid_ = true;
+    if (coins_) coins_->updateCoins(kCoinsPaid);
+    if (next_) layer_->shakeNode(next_, kShakeX, 0, kShakeTime);
+}
+
+std::shared_ptr<CompletionPayment> runCompletionSequence(Animations& layer, Coins* coins,
+                                                         eng::Node* nextButton, int panelNumber,
+                                                         int frameDivisor) {
     Music::playEffect(kSound, false);
 
     const std::string panelFile = "complete" + std::to_string(panelNumber) + ".csb";
@@ -68,6 +76,7 @@ void runCompletionSequence(Animations& layer, Coins* coins, eng::Node* nextButto
     const double wait = timelineWait(frames, frameDivisor, kExtraWait);
 
     Animations* scene = &layer;
+    auto payment = std::make_shared<CompletionPayment>(layer, coins, nextButton);
     badge->runAction(eng::sequence({
         eng::delay(wait),
         eng::call([scene] { scene->startExplosion(0); }),
@@ -76,10 +85,8 @@ void runCompletionSequence(Animations& layer, Coins* coins, eng::Node* nextButto
             if (badgeTimeline) badgeTimeline->play(kBadgeAnimation, false);
         }),
         eng::delay(kPayDelay),
-        eng::call([scene, coins, nextButton] {
-            if (coins) coins->updateCoins(kCoinsPaid);
-            if (nextButton) scene->shakeNode(nextButton, kShakeX, 0, kShakeTime);
-        }),
+        eng::call([payment] { payment->payNow(); }),
         eng::easeCubicInOut(eng::scaleTo(kBadgeGrow, 0.0f)),
     }));
+    return payment;
 }

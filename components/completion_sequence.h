@@ -12,6 +12,8 @@
 //   w + 2.6    the badge has shrunk back to nothing
 #pragma once
 
+#include <memory>
+
 namespace eng {
 class Node;
 }
@@ -22,8 +24,29 @@ class Coins;
 inline constexpr const char* kCompletionPanelName = "completionPanel";
 inline constexpr const char* kLevelUpBadgeName = "levelUpBadge";
 
+// The coins a started sequence still owes. A scene left by a way the player did not
+// choose to leave by (Eating's camera, which is its only way on) settles them first;
+// Home and Next simply drop them with the scene.
+class CompletionPayment {
+  public:
+    CompletionPayment(Animations& layer, Coins* coins, eng::Node* nextButton)
+        : layer_(&layer), coins_(coins), next_(nextButton) {}
+    bool owed() const { return !paid_; }
+    // The award and the shaking Next, once: the sequence's own step pays nothing after.
+    void payNow();
+
+  private:
+    Animations* layer_;
+    Coins* coins_;
+    eng::Node* next_;
+    bool paid_ = false;
+};
+
 // Starts the sequence on `layer` and returns at once; the rest runs as actions of
 // the badge, so leaving the scene drops it. `coins` and `nextButton` may be null
-// (then that step is skipped). The caller runs it once per visit.
-void runCompletionSequence(Animations& layer, Coins* coins, eng::Node* nextButton, int panelNumber,
-                           int frameDivisor);
+// (then that step is skipped). The caller runs it once per visit; the handle lives as
+// long as the caller keeps it or the badge's steps are pending, and belongs to the
+// scene (its pointers are the scene's nodes).
+std::shared_ptr<CompletionPayment> runCompletionSequence(Animations& layer, Coins* coins,
+                                                         eng::Node* nextButton, int panelNumber,
+                                                         int frameDivisor);

@@ -27,6 +27,7 @@
 #include "engine/render/capture.h"
 #include "engine/render/renderer.h"
 #include "host/demo_app.h"
+#include "host/input_router.h"
 #include "host/parental_gate.h"
 #include "host/phone_side.h"
 #include "host/recorder.h"
@@ -49,7 +50,6 @@ constexpr int kMaxBannerHeight = 4096;         // pixels
 constexpr double kTimeEpsilon = 1e-6;          // seconds
 constexpr double kMaxLag = 0.25;               // seconds behind real time before pacing gives up
 constexpr uint64_t kMaxTransferWaitMs = 1000;  // headless: real time to wait per frame
-constexpr int kTouchId = 0;                    // the mouse is finger 0, as are scripted touches
 // Headless loop turns in a row without a frame (the game stopped its frame loop and no
 // window event can restart it) before the run is ended.
 constexpr int kMaxIdleTurns = 100000;
@@ -166,8 +166,7 @@ struct Run {
     SDL_Window* window = nullptr;
     bool stop = false;
     int status = 0;
-    bool touchDown = false;  // finger 0 is down as far as the game knows
-    eng::Vec2 lastTouch;     // design points
+    std::unique_ptr<InputRouter> input;
     bool inBackground = false;
     // Seconds spent in the background: the script's clock runs on there, game time not.
     double backgroundSeconds = 0;
@@ -177,58 +176,7 @@ struct Run {
         PhoneSideOptions phoneOptions{o.bannerHeight, o.noBanner, o.interstitialSeconds};
         if (makePhone) phone = makePhone(phoneOptions);
         if (!phone) phone = std::make_unique<PhoneSide>(phoneOptions);
-    }
-
-    // One touch at a window pixel, as the window system reports it: converted to design
-    // points and dispatched, unless the interstitial or the parental gate takes it.
-    void touch(eng::TouchPhase phase, eng::Vec2 px) {
-        recorder.touch(phase, px);
-        eng::Vec2 design = eng::director().viewToDesign(px);
-        const bool toInterstitial = phone->takesTouches();
-        const bool toGate = !toInterstitial && gate.takesTouches();
-        const bool blocked = toInterstitial || toGate;
-        eng::trace("touch", {{"phase", eng::touchPhaseName(phase)},
-                             {"id", kTouchId},
-                             {"x", design.x},
-                             {"y", design.y},
-                             {"px", px.x},
-                             {"py", px.y},
-                             {"blocked", blocked}});
-        if (toGate) gate.touch(phase, design);
-        if (blocked) return;
-        if (phase == eng::TouchPhase::Began) touchDown = true;
-        if (phase == eng::TouchPhase::Ended || phase == eng::TouchPhase::Cancelled)
-            touchDown = false;
-        lastTouch = design;
-        eng::eventDispatcher().dispatchTouch(phase, kTouchId, design);
-    }
-
-    void key(eng::KeyCode code, bool released) {
-        recorder.key(released);
-        const bool toInterstitial = phone->takesTouches();
-        const bool toGate = !toInterstitial && gate.takesTouches();
-        const bool blocked = toInterstitial || toGate;
-        eng::trace("key", {{"key", "back"}, {"released", released}, {"blocked", blocked}});
-        if (toGate && released) gate.backKey();
-        if (blocked) return;
-        eng::eventDispatcher().dispatchKey(code, released);
-    }
-
-    // An interstitial or a parental gate that comes up over a touch in progress takes it
-    // from the game.
-    void cancelTouchUnderOverlay() {
-        if (!touchDown) return;
-        const char* by = phone->takesTouches() ? "interstitial"
-                         : gate.takesTouches() ? "parental gate"
-                                               : nullptr;
-        if (!by) return;
-        touchDown = false;
-        eng::trace("touch", {{"phase", "cancelled"},
-                             {"id", kTouchId},
-                             {"x", lastTouch.x},
-                             {"y", lastTouch.y},
-                             {"by", by}});
-        eng::eventDispatcher().dispatchTouch(eng::TouchPhase::Cancelled, kTouchId, lastTouch);
+        input = std::make_unique<InputRouter>(*phone, gate, recorder);
     }
 
     // The end of the run asked by its input (the window closed, the script's quit, the
@@ -254,54 +202,26 @@ struct Run {
     void pollWindowEvents() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT:
-                    quit();
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT)
-                        touch(eng::TouchPhase::Began,
-                              {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-                    break;
-                case SDL_MOUSEMOTION:
-                    if ((e.motion.state & SDL_BUTTON_LMASK) && touchDown)
-                        touch(eng::TouchPhase::Moved,
-                              {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && touchDown)
-                        touch(eng::TouchPhase::Ended,
-                              {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP: {
-                    SDL_Keycode k = e.key.keysym.sym;
-                    if (e.key.repeat) break;
-                    if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)
-                        key(eng::KeyCode::Back, e.type == SDL_KEYUP);
-                    break;
-                }
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) background(true);
-                    if (e.window.event == SDL_WINDOWEVENT_RESTORED) background(false);
-                    break;
-                default:
-                    break;
+            if (input->windowEvent(e)) continue;
+            if (e.type == SDL_QUIT) quit();
+            if (e.type == SDL_WINDOWEVENT) {
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) background(true);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) background(false);
             }
         }
     }
 
     ScriptHost scriptHost() {
         ScriptHost h;
-        h.touch = [this](eng::TouchPhase p, eng::Vec2 px) { touch(p, px); };
-        h.key = [this](eng::KeyCode k, bool released) { key(k, released); };
+        h.touch = [this](eng::TouchPhase p, eng::Vec2 px) { input->touch(p, px); };
+        h.key = [this](eng::KeyCode k, bool released) { input->key(k, released); };
         h.shot = [](const std::string& path, std::function<void(bool)> done) {
             // Relative to the current folder, as a person typing the script expects (the
             // engine's capture would put a relative name into the writable folder).
             std::error_code ec;
             fs::path full = fs::absolute(path, ec);
-            eng::captureScreen(ec ? path : full.string(),
-                               [done](bool ok, const std::string&) { done(ok); });
+            eng::captureShown(ec ? path : full.string(),
+                              [done](bool ok, const std::string&) { done(ok); });
         };
         h.platform = [this](const std::string& text) {
             recorder.platform(text);
@@ -370,8 +290,8 @@ std::string usageText() {
            "                            without it every promotion request fails at once\n"
            "  --seconds N               stop after N seconds of game time\n"
            "  --script FILE             JSON lines of input to play (tap, drag, rub, touch,\n"
-           "                            key, shot, platform, app, quit; timed by \"at\" or\n"
-           "                            \"after\"; the guide: docs/scripts.md)\n"
+           "                            key, shot, platform, app, gate, quit; timed by\n"
+           "                            \"at\" or \"after\"; the guide: docs/scripts.md)\n"
            "  --trace FILE              write JSON lines of what the game did\n"
            "  --banner-height N         banner height in window pixels (default 100)\n"
            "  --no-banner               the banner never loads or shows\n"
@@ -591,7 +511,7 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
         // A turn in the background is a frame of the script's clock, not of the game's.
         if (run.inBackground) run.backgroundSeconds += eng::director().frameInterval();
         eng::director().step();  // the stand-in's answers run at its end
-        run.cancelTouchUnderOverlay();
+        run.input->cancelTouchUnderOverlay();
         if (tour) run.renderer->setAlwaysDraw(tour->wantsFrame());
         run.renderer->drawFrame();
         if (tour) tour->frameDrawn(*run.renderer);

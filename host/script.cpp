@@ -459,7 +459,17 @@ void Script::beforeFrame(ScriptHost& host) {
         const Command& cmd = commands_[next_];
         if (cmd.frame) {
             // A recorded event goes in at its own frame, however many went in before it.
-            if (eng::director().frame() < *cmd.frame) return;
+            const uint64_t reached = eng::director().frame();
+            if (reached < *cmd.frame) return;
+            if (reached > *cmd.frame) {
+                // Its frame has gone by (the lines are out of order, or a command before it
+                // took longer): it would go in late, as some other run than the one written.
+                ++next_;
+                fail(cmd, "frame " + std::to_string(*cmd.frame) +
+                              " has gone by (the script has reached frame " +
+                              std::to_string(reached) + "); the command is not run");
+                continue;
+            }
         } else {
             const double due = cmd.at ? *cmd.at : lastFinish_ + cmd.after;
             if (now + kTimeEpsilon < due) return;

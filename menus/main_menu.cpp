@@ -133,6 +133,7 @@ void MainMenu::buildMenu() {
     play->setPosition(kPlayStart);
     play->setScale(kButtonScale);
     play->setAnchorPoint(kPlayAnchor);
+    play->setName("menuPlay");  // for scripts, as the frame's buttons are named
     playButton_ = play.get();
 
     auto moreFun = eng::MenuItem::create(eng::Sprite::create(kMoreFunImage),

@@ -75,46 +75,55 @@ bool exitMenu::init(eng::Menu* menu, eng::Layer* layer) {
     root_ = text_ = yes_ = no_ = rateUs_ = nullptr;
     tile0_ = tile1_ = nullptr;
 
-    if (!tilesReady_) {
-        loadDefault();
-    } else {
+    // The plain dialog from the first frame, whatever is stored: the back key must not
+    // wait for the exit text, which a server that hangs holds back for its whole time
+    // limit. The tiled dialog takes over when the text arrives.
+    loadDefault();
+    if (tilesReady_) {
+        exitAsked_ = true;
         std::weak_ptr<eng::Node> self = weak_from_this();
         requestPromotionFile(kExitFilePath, [self](const eng::HttpResponse& response) {
-            if (auto node = self.lock())
-                static_cast<exitMenu*>(node.get())->onHttpRequestCompleted(response);
+            auto node = self.lock();
+            if (!node) return;
+            auto* dialog = static_cast<exitMenu*>(node.get());
+            dialog->exitAsked_ = false;
+            dialog->onHttpRequestCompleted(response);
         });
     }
     return true;
 }
 
 void exitMenu::loadDefault() {
+    if (root_) return;  // built already (at set-up)
     notReady_ = false;
     open_ = false;
     // Without a dialog the back key is left to the scene: a press that showed nothing must
     // not turn the scene's menu and touches off.
-    if (!buildDialog(kPlainDialog)) return;
+    const DialogFile dialog = buildDialog(kPlainDialog);
+    if (!dialog.root) return;
+    adopt(dialog);
     registerKeyListener();
-    if (text_) {
-        yes_ = text_->getChildByName("yes");
-        no_ = text_->getChildByName("no");
-    }
 }
 
 void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& response) {
     if (!response.succeeded || !tilesReady_) {
-        loadDefault();
+        loadDefault();  // the plain dialog stays
         return;
     }
-    if (!buildDialog(kTiledDialog)) {
+    const DialogFile tiled = buildDialog(kTiledDialog);
+    if (!tiled.root) {
         loadDefault();  // the plain dialog, if that one loads
         return;
     }
-    if (text_) {
-        rateUs_ = text_->getChildByName("rateus");
-        yes_ = text_->getChildByName("yes");
-        no_ = text_->getChildByName("no");
-        tile0_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_0"));
-        tile1_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_1"));
+    if (tiled.text) {
+        for (const char* name : {"exitAd_0", "exitAd_1"}) {
+            auto* tile = dynamic_cast<eng::Sprite*>(tiled.text->getChildByName(name));
+            std::string sheet = eng::settings().getString("exitImagePath", "NULL");
+            auto texture = tile ? eng::textureCache().load(sheet) : nullptr;
+            if (tile && texture) tile->setTexture(texture);
+            if (tile && !texture)
+                eng::log("exit dialog: tile sheet %s cannot be shown", sheet.c_str());
+        }
     }
     // The stored text, not the body: it is the one whose tile sheet was downloaded.
     std::string why;
@@ -125,28 +134,35 @@ void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& response) {
         eng::log("exit dialog: stored exit text not used: %s", why.c_str());
     }
     notReady_ = false;
-    open_ = false;
     registerKeyListener();
-
-    std::string sheet = eng::settings().getString("exitImagePath", "NULL");
-    auto texture = eng::textureCache().load(sheet);
-    if (!texture) {
-        eng::log("exit dialog: tile sheet %s cannot be shown", sheet.c_str());
-        return;
-    }
-    for (eng::Sprite* tile : {tile0_, tile1_}) {
-        if (tile) tile->setTexture(texture);
+    // An open plain dialog stays what the player is answering; the tiled one is shown
+    // from the next opening on.
+    if (open_) {
+        waitingTiled_ = tiled;
+    } else {
+        adopt(tiled);
     }
 }
 
-bool exitMenu::buildDialog(const char* file) {
-    const DialogFile dialog = addDialogFile(this, file, kDialogPosition, kDialogGlobalZ,
-                                            "exit dialog", "the back key shows nothing");
-    if (!dialog.root) return false;
+DialogFile exitMenu::buildDialog(const char* file) {
+    return addDialogFile(this, file, kDialogPosition, kDialogGlobalZ, "exit dialog",
+                         "the back key shows nothing");
+}
+
+void exitMenu::adopt(const DialogFile& dialog) {
+    // The dialog taken over goes: one "yes" and one "no" in the layer at a time.
+    if (root_ && root_ != dialog.root) root_->removeFromParent();
     root_ = dialog.root;
     timeline_ = dialog.timeline;
     text_ = dialog.text;
-    return true;
+    rateUs_ = yes_ = no_ = nullptr;
+    tile0_ = tile1_ = nullptr;
+    if (!text_) return;
+    yes_ = text_->getChildByName("yes");
+    no_ = text_->getChildByName("no");
+    rateUs_ = text_->getChildByName("rateus");
+    tile0_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_0"));
+    tile1_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_1"));
 }
 
 void exitMenu::registerKeyListener() {
@@ -168,6 +184,10 @@ void exitMenu::onKeyReleased(eng::KeyCode key) {
 }
 
 void exitMenu::openDialog() {
+    if (waitingTiled_.root) {
+        adopt(waitingTiled_);
+        waitingTiled_ = {};
+    }
     if (hasTiles()) {
         tileRow_ = static_cast<int>(lrand48() % 2);
         float y = kTileSide * static_cast<float>(tileRow_);

@@ -24,6 +24,7 @@
 
 #include "engine/event/event_dispatcher.h"
 #include "engine/net/http_client.h"
+#include "promotion/dialog_file.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -53,6 +54,8 @@ class exitMenu : public loadAd {
 
     bool isOpen() const { return open_; }
     bool isReady() const { return !notReady_; }
+    // The exit text was asked for and has not answered yet (the plain dialog meanwhile).
+    bool waitingForExitText() const { return exitAsked_; }
     int tileRow() const { return tileRow_; }
     bool hasTiles() const { return tile0_ && tile1_; }
     eng::Node* dialogRoot() const { return root_; }
@@ -61,9 +64,11 @@ class exitMenu : public loadAd {
 
   private:
     using loadAd::init;
-    // Loads `file` at the dialog's place, its timeline stopped at frame 0.
-    // False (logged) when the scene file did not load; nothing is added then.
-    bool buildDialog(const char* file);
+    // Loads `file` at the dialog's place, its timeline stopped at frame 0; no root
+    // (logged) when the scene file did not load, and nothing is added then.
+    DialogFile buildDialog(const char* file);
+    // Makes `dialog` the one the back key and the touches answer with.
+    void adopt(const DialogFile& dialog);
     void registerKeyListener();
     void openDialog();
     void closeDialog();
@@ -87,6 +92,9 @@ class exitMenu : public loadAd {
     bool onMain_ = false;
     bool onLoading_ = false;
     bool tilesReady_ = false;
+    bool exitAsked_ = false;
+    // The tiled dialog that arrived while the plain one was open: shown at the next opening.
+    DialogFile waitingTiled_;
     std::shared_ptr<eng::TouchListener> touchListener_;
     std::shared_ptr<eng::KeyListener> keyListener_;
 };

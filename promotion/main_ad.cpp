@@ -179,10 +179,13 @@ bool mainAd::init(eng::Menu* menu, eng::Layer* layer) {
     exitRoot_ = text_ = yes_ = no_ = rateUs_ = nullptr;
     tile0_ = tile1_ = nullptr;
 
-    // 10. The exit text.
+    // 10. The exit text. The plain dialog is there from the first frame either way: the
+    // back key must not wait for the exit text, which a server that hangs holds back for
+    // its whole time limit. The tiled dialog takes over when the text arrives.
     if (!tilesReady_) {
         loadDefault2();
     } else {
+        buildPlainDialog();
         askServer(kExitFilePath, true);
     }
     return true;
@@ -216,16 +219,22 @@ void mainAd::loadDefault() {
 
 void mainAd::loadDefault2() {
     secondPress_ = false;
+    if (plainBuilt_) {
+        // Built at set-up; an open dialog stays open.
+        if (!exitOpen_ && plain_.root) adoptExitDialog(plain_);
+        waitingTiled_ = {};
+        return;
+    }
+    buildPlainDialog();
+}
+
+void mainAd::buildPlainDialog() {
     dialogNotBuilt_ = false;
     exitOpen_ = false;
     registerKeyListener();
-    buildExitDialog(kPlainDialog);
-    rateUs_ = nullptr;
-    tile0_ = tile1_ = nullptr;
-    if (text_) {
-        yes_ = text_->getChildByName("yes");
-        no_ = text_->getChildByName("no");
-    }
+    plain_ = buildExitDialog(kPlainDialog);
+    plainBuilt_ = true;
+    adoptExitDialog(plain_);
 }
 
 // ---- the promotion text ----
@@ -310,7 +319,7 @@ void mainAd::applySwitches() {
     enableSceneTouch();
     switch (row.stored) {
         case BringIn::Image:
-            after(kBringInDelay, [this] { playPanel(kImageIn); });
+            after(kBringInDelay, [this] { bringImageIn(); });
             break;
         case BringIn::Notice:
             noticeOpen_ = true;
@@ -319,6 +328,26 @@ void mainAd::applySwitches() {
         case BringIn::Nothing:
             break;
     }
+}
+
+void mainAd::bringImageIn() {
+    // Not behind an open exit dialog, where the player cannot see or close it: it comes
+    // once the dialog is closed.
+    if (exitOpen_) {
+        imageWaiting_ = true;
+        return;
+    }
+    playPanel(kImageIn);
+}
+
+void mainAd::exitClosed() {
+    if (!imageWaiting_) return;
+    imageWaiting_ = false;
+    after(kBringInDelay, [this] { bringImageIn(); });
+}
+
+bool mainAd::isImageSeen() const {
+    return isImageShown() && !exitOpen_;
 }
 
 void mainAd::animateNewApps() {
@@ -348,15 +377,8 @@ void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& response) {
         loadDefault2();
         return;
     }
-    // 2.
-    buildExitDialog(kTiledDialog);
-    if (text_) {
-        rateUs_ = text_->getChildByName("rateus");
-        yes_ = text_->getChildByName("yes");
-        no_ = text_->getChildByName("no");
-        tile0_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_0"));
-        tile1_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_1"));
-    }
+    // 2. Shown at once, or from the next opening on while the plain one is open.
+    const DialogFile tiled = buildExitDialog(kTiledDialog);
     // 3. The stored text, whose tile sheet was downloaded.
     std::string why;
     if (auto links =
@@ -367,7 +389,6 @@ void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& response) {
     }
     // 4. The second-press flag stays as it is.
     dialogNotBuilt_ = false;
-    exitOpen_ = false;
     registerKeyListener();
     // 5. Without a sheet the plain dialog is used; the tiled one stays hidden at frame 0.
     const std::string sheet = eng::settings().getString("exitImagePath", kNull);
@@ -378,19 +399,41 @@ void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& response) {
     auto texture = eng::textureCache().load(sheet);
     if (!texture) {
         eng::log("more-games panel: tile sheet %s cannot be shown", sheet.c_str());
-        return;
+    } else if (tiled.text) {
+        for (const char* name : {"exitAd_0", "exitAd_1"}) {
+            if (auto* tile = dynamic_cast<eng::Sprite*>(tiled.text->getChildByName(name)))
+                tile->setTexture(texture);
+        }
     }
-    for (eng::Sprite* tile : {tile0_, tile1_}) {
-        if (tile) tile->setTexture(texture);
+    if (exitOpen_) {
+        waitingTiled_ = tiled;
+    } else {
+        adoptExitDialog(tiled);
     }
 }
 
-void mainAd::buildExitDialog(const char* file) {
-    const DialogFile dialog = addDialogFile(this, file, kCentre, kGlobalZ, "more-games panel",
-                                            "the back key shows nothing");
+DialogFile mainAd::buildExitDialog(const char* file) {
+    return addDialogFile(this, file, kCentre, kGlobalZ, "more-games panel",
+                         "the back key shows nothing");
+}
+
+void mainAd::adoptExitDialog(const DialogFile& dialog) {
+    // The dialog taken over goes: one "yes" and one "no" in the panel at a time.
+    if (exitRoot_ && exitRoot_ != dialog.root) {
+        if (exitRoot_ == plain_.root) plain_ = {};
+        exitRoot_->removeFromParent();
+    }
     exitRoot_ = dialog.root;
     exitTimeline_ = dialog.timeline;
     text_ = dialog.text;
+    yes_ = no_ = rateUs_ = nullptr;
+    tile0_ = tile1_ = nullptr;
+    if (!text_) return;
+    yes_ = text_->getChildByName("yes");
+    no_ = text_->getChildByName("no");
+    rateUs_ = text_->getChildByName("rateus");
+    tile0_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_0"));
+    tile1_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_1"));
 }
 
 void mainAd::registerKeyListener() {
@@ -419,7 +462,7 @@ bool mainAd::onTouchBegan(const eng::Touch& touch) {
 }
 
 bool mainAd::touchImageClose(eng::Vec2 p) {
-    if (!image_ || !imageClose_ || !isImageShown()) return false;
+    if (!image_ || !imageClose_ || !isImageSeen()) return false;
     if (!imageClose_->boundingBox().contains(image_->convertToNodeSpace(p))) return false;
     disableSceneTouch();
     playPanel(kImageOut);
@@ -433,7 +476,7 @@ bool mainAd::touchImageClose(eng::Vec2 p) {
 }
 
 bool mainAd::touchImage(eng::Vec2 p) {
-    if (!inside(image_, p) || !isImageShown()) return false;
+    if (!inside(image_, p) || !isImageSeen()) return false;
     disableSceneTouch();
     playPanel(kImageOut);
     after(kSettleDelay, [this] {
@@ -530,6 +573,7 @@ void mainAd::exitTests(eng::Vec2 touchPoint) {
 
 void mainAd::closeExitByButton() {
     exitOpen_ = false;
+    exitClosed();
     SendMessageWithParams("hideAd");
     if (sceneLayer_) sceneLayer_->setScaleY(1);
     playExit(kExitOut);
@@ -544,7 +588,7 @@ void mainAd::closeExitByButton() {
 void mainAd::onKeyReleased(eng::KeyCode key) {
     if (!isBackKey(key)) return;
     const bool privacyShown = visible(privacyButton_);
-    if (isImageShown() && (imageReady_ || stripReady_)) {  // A
+    if (isImageSeen() && (imageReady_ || stripReady_)) {  // A
         takeImageOut();
     } else if (!privacyShown && !imageReady_ && !stripReady_ && !firstPress_) {  // B
         firstPress_ = true;
@@ -584,6 +628,7 @@ void mainAd::closeNoticeByKey() {
 void mainAd::openOrCloseExit() {
     if (exitOpen_) {
         exitOpen_ = false;
+        exitClosed();
         if (onMain_ || eng::settings().getBool("isOnLoading", false)) {
             SendMessageWithParams("hideAd");
             if (sceneLayer_) sceneLayer_->setScaleY(1);
@@ -594,6 +639,10 @@ void mainAd::openOrCloseExit() {
         });
         playExit(kExitOut);
         return;
+    }
+    if (waitingTiled_.root) {
+        adoptExitDialog(waitingTiled_);
+        waitingTiled_ = {};
     }
     if (hasTiles()) {
         tileRow_ = static_cast<int>(lrand48() % 2);

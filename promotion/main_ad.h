@@ -12,8 +12,8 @@
 //
 //   touch inside (first that holds)         | effect
 //   ----------------------------------------+-------------------------------------------
-//   1 image's "cross", image shown          | image out; 0.5 s: menu on
-//   2 the image, image shown                | image out; 0.5 s: its store page, menu on
+//   1 image's "cross", image seen           | image out; 0.5 s: menu on
+//   2 the image, image seen                 | image out; 0.5 s: its store page, menu on
 //   3 (exit dialog open)                    | the exit tests below
 //   4 strip, visible, notice closed         | store page of the frame on show at once
 //   5 privacy button, visible               | notice in (with its link)
@@ -24,10 +24,13 @@
 //   none of them, or 3                      | exit tests: "no", "rateus", "exitAd_0",
 //                                           | "exitAd_1" close (the last three also open a
 //                                           | store page); "yes" ends the program
+// (seen: shown at an opacity above 250, with no exit dialog open over it; an image due
+// to come in while the dialog is open comes once it closes)
 //
 //   back key (first that holds)                           | effect
 //   ------------------------------------------------------+-------------------------------
-//   A image shown, and image or strip stored              | image out
+//   A image shown (and no exit dialog over it), and image | image out
+//     or strip stored                                     |
 //   B privacy hidden, nothing stored, first press not yet | first press; notice out
 //   C privacy visible, or image or strip stored, or the   | exit dialog open / closed
 //     second press is over                                |
@@ -41,6 +44,7 @@
 
 #include "engine/event/event_dispatcher.h"
 #include "engine/net/http_client.h"
+#include "promotion/dialog_file.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -74,6 +78,8 @@ class mainAd : public loadAd {
 
     // For inspection (tests, tools).
     bool isImageShown() const;
+    // Shown and not under the open exit dialog: the image the player can see.
+    bool isImageSeen() const;
     bool isNoticeOpen() const { return noticeOpen_; }
     bool isExitOpen() const { return exitOpen_; }
     bool isDialogBuilt() const { return !dialogNotBuilt_; }
@@ -105,8 +111,12 @@ class mainAd : public loadAd {
   private:
     using loadAd::init;
 
-    // Loads `file` as the exit dialog, in its place, its timeline stopped at frame 0.
-    void buildExitDialog(const char* file);
+    // Loads `file` as an exit dialog, in its place, its timeline stopped at frame 0.
+    DialogFile buildExitDialog(const char* file);
+    // The plain dialog and the back key, leaving the second-press flag as it is.
+    void buildPlainDialog();
+    // Makes `dialog` the exit dialog the back key and the exit tests answer with.
+    void adoptExitDialog(const DialogFile& dialog);
     void registerKeyListener();
     void askServer(const char* path, bool exitText);
     void readPromotionText(const std::string& text);
@@ -115,6 +125,10 @@ class mainAd : public loadAd {
     // Shown for the switch rule: hidden when switch 1 is off and switch 2 on.
     void privacyBySwitchRule();
     void showStripFrame();
+    // The promotion image's "adIncoming", held back while the exit dialog is open.
+    void bringImageIn();
+    // The exit dialog has just closed: a held-back image comes in.
+    void exitClosed();
     void playPanel(const char* animation);
     void playExit(const char* animation);
     // Runs `then` on this layer `seconds` from now.
@@ -168,6 +182,10 @@ class mainAd : public loadAd {
     eng::Sprite* tile1_ = nullptr;
     int tileRow_ = 0;
     std::array<std::string, 4> exitAppIds_;
+    DialogFile plain_;         // the plain dialog, once built
+    bool plainBuilt_ = false;  // built (plain_.root stays null when its file did not load)
+    // The tiled dialog that arrived while the plain one was open: shown at the next opening.
+    DialogFile waitingTiled_;
 
     bool exitOpen_ = false;
     bool noticeOpen_ = false;
@@ -179,6 +197,7 @@ class mainAd : public loadAd {
     bool stripReady_ = false;  // "downloadThumbImageComplete"
     bool tilesReady_ = false;  // "downloadExitImageComplete"
     bool promotionAsked_ = false, exitAsked_ = false;
+    bool imageWaiting_ = false;  // the image's bring-in came while the exit dialog was open
 
     std::shared_ptr<eng::TouchListener> touchListener_;
     std::shared_ptr<eng::KeyListener> keyListener_;

@@ -134,6 +134,10 @@ std::optional<ExitLinks> parseExitText(const std::string& text, std::string* why
     std::string tail = afterLast(afterLast(f[3], kIdsClose), kImgOpen);
     std::vector<std::string> pieces = split(tail, kImgClose);
     if (pieces.size() >= 2) links.imageAddress = pieces[pieces.size() - 2];
+    // Without the writer's blanks and line ends, as the promotion text's values: " id"
+    // after a comma is no store id, and " http://..." no address.
+    for (std::string& id : links.appIds) id = trimmed(id);
+    links.imageAddress = trimmed(links.imageAddress);
     if (!appIdsFit(links.appIds, "exit text", why)) return std::nullopt;
     if (links.imageAddress.size() > kMaxFieldBytes) {
         refuse(why, "exit text image address of " + std::to_string(links.imageAddress.size()) +

@@ -1,7 +1,8 @@
 // The two promotion texts of the publisher's server, read the one way every reader
 // (the catalogue, the exit dialog, the more-games panel) must read them.
 //
-// Exit text:      <ids>ID0,ID1,ID2,ID3</ids><img>ADDRESS</img>
+// Exit text:      <ids>ID0,ID1,ID2,ID3</ids><img>ADDRESS</img>; the ids and the address
+//                 without the blanks and line ends around them
 // Promotion text: name=value|name=value|... nine fields; a value is what follows the last
 //                 "=" of its field (the names are not looked at), without the blanks and
 //                 line ends around it; the numbers of fields 2 to 4 are their leading

@@ -208,11 +208,11 @@ void Animations::iMover(float k, eng::Node* eye, eng::Vec2 rest, eng::Vec2 touch
     } else if (touch.x > e.x && touch.y < e.y) {
         q = 4;
     }
-    eng::Vec2 next = e;
-    if (q != 0) {
-        next = {rest.x + k * (touch.x - e.x) / (640 - e.x),
-                rest.y + k * (touch.y - e.y) / (960 - e.y)};
-    }
+    // Level with the eye (q = 0) the same rule holds: the pupil stays within its reach of
+    // the resting point on the level axis. Putting it at the eye's world position threw it
+    // out of the face.
+    const eng::Vec2 next{rest.x + k * (touch.x - e.x) / (640 - e.x),
+                         rest.y + k * (touch.y - e.y) / (960 - e.y)};
     eye->setPosition(next);
     eng::log("%d", q);
 }

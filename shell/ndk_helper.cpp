@@ -6,6 +6,7 @@
 // one must sit in an object that the game's use of the bridge pulls in anyway.
 #include "shell/ndk_helper.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale>
@@ -206,13 +207,23 @@ void NDKHelper::RemoveSelectorsInGroup(const std::string& groupName) {
 
 namespace {
 
-// The banner answer's "bundleid": the height in pixels as text. A number instead of a
-// text is read by its digits too.
+// The banner answer's "bundleid": the height in pixels as text. A number or a boolean
+// instead of a text is read as the text the platform side would have written: a real
+// by its whole part (90.7 reads as 90), true as "1", false as "0".
 std::string bundleText(json_t* bundle) {
     if (json_is_string(bundle))
         return std::string(json_string_value(bundle), json_string_length(bundle));
     if (json_is_integer(bundle))
         return std::to_string(static_cast<long long>(json_integer_value(bundle)));
+    if (json_is_real(bundle)) {
+        // Fixed notation, never an exponent ("1e+300" would read as 1).
+        char text[32];
+        const double v = json_real_value(bundle);
+        if (v >= 1e18) return "999999999999999999999";  // saturates like a long text
+        std::snprintf(text, sizeof text, "%.0f", std::trunc(v));
+        return text;
+    }
+    if (json_is_boolean(bundle)) return json_is_true(bundle) ? "1" : "0";
     return {};
 }
 

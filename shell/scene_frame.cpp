@@ -121,7 +121,9 @@ bool handleHomeNext(Animations& layer, const SceneRow& row, const FrameButtons& 
         eng::log("scene %s is not in this build", target ? target : "(none)");
         return false;
     }
-    layer.stopAllActions();
+    // Only a switch away stops what the layer runs: the camera leaves the player in the
+    // activity, whose arrivals, voice lines and pending steps run on the layer.
+    if (homeOrNext) layer.stopAllActions();
     Music::stopAllEffect();
     Music::playEffect("selection.mp3", false);
     if (!homeOrNext) return false;

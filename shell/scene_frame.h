@@ -24,8 +24,8 @@ struct FrameButtons {
 
 // Builds the menu of the row's items at (0, 0) and adds it to `layer` at the row's
 // z-order. The items are named "frameHome", "frameNext", "frameCamera" and
-// "frameSound", for scripts. Home, Next and Camera call `handler`; the camera starts hidden. The sound
-// button comes from the layer's getSoundButton.
+// "frameSound", for scripts. Home, Next and Camera call `handler`; the camera starts hidden. The
+// sound button comes from the layer's getSoundButton.
 FrameButtons buildFrameButtons(Animations& layer, const SceneRow& row,
                                std::function<void(eng::MenuItem*)> handler);
 
@@ -60,7 +60,7 @@ std::shared_ptr<eng::TouchListener> registerSceneTouch(eng::Node* layer,
 // leaves the scene exactly as it was (actions and sounds included). Otherwise: stops
 // the layer's actions and all effects, plays the button sound, removes every
 // listener, disables the button, cleans up the layer and switches to the target.
-// Returns true when it switched. Any other sender (the camera) only gets the stop
-// and the click, and false.
+// Returns true when it switched. Any other sender (the camera) only gets the effects
+// stopped and the click, and false: the layer's actions go on.
 bool handleHomeNext(Animations& layer, const SceneRow& row, const FrameButtons& buttons,
                     eng::MenuItem* sender);

@@ -243,9 +243,10 @@ void Downloader::download(std::vector<DownloadUnit> units, const std::string& ba
 void Downloader::postUnit(uint64_t batch, size_t index, bool ok, std::string error) {
     // Called on the worker thread too: the worker is joined before alive_ goes away,
     // and the flag it points to is only read on the main thread.
-    mainQueue().post([alive = alive_, this, batch, index, ok, error = std::move(error)] {
-        if (*alive) deliverUnit(batch, index, ok, error);
-    });
+    landings_.land({batch, index},
+                   [alive = alive_, this, batch, index, ok, error = std::move(error)] {
+                       if (*alive) deliverUnit(batch, index, ok, error);
+                   });
 }
 
 void Downloader::deliverUnit(uint64_t batchId, size_t index, bool ok, const std::string& error) {

@@ -1,6 +1,9 @@
 // Batch file downloader over libcurl. Units download at once on a worker thread;
 // every report runs on the main thread through the main-thread queue. Main-thread only.
 //
+// Unit reports that land before the same frame run in the order the units were asked
+// for (batches by their start, units by their place), not in the order they ended.
+//
 // Reports of one batch, in order:
 //   each unit, as it ends:  onFileSuccess(source, storagePath, identifier)
 //                           or onError(unit, batch name, error text)
@@ -24,6 +27,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/net/landing_order.h"
 
 namespace eng {
 
@@ -90,6 +95,7 @@ class Downloader {
     void postUnit(uint64_t batch, size_t index, bool ok, std::string error);
 
     std::shared_ptr<bool> alive_;  // read and written on the main thread only
+    LandingOrder landings_;        // unit reports, by batch and unit
     std::unique_ptr<TransferWorker> worker_;
     std::unordered_map<uint64_t, Batch> batches_;
     uint64_t nextBatch_ = 1;

@@ -99,10 +99,13 @@ uint64_t HttpClient::start(const std::string& url, const std::string& tag,
     completions_.emplace(id, Pending{std::move(completion), logFailure});
 
     // Runs on any thread; the posted task checks liveness on the main thread.
-    Deliver post = [alive = alive_, this](uint64_t doneId, HttpResponse response) {
-        mainQueue().post([alive, this, doneId, response = std::move(response)]() mutable {
-            if (*alive) this->deliver(doneId, std::move(response));
-        });
+    // Answers that land before the same frame run in the order they were asked for.
+    Deliver post = [alive = alive_, landings = landings_, this](uint64_t doneId,
+                                                                HttpResponse response) {
+        landings->land({doneId, 0},
+                       [alive, this, doneId, response = std::move(response)]() mutable {
+                           if (*alive) this->deliver(doneId, std::move(response));
+                       });
     };
 
     HttpResponse base;

@@ -14,6 +14,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/net/landing_order.h"
+
 namespace eng {
 
 // Requests and downloads not yet over, over every client and downloader; once a
@@ -78,6 +80,8 @@ class HttpClient {
     void deliver(uint64_t id, HttpResponse response);
 
     std::shared_ptr<bool> alive_;  // read and written on the main thread only
+    // Shared with the transfers, which land their answers from the worker thread.
+    std::shared_ptr<LandingOrder> landings_ = std::make_shared<LandingOrder>();
     std::unique_ptr<TransferWorker> worker_;
     struct Pending {
         HttpCompletion completion;

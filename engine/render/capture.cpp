@@ -17,6 +17,7 @@ namespace eng {
 namespace {
 
 struct Request {
+    CaptureOf what;
     std::string path;
     std::function<void(bool, const std::string&)> done;
 };
@@ -38,26 +39,39 @@ void ensureFallback() {
     });
 }
 
+void ask(CaptureOf what, const std::string& fileName,
+         std::function<void(bool ok, const std::string& fullPath)> done) {
+    std::string full = !fileName.empty() && fileName[0] == '/'
+                           ? fileName
+                           : application().writableDirectory() + fileName;
+    pending().push_back({what, std::move(full), std::move(done)});
+    ensureFallback();
+}
+
 }  // namespace
 
 void captureScreen(const std::string& fileName,
                    std::function<void(bool ok, const std::string& fullPath)> done) {
-    std::string full = !fileName.empty() && fileName[0] == '/'
-                           ? fileName
-                           : application().writableDirectory() + fileName;
-    pending().push_back({std::move(full), std::move(done)});
-    ensureFallback();
+    ask(CaptureOf::Game, fileName, std::move(done));
 }
 
-bool capturePending() {
-    return !pending().empty();
+void captureShown(const std::string& fileName,
+                  std::function<void(bool ok, const std::string& fullPath)> done) {
+    ask(CaptureOf::Shown, fileName, std::move(done));
+}
+
+bool capturePending(CaptureOf what) {
+    for (const Request& r : pending()) {
+        if (r.what == what) return true;
+    }
+    return false;
 }
 
 void serveCaptures(Renderer& renderer) {
     std::vector<Request> requests;
     requests.swap(pending());
     for (Request& r : requests) {
-        bool ok = !r.path.empty() && r.path.back() != '/' && renderer.writePng(r.path);
+        bool ok = !r.path.empty() && r.path.back() != '/' && renderer.writeCapture(r.path, r.what);
         trace("capture", {{"path", r.path}, {"ok", ok}});
         if (ok) {
             // A later load of this picture must see the new frame, not a cached one.

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -192,6 +193,9 @@ struct Renderer::Window {
     SDL_Texture* texture = nullptr;
     int textureW = 0;
     int textureH = 0;
+    // What the last present showed, read back for this frame's screenshots; empty
+    // when not asked for or when the read failed.
+    std::vector<uint32_t> shown;
     ~Window() {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -275,6 +279,10 @@ void Renderer::clearOverlays() {
 // ---- the frame ----
 
 void Renderer::renderScene() {
+    renderFrame(true);
+}
+
+void Renderer::renderFrame(bool overlays) {
     resizeCanvas();
     // With a last frame to compare with, the calls are only noted here and drawn at
     // the end: not at all when they repeat the last frame's, only over the places
@@ -293,7 +301,9 @@ void Renderer::renderScene() {
         fillRect(Rect(0, 0, static_cast<float>(canvasW_), static_cast<float>(canvasH_)),
                  Color4{0, 0, 0, static_cast<uint8_t>(std::lround(black * 255))});
     }
-    for (auto& overlay : overlays_) overlay(*this);
+    if (overlays) {
+        for (auto& overlay : overlays_) overlay(*this);
+    }
     if (live_) markRowsDirty(0, canvasH_);
     if (!live_) {
         if (!markDamage()) {
@@ -377,7 +387,11 @@ bool Renderer::markDamage() {
     if (!paired) {
         for (size_t i = prefix; i < lastEnd; ++i) markTiles(last[i].box);
     }
-    return true;
+    // Calls that touch no pixel (off the canvas, of no size) may change and leave every
+    // tile as it is: then the canvas holds this frame already. (Drawn on, such a frame
+    // would have an empty clip, which the drawing takes for "no clip", and its clear
+    // would wipe the whole canvas.)
+    return std::find(damaged_.begin(), damaged_.end(), uint8_t{1}) != damaged_.end();
 }
 
 void Renderer::drawDamaged() {
@@ -458,11 +472,23 @@ void Renderer::setFrameReuse(bool on) {
 }
 
 void Renderer::drawFrame() {
-    bool capture = capturePending();
-    if (isHeadless() && !alwaysDraw_ && !capture) return;
-    renderScene();
-    if (window_) present();
-    if (capture) serveCaptures(*this);
+    const bool game = capturePending(CaptureOf::Game);
+    const bool shot = capturePending(CaptureOf::Shown);
+    const bool shown = window_ || alwaysDraw_ || shot;
+    if (!shown && !game) return;
+    if (game) {
+        // The game's frame first, without the host's overlays, kept for its captures;
+        // then the frame that is shown, over it (only the overlays' tiles change).
+        renderFrame(false);
+        const std::vector<uint32_t>& px = stretchToWindow();
+        gameFrame_.assign(px.begin(), px.end());
+    }
+    if (shown) {
+        renderFrame(true);
+        if (window_) present(shot);
+    }
+    if (game || shot) serveCaptures(*this);
+    gameFrame_.clear();
 }
 
 const std::vector<uint32_t>& Renderer::stretchToWindow() {
@@ -563,10 +589,24 @@ void Renderer::markRowsDirty(int y0, int y1) {
 }
 
 bool Renderer::writePng(const std::string& path) {
-    const std::vector<uint32_t>& px = stretchToWindow();
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), windowW_, windowH_, 32,
-                                           windowW_ * 4, SDL_PIXELFORMAT_ARGB8888);
+    return writePixels(stretchToWindow().data(), path);
+}
+
+bool Renderer::writeCapture(const std::string& path, CaptureOf what) {
+    const size_t pixels = static_cast<size_t>(windowW_) * windowH_;
+    if (what == CaptureOf::Game && gameFrame_.size() == pixels) {
+        return writePixels(gameFrame_.data(), path);
+    }
+    if (what == CaptureOf::Shown && window_ && window_->shown.size() == pixels) {
+        return writePixels(window_->shown.data(), path);
+    }
+    // Served without a frame drawn for it: the frame as it stands.
+    return writePng(path);
+}
+
+bool Renderer::writePixels(const uint32_t* px, const std::string& path) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(px), windowW_, windowH_, 32, windowW_ * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         log("renderer: cannot wrap the frame for %s: %s", path.c_str(), SDL_GetError());
         return false;
@@ -593,7 +633,8 @@ bool Renderer::saveScreenshot(const std::string& path) {
     return writePng(path);
 }
 
-void Renderer::present() {
+void Renderer::present(bool readBack) {
+    window_->shown.clear();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(window_->renderer, &w, &h);
     if (w > 0 && h > 0 && (w != windowW_ || h != windowH_)) setWindowSize(w, h);
@@ -610,9 +651,21 @@ void Renderer::present() {
             log("renderer: no window texture %dx%d: %s", windowW_, windowH_, SDL_GetError());
             return;
         }
+        // Opaque pixels replace the back buffer's; nothing of it is blended in.
+        SDL_SetTextureBlendMode(window_->texture, SDL_BLENDMODE_NONE);
     }
+    // The whole frame every time, over the whole back buffer (see the header).
     SDL_UpdateTexture(window_->texture, nullptr, px.data(), windowW_ * 4);
     SDL_RenderCopy(window_->renderer, window_->texture, nullptr, nullptr);
+    if (readBack) {
+        window_->shown.resize(static_cast<size_t>(windowW_) * windowH_);
+        if (SDL_RenderReadPixels(window_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                 window_->shown.data(), windowW_ * 4) != 0) {
+            log("renderer: cannot read back the window (%s); its screenshot is the frame drawn",
+                SDL_GetError());
+            window_->shown.clear();
+        }
+    }
     SDL_RenderPresent(window_->renderer);
 }
 

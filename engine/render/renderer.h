@@ -1,8 +1,19 @@
 // The renderer: draws the running scene (in draw order, with the black of a
 // running fade) and the host's overlays into one frame at the 640 x 960 design
-// size, with pixman. Headless, the frame stays in memory; with a window, it is
-// uploaded as one streaming texture that SDL stretches to the window. Captures
-// and screenshots stretch the design frame once to the window size (exact fit).
+// size, with pixman. Headless, the frame stays in memory. Captures and screenshots
+// stretch the design frame once to the window size (exact fit).
+//
+// How a frame reaches a window, once per drawFrame():
+//   1. the scene, the fade and the overlays are drawn into the canvas (only over the
+//      tiles that changed since the last frame; the canvas is ours and kept);
+//   2. the canvas is stretched to the window's pixel size into the stretched frame
+//      (only over the rows that changed; also ours and kept);
+//   3. present(): the whole stretched frame is uploaded into one streaming texture
+//      of the window's size and copied 1:1 over the whole of SDL's back buffer, which
+//      is then presented. Nothing relies on the window keeping what it showed: SDL's
+//      back buffer is undefined after a present, so every present fills all of it.
+// A screenshot of the window reads that back buffer back between the copy and the
+// present, so it holds exactly what the window shows.
 //
 // Why one canvas at the design size: scaling each sprite to the window costs
 // several times more than drawing it 1:1, and SDL's own software triangle path
@@ -25,6 +36,7 @@ struct pixman_box32;
 namespace eng {
 
 class Texture;
+enum class CaptureOf;
 
 class Renderer {
   public:
@@ -40,7 +52,8 @@ class Renderer {
 
     // Draws the running scene and the overlays, then serves pending captures. A
     // headless renderer skips the drawing unless a capture is pending or
-    // always-draw is on; a window renderer always draws and presents.
+    // always-draw is on; a window renderer always draws and presents. While a game's
+    // capture waits, the frame is drawn once more before, without the overlays.
     void drawFrame();
     void setAlwaysDraw(bool on) { alwaysDraw_ = on; }
     bool alwaysDraw() const { return alwaysDraw_; }
@@ -85,9 +98,13 @@ class Renderer {
     const std::vector<uint32_t>& stretchToWindow();
     // Writes the current canvas, stretched to the window size, as a PNG.
     bool writePng(const std::string& path);
+    // Writes what a capture asks for as drawn by this frame's drawFrame(): the game's
+    // frame without the overlays, or what the window shows (headless: the frame with
+    // the overlays).
+    bool writeCapture(const std::string& path, CaptureOf what);
 
-    // Draws one frame of the scene into the canvas whatever the skipping rule says
-    // (benchmarks, screenshots).
+    // Draws one frame of the scene and the overlays into the canvas whatever the
+    // skipping rule says (benchmarks, screenshots).
     void renderScene();
 
     // Drops the scaled copies of pictures this renderer keeps between frames
@@ -117,7 +134,7 @@ class Renderer {
     bool note(Command command);
     Box canvasBox(const Command& command) const;
     // Marks the tiles the changed calls touch (this frame's and the last one's);
-    // false when no call changed.
+    // false when no tile changed (no call did, or only calls that touch no pixel).
     bool markDamage();
     void markTiles(const Box& box);
     bool boxDamaged(const Box& box) const;
@@ -135,7 +152,11 @@ class Renderer {
                      float alpha, Color3 tint);
     Renderer(int windowW, int windowH);
     void resizeCanvas();
-    void present();
+    void renderFrame(bool overlays);
+    // Shows the stretched frame in the window; with `readBack`, keeps what it shows
+    // for the screenshots of this frame.
+    void present(bool readBack);
+    bool writePixels(const uint32_t* pixels, const std::string& path);
     void compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                         float alpha, bool opaque);
     pixman_image* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
@@ -151,6 +172,8 @@ class Renderer {
     int canvasH_ = 960;
     std::vector<uint32_t> canvas_;
     std::vector<uint32_t> stretched_;
+    // This frame's game frame (stretched, no overlays), while a game's capture waits.
+    std::vector<uint32_t> gameFrame_;
     std::unique_ptr<Pixman> pix_;
     std::unique_ptr<Window> window_;
     std::vector<std::function<void(Renderer&)>> overlays_;

@@ -408,37 +408,6 @@ TEST_F(Airport, EyesFollowTheFingerWhileTheGateIsClosedAndRestWhenItLifts) {
     for (int i = 0; i < eyes.size(); ++i) EXPECT_EQ(eyes.eye(i)->position(), eyes.restOf(i));
 }
 
-// A touch on an item still gliding onto the screen is ignored, so the glide always
-// ends where the step expects it; once it has arrived the same touch works.
-class AirportGlide : public Airport, public ::testing::WithParamInterface<int> {};
-
-TEST_P(AirportGlide, TouchWaitsUntilTheItemHasArrived) {
-    const int item = GetParam();
-    playTo(item == A::Stamp ? A::ReadDocument : A::CheckLastBag, 0);
-    if (item == A::Stamp) {
-        dropOnto(A::Document, tray());
-    } else {
-        playTo(A::CheckLastBag);
-        dropOnto(A::CheckLastBag, checker());
-    }
-    ASSERT_GE(framesUntil([&] { return layer->isArriving(item) && onScreen(item); }), 0);
-    const int step = layer->step();
-    ASSERT_TRUE(layer->isTouchEnabled());
-    eng::audio().clearLog();
-    down(itemAt(item));
-    up(itemAt(item));
-    EXPECT_EQ(countEffect("selection.mp3"), 0);
-    EXPECT_TRUE(layer->isTouchEnabled());
-    ASSERT_GE(framesUntil([&] { return !layer->isArriving(item); }), 0);
-    EXPECT_EQ(layer->item(item)->positionX(), layer->startPosition(item).x);
-    down(itemAt(item));
-    EXPECT_EQ(countEffect("selection.mp3"), 1);
-    EXPECT_FALSE(layer->isTouchEnabled());
-    EXPECT_EQ(layer->step(), step);
-}
-
-INSTANTIATE_TEST_SUITE_P(Items, AirportGlide, ::testing::Values(1, 5));
-
 TEST_F(Airport, HomeAndNextFollowTheTable) {
     const SceneRow& row = activityRow(kAirport);
     EXPECT_STREQ(row.homeTarget, "GamePlaySceneSelection");
@@ -468,4 +437,51 @@ TEST_F(Airport, PackingsNextLeadsHere) {
     EXPECT_NE(running<A>(), nullptr);
 }
 
+// An item is taken by its box and the step, also while it glides onto the screen: at
+// any moment of the glide its touch plays the click, and the check-in goes on to the
+// coins (the passport, the stamp, the first bag, the keys).
+class AirportGlide : public Airport, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AirportGlide, ATouchAtAnyMomentOfTheGlideTakesTheItemAndTheCoinsStillCome) {
+    const int item = GetParam();
+    for (int f = 0; f < 14; ++f) {  // the glide: 0.5 s
+        SCOPED_TRACE("frame " + std::to_string(f) + " of the glide");
+        if (f > 0) {
+            layer = restartScene<A>(kAirport);
+            ASSERT_NE(layer, nullptr);
+        }
+        if (item == A::Document) {
+            ASSERT_GE(framesUntil([&] { return layer->isArriving(item); }), 0);
+        } else if (item == A::Stamp) {
+            playTo(A::ReadDocument, 0);
+            dropOnto(A::Document, tray());
+        } else if (item == A::Keys) {
+            playTo(A::CheckLastBag);
+            dropOnto(A::CheckLastBag, checker());
+        } else {
+            playTo(A::StampDocument, 1);
+            down(itemAt(A::Stamp));
+            up(itemAt(A::Stamp));
+        }
+        ASSERT_GE(framesUntil([&] { return layer->isArriving(item); }), 0);
+        frames(f);
+        ASSERT_TRUE(layer->isArriving(item));
+        const int clicks = countEffect("selection.mp3");
+        down(itemAt(item));
+        EXPECT_EQ(countEffect("selection.mp3"), clicks + 1) << "the touch was not taken";
+        if (item == A::Document) {
+            move(centre(tray()));
+            up(centre(tray()));
+        } else if (item == A::CheckFirstBag) {
+            move(centre(checker()));
+            up(centre(checker()));
+        } else {
+            up(itemAt(item));
+        }
+        playTo(A::Finished);
+        ASSERT_GE(framesUntil([] { return eng::settings().getInt("totalCoins", 0) == 30; }), 0);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Items, AirportGlide,
+                         ::testing::Values(A::Document, A::Stamp, A::CheckFirstBag, A::Keys));
 }  // namespace

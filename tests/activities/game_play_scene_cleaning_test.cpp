@@ -246,4 +246,79 @@ TEST_F(Cleaning, TheCameraShowsWithTheFirstPickAndHidesTheCategoryButtons) {
     EXPECT_TRUE(camera->isEnabled());
 }
 
+// A thumbnail can be picked before the grid was ever opened, which shows the camera
+// early. A photo at any moment of the girl's or the boy's arrival leaves the arrival to
+// come and the room to be finished, with its coins.
+TEST_F(Cleaning, APhotoDuringAnArrivalLeavesItToComeAndTheRoomToBeFinished) {
+    constexpr int kArrivalFrames = 90;  // longer than either arrival
+    enum Arrival { Girl, Boy };
+    bool first = true;
+    for (Arrival arrival : {Girl, Boy}) {
+        for (int f = 0; f <= kArrivalFrames; f += 3) {
+            SCOPED_TRACE(std::string(arrival == Girl ? "the girl's" : "the boy's") +
+                         " arrival, photo at frame " + std::to_string(f));
+            if (!first) {
+                layer = restartScene<Scene>("GamePlaySceneCleaning");
+                ASSERT_NE(layer, nullptr);
+                waitSeconds(1);
+            }
+            first = false;
+            eng::MenuItem* camera = layer->frame().buttons.camera;
+            tap(centre(layer->grid().thumbnail(0, 0, 0)));  // the bed cover, from a hidden grid
+            ASSERT_TRUE(camera->isVisible());
+            ASSERT_TRUE(layer->isBedChosen());
+
+            finishStep();
+            if (arrival == Girl) {
+                frames(f);
+                tap(centreOf(camera));
+            }
+            waitSeconds(3.5);
+            EXPECT_EQ(countEffect("cleaning/s-girl-come.mp3"), 1);
+            ASSERT_EQ(layer->step(), Scene::Sponge);
+            ASSERT_TRUE(layer->isTouchEnabled()) << "the sponge never came";
+            finishStep();
+            waitSeconds(0.2);
+            tap(centre(layer->tool(Scene::HolderTool)));
+            waitSeconds(1);
+            tap(centre(layer->tool(Scene::SpreadTool)));
+            for (int i = 0; i < 90 && layer->step() != Scene::Decorating; ++i) frames(1);
+            ASSERT_EQ(layer->step(), Scene::Decorating);
+            if (arrival == Boy) {
+                frames(f);
+                tap(centreOf(camera));
+            }
+            waitSeconds(4);
+            EXPECT_EQ(countEffect("cleaning/s-boy-come.mp3"), 1);
+            ASSERT_EQ(layer->tool(Scene::CarpetButton)->position(),
+                      layer->toolHome(Scene::CarpetButton))
+                << "the category buttons never came";
+            pick(1, 0);
+            EXPECT_TRUE(layer->isCompleted());
+            waitSeconds(8);
+            EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
+            EXPECT_TRUE(wasSent("savePhoto"));
+            sent.clear();
+        }
+    }
+}
+
+// What the player sees of the room: the spread stones stay visible in the holder, and
+// the open grid's Up arrow does not cover the window.
+TEST_F(Cleaning, TheSpreadStonesShowAndTheGridsUpArrowLeavesTheWindowFree) {
+    reachDecorating();
+    ASSERT_EQ(layer->step(), Scene::Decorating);
+    for (int i = 0; i < Scene::kStones; ++i) {
+        const eng::Rect box = worldBox(layer->stone(i));
+        EXPECT_EQ(layer->stone(i)->opacity(), 255) << "stone " << i;
+        EXPECT_GE(box.size.width, 12) << "stone " << i;
+        EXPECT_TRUE(worldBox(layer->tool(Scene::HolderTool)).intersects(box)) << "stone " << i;
+    }
+    tap(centre(layer->tool(Scene::BedButton)));
+    ASSERT_TRUE(layer->grid().gridPanel()->isVisible());
+    eng::Node* window = layer->sceneRoot()->getChildByName("window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(worldBox(layer->grid().upArrow()).intersects(worldBox(window)));
+}
+
 }  // namespace

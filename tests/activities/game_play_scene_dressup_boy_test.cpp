@@ -148,4 +148,30 @@ TEST_F(DressupBoy, TheCameraHidesThePanelsAndLeavesTheGridClosed) {
     EXPECT_TRUE(layer->isWorn(1));
 }
 
+// The idle lines wait on the layer, as every timed step does: a photo at any moment of
+// their wait leaves them going, and he is still dressed to the coins.
+TEST_F(DressupBoy, APhotoAtAnyMomentLeavesTheIdleLinesAndTheCoinsToCome) {
+    for (int f = 0; f <= 135; f += 5) {
+        SCOPED_TRACE("photo at frame " + std::to_string(f));
+        if (f > 0) {
+            layer = restartScene<Scene>("GamePlaySceneDressupBoy");
+            ASSERT_NE(layer, nullptr);
+            waitSeconds(1);
+        }
+        waitSeconds(6);  // the interstitial's loading overlay keeps the menu off until then
+        pick(3, 0);
+        frames(f);
+        eng::MenuItem* camera = layer->frame().buttons.camera;
+        tap(centreOf(camera));
+        ASSERT_FALSE(camera->isEnabled()) << "no photo was taken";
+        const int lines = countEffectsFrom("expression/b");
+        waitSeconds(4.5);
+        EXPECT_GT(countEffectsFrom("expression/b"), lines) << "the idle lines stopped";
+        for (int c : {2, 1, 0}) pick(c, 0);
+        ASSERT_TRUE(layer->isCompleted());
+        waitSeconds(10);
+        EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
+    }
+}
+
 }  // namespace

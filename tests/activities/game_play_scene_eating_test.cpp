@@ -4,6 +4,8 @@
 // camera: a good capture fades into the photo result, a failed one gives the scene back.
 #include "activities/game_play_scene_eating.h"
 
+#include "activities/game_play_scene_snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -193,6 +195,29 @@ TEST_F(EatingTest, TheCameraFramesTheTableAndFadesIntoThePhotoResult) {
     EXPECT_TRUE(runningIs("GamePlaySceneSnapShot"));
 }
 
+// The camera is the only way on from the meal: a photo at any moment between the fifth
+// dish and the award pays the coins before the photo result shows the total, once.
+TEST_F(EatingTest, APhotoBeforeTheAwardPaysTheCoinsFirst) {
+    constexpr int kAwardFrames = 114;  // 3.8 s from the fifth dish to the coins
+    for (int f = 0; f <= kAwardFrames + 3; f += 3) {
+        SCOPED_TRACE("photo " + std::to_string(f) + " frames after the fifth dish");
+        if (f > 0) layer = restartScene<Eating>("GamePlaySceneEating");
+        ASSERT_NE(layer, nullptr);
+        serveTheTable();
+        for (int i = Eating::kFirstFood; i < Eating::kItems - 1; ++i) eat(i);
+        tap(itemPoint(Eating::kItems - 1));
+        ASSERT_TRUE(layer->completionStarted());
+        frames(f);
+        pressCamera();
+        waitSeconds(1.5);  // the capture, then the 0.8 s fade
+        auto* result = running<GamePlaySceneSnapShot>();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->coins()->getTotalCoins(), 30);
+        EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
+        EXPECT_EQ(countEffect("apply-on-completion-popup.mp3"), 1);
+    }
+}
+
 TEST_F(EatingTest, AFailedCaptureGivesTheSceneBack) {
     serveTheTable();
     const size_t listeners = eng::eventDispatcher().listenerCount();
@@ -208,6 +233,10 @@ TEST_F(EatingTest, AFailedCaptureGivesTheSceneBack) {
     EXPECT_TRUE(camera()->isEnabled());
     EXPECT_EQ(eng::eventDispatcher().listenerCount(), listeners);
     EXPECT_TRUE(logged("eating: the capture failed; the scene plays on"));
+    // The camera stopped nothing: the idle lines go on.
+    const int lines = countEffectsFrom("expression/e");
+    waitSeconds(4.5);
+    EXPECT_GT(countEffectsFrom("expression/e"), lines);
     // The back key reaches the exit dialog again.
     ASSERT_NE(layer->frame().exitDialog, nullptr);
     eng::eventDispatcher().dispatchKey(eng::KeyCode::Back, true);

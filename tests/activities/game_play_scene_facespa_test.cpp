@@ -326,7 +326,9 @@ TEST_F(FaceSpa, AWrongToolChangesNothing) {
     EXPECT_EQ(spa->pass(), 0);
 }
 
-TEST_F(FaceSpa, AMaskSourceStillGlidingInIgnoresTheTouchAndArrives) {
+// A tool is taken by its box and the step, also while it glides in (nothing strands
+// it: it is used where it is).
+TEST_F(FaceSpa, AMaskSourceStillGlidingInTakesTheTouch) {
     tap(at(0));
     waitSeconds(4.2);
     paint(1, kMaskMoves);
@@ -334,12 +336,8 @@ TEST_F(FaceSpa, AMaskSourceStillGlidingInIgnoresTheTouchAndArrives) {
     paint(3, kMaskMoves);
     ASSERT_EQ(spa->step(), Step::SecondMaskTap);
     waitSeconds(0.3);
-    ASSERT_GT(spa->tool(4)->boundingBox().maxX(), 0);  // partly on screen
-    tap(at(4));
-    EXPECT_EQ(spa->step(), Step::SecondMaskTap);
-    EXPECT_TRUE(spa->isTouchEnabled());
-    waitSeconds(0.4);
-    EXPECT_EQ(spa->tool(4)->positionX(), spa->tools().home(4).x);
+    ASSERT_GT(spa->tool(4)->boundingBox().maxX(), 0);              // partly on screen
+    ASSERT_NE(spa->tool(4)->positionX(), spa->tools().home(4).x);  // still on its way
     tap(at(4));
     EXPECT_EQ(spa->step(), Step::MaskRub);
     EXPECT_EQ(spa->pass(), 1);
@@ -352,4 +350,41 @@ TEST_F(FaceSpa, NextOpensTheHairSpa) {
     EXPECT_TRUE(runningIs("GamePlaySceneHairspa"));
 }
 
+// Every step's tool touched at any moment of its glide onto the screen (the step
+// before cut short by up to 18 frames): the treatment still goes on to its coins.
+TEST_F(FaceSpa, ToolsTouchedWhileTheyGlideInStillLeadToTheCoins) {
+    const size_t rows = sizeof(kTreatment) / sizeof(kTreatment[0]);
+    for (size_t early = 0; early + 1 < rows; ++early) {
+        if (kTreatment[early].settle <= 0) continue;
+        for (int k = 1; k <= 18; k += 1) {
+            SCOPED_TRACE(std::string(kTreatment[early].what) + " early by " + std::to_string(k));
+            spa = restartScene<GamePlaySceneFacespa>("GamePlaySceneFacespa");
+            ASSERT_NE(spa, nullptr);
+            waitSeconds(kIntro);
+            for (size_t i = 0; i < rows; ++i) {
+                const Row& r = kTreatment[i];
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    if (spa->step() != r.step) break;
+                    switch (r.gesture) {
+                        case Row::Tap:
+                            tap(at(r.tool));
+                            break;
+                        case Row::Rub:
+                            paint(r.tool, kMaskMoves);
+                            break;
+                        case Row::Drag:
+                            bringToFace(r.tool);
+                            break;
+                    }
+                    double wait = r.settle;
+                    if (i == early && attempt == 0) wait = std::max(0.0, wait - k / 30.0);
+                    waitSeconds(wait);
+                    if (spa->step() == r.step) waitSeconds(1.0);
+                }
+            }
+            waitSeconds(8);
+            EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
+        }
+    }
+}
 }  // namespace

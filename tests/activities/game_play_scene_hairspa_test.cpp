@@ -277,7 +277,8 @@ TEST_F(HairSpa, TheStrandsLeaveInTheirOrderTwoOnEachLeg) {
     EXPECT_EQ(spa->step(), Step::SteamerDrag);
 }
 
-TEST_F(HairSpa, TheCombStillGlidingInIgnoresTheTouch) {
+// A tool is taken by its box and the step, also while it glides in.
+TEST_F(HairSpa, TheCombStillGlidingInIsTakenByTheTouch) {
     tap(at(0));
     waitSeconds(kPour);
     paint(1, kFoamMoves);
@@ -287,14 +288,50 @@ TEST_F(HairSpa, TheCombStillGlidingInIgnoresTheTouch) {
     waitSeconds(kDryer + 0.3);
     ASSERT_EQ(spa->step(), Step::CombDrag);
     ASSERT_TRUE(spa->isTouchEnabled());
-    ASSERT_GT(spa->tool(4)->boundingBox().maxX(), 0);  // partly on screen
-    down(at(4));
-    EXPECT_FALSE(spa->tools().isHeld(4));
-    up(at(4));
-    waitSeconds(0.4);
-    EXPECT_NEAR(spa->tool(4)->positionX(), spa->tools().home(4).x, 0.01);
+    ASSERT_GT(spa->tool(4)->boundingBox().maxX(), 0);              // partly on screen
+    ASSERT_NE(spa->tool(4)->positionX(), spa->tools().home(4).x);  // still on its way
     down(at(4));
     EXPECT_TRUE(spa->tools().isHeld(4));
+    up(at(4));
+    waitSeconds(0.6);
+    EXPECT_NEAR(spa->tool(4)->positionX(), spa->tools().home(4).x, 0.01) << "it glides home";
 }
 
+// Every step's tool touched at any moment of its glide onto the screen (the step
+// before cut short by up to 18 frames): the wash still goes on to its coins.
+TEST_F(HairSpa, ToolsTouchedWhileTheyGlideInStillLeadToTheCoins) {
+    const size_t rows = sizeof(kWash) / sizeof(kWash[0]);
+    for (size_t early = 0; early + 1 < rows; ++early) {
+        if (kWash[early].settle <= 0) continue;
+        for (int k = 1; k <= 18; k += 1) {
+            SCOPED_TRACE(std::string(kWash[early].what) + " early by " + std::to_string(k));
+            spa = restartScene<GamePlaySceneHairspa>("GamePlaySceneHairspa");
+            ASSERT_NE(spa, nullptr);
+            waitSeconds(kIntro);
+            for (size_t i = 0; i < rows; ++i) {
+                const Row& r = kWash[i];
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    if (spa->step() != r.step) break;
+                    switch (r.gesture) {
+                        case Row::Tap:
+                            tap(at(r.tool));
+                            break;
+                        case Row::Rub:
+                            paint(r.tool, r.moves);
+                            break;
+                        case Row::Drag:
+                            bringToHead(r.tool);
+                            break;
+                    }
+                    double wait = r.settle;
+                    if (i == early && attempt == 0) wait = std::max(0.0, wait - k / 30.0);
+                    waitSeconds(wait);
+                    if (spa->step() == r.step) waitSeconds(1.0);
+                }
+            }
+            waitSeconds(8);
+            EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
+        }
+    }
+}
 }  // namespace

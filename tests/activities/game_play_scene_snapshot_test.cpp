@@ -125,7 +125,7 @@ TEST_F(SnapShotTest, TheBackKeysDialogDisablesTheMenuWhileOpen) {
     EXPECT_TRUE(snap->menu()->isEnabled());
 }
 
-TEST_F(SnapShotTest, AFailedSaveLeavesTheMenuHidden) {
+TEST_F(SnapShotTest, AFailedSaveSaysWhyAndGivesTheMenuBack) {
     captureColour({200, 0, 200});
     auto* snap = startScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
     ASSERT_TRUE(snap);
@@ -135,7 +135,38 @@ TEST_F(SnapShotTest, AFailedSaveLeavesTheMenuHidden) {
     tap(centreOf(snap->saveButton()));
     frames(3);
     EXPECT_EQ(saves(), 0u);
-    EXPECT_FALSE(snap->menu()->isVisible());
+    EXPECT_TRUE(snap->menu()->isVisible());
+    EXPECT_EQ(snap->saveState(), GamePlaySceneSnapShot::SaveState::Shown);
+    bool said = false;
+    for (const auto& l : logs) said = said || l.find("photo result: the capture into") == 0;
+    EXPECT_TRUE(said);
+    // Saving works once the folder can be written, and Home leaves.
+    eng::application().setWritableDirectory(dir.path());
+    tap(centreOf(snap->saveButton()));
+    frames(3);
+    EXPECT_EQ(saves(), 1u);
+    tap(centreOf(snap->homeButton()));
+    frames(2);
+    EXPECT_TRUE(runningIs("MainMenu"));
+}
+
+// The score pop-up shows for 4.2 s over the photo; the Save button beside it stays free
+// all that time, at the largest its pulse makes it.
+TEST_F(SnapShotTest, TheScorePopUpLeavesTheSaveButtonFree) {
+    captureColour({0, 100, 200});
+    auto* snap = startScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
+    ASSERT_TRUE(snap);
+    eng::MenuItem* save = snap->saveButton();
+    const eng::Size size = save->contentSize();
+    const eng::Vec2 at = save->position();
+    const eng::Rect saveAtLargest{at.x - size.width * 0.55f, at.y - size.height * 0.55f,
+                                  size.width * 1.1f, size.height * 1.1f};
+    for (int f = 0; f < 130; ++f) {
+        frames(1);
+        eng::Sprite* popup = snap->coins()->popup();
+        if (popup->opacity() == 0) continue;
+        EXPECT_FALSE(worldBox(popup).intersects(saveAtLargest)) << "frame " << f;
+    }
 }
 
 }  // namespace

@@ -143,4 +143,32 @@ TEST_F(Completion, EveryActivityPanelOfThePackHasItsAnimation) {
     EXPECT_TRUE(badgeTimeline->hasAnimation("starAnimation"));
 }
 
+// Where a node is drawn, in design points.
+eng::Rect worldBox(const eng::Node* node) {
+    return node->parent()->nodeToWorldTransform().applyToRect(node->boundingBox());
+}
+
+// The panel stays on its last frame until the scene is left: small, in the bottom right
+// corner over the floor, so the faces (and every photo taken afterwards) stay free.
+TEST_F(Completion, EveryPanelOfThePackEndsSmallInTheBottomRightCorner) {
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11}) {
+        SCOPED_TRACE("complete" + std::to_string(n) + ".csb");
+        runCompletionSequence(*layer, layer->coins, layer->buttons.next, n, 60);
+        eng::Node* panel = layer->getChildByName(kCompletionPanelName);
+        ASSERT_NE(panel, nullptr);
+        frames(90);  // "showCompletion" has ended
+        for (const char* part : {"panel", "star"}) {
+            eng::Node* node = panel->getChildByName(part);
+            ASSERT_NE(node, nullptr) << part;
+            const eng::Rect box = worldBox(node);
+            EXPECT_GE(box.minX(), 400) << part;
+            EXPECT_LE(box.maxX(), 640) << part;
+            EXPECT_GE(box.minY(), 0) << part;
+            EXPECT_LE(box.maxY(), 160) << part;
+        }
+        panel->removeFromParent();
+        layer->getChildByName(kLevelUpBadgeName)->removeFromParent();
+    }
+}
+
 }  // namespace

@@ -186,6 +186,47 @@ TEST(VoyageEndToEnd, BadCommandLinesEndWithOneLineAndStatusTwo) {
     Result help = runVoyage("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
+    // Every script command is listed, the gate's answers too.
+    EXPECT_NE(help.output.find("(tap, drag, rub, touch,"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("key, shot, platform, app, gate, quit;"), std::string::npos)
+        << help.output;
+}
+
+// The guide's worked example, started in a folder of its own as from the repository's
+// root: it pays Packing's coins and writes its two screenshots under build/ there, not
+// into the repository. Its Play button is the main menu's "menuPlay".
+TEST(VoyageEndToEnd, TheGuidesExampleWritesItsShotsUnderBuild) {
+    ScratchDir dir;
+    fs::create_directories(dir / "build");
+    const std::string cmd = "cd '" + dir.path() + "' && '" + kVoyage +
+                            "' --headless --start GamePlayScenePacking --data data --script '" +
+                            VOYAGE_SOURCE_DIR "/docs/examples/packing.script' --trace t.jsonl" +
+                            " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(fs::exists(fs::path(dir / "build") / "packing-start.png"));
+    EXPECT_TRUE(fs::exists(fs::path(dir / "build") / "packing-done.png"));
+    Trace trace(dir / "t.jsonl");
+    EXPECT_LT(trace.find("script_error"), 0);
+    EXPECT_GE(trace.find("setting",
+                         [](const Line& l) {
+                             return l.str("key") == "totalCoins" &&
+                                    json_integer_value(json_object_get(l.obj, "value")) == 30;
+                         }),
+              0);
+}
+
+TEST(VoyageEndToEnd, TheMainMenusPlayButtonIsNamedForScripts) {
+    ScratchDir dir;
+    std::ofstream(dir / "s.script") << "{\"at\": 7.0, \"tap\": \"menuPlay\"}\n"
+                                       "{\"at\": 8.0, \"quit\": true}\n";
+    Result r = runVoyage("--headless --data " + dir.path() + "/data --script " + dir.path() +
+                         "/s.script --trace " + dir.path() + "/t.jsonl");
+    ASSERT_EQ(r.status, 0) << r.output;
+    Trace trace(dir / "t.jsonl");
+    EXPECT_LT(trace.find("script_error"), 0);
+    EXPECT_GE(
+        trace.find("scene", [](const Line& l) { return l.str("name") == "GamePlaySceneStory"; }),
+        0);
 }
 
 TEST(VoyageEndToEnd, StartOpensTheNamedSceneAfterTheLaunchDefaults) {

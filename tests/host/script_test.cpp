@@ -279,4 +279,25 @@ TEST_F(ScriptTest, FrameTimedEventsGoInAtTheirFrameSeveralAFrame) {
     EXPECT_EQ(pixels[0], eng::Vec2(10.25f, 20.5f));
 }
 
+// A "frame" already gone by is an error of its line, and its command is not run: it
+// would go in late, in another run than the one written down.
+TEST_F(ScriptTest, AFrameThatHasGoneByIsAnErrorOfItsLine) {
+    TraceRecorder rec;
+    load(R"({"frame": 5, "key": "back", "released": false}
+{"frame": 2, "key": "back", "released": true}
+{"frame": 6, "key": "back", "released": true})");
+    run(8);
+    ASSERT_TRUE(script.finished());
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0].frame, 5u);
+    EXPECT_EQ(inputs[0].what, "key down");
+    EXPECT_EQ(inputs[1].frame, 6u);
+    EXPECT_EQ(inputs[1].what, "key up");
+    auto errors = rec.ofKind("script_error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(std::get<long long>(*errors[0].field("line")), 2);
+    EXPECT_NE(std::get<std::string>(*errors[0].field("error")).find("frame 2 has gone by"),
+              std::string::npos);
+}
+
 }  // namespace

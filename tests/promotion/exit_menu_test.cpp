@@ -35,7 +35,8 @@ class ExitMenuTest : public promotest::SceneTest {
     }
     void createReadyDialog() {
         createDialog();
-        ASSERT_TRUE(stepUntil([this] { return dialog->isReady(); }));
+        ASSERT_TRUE(
+            stepUntil([this] { return dialog->isReady() && !dialog->waitingForExitText(); }));
     }
     eng::Node* button(const char* name) const { return dialog->textNode()->getChildByName(name); }
     std::vector<std::string> urls() const { return env.fieldsOf("url", "url"); }
@@ -147,6 +148,42 @@ TEST_F(ExitMenuTest, YesEndsTheProgramWithStatus0) {
     tap(centreOf(button("yes")));
     EXPECT_EQ(endStatus, 0);
     EXPECT_TRUE(eng::director().hasEnded());
+}
+
+// With the tile sheet stored the dialog asks for the exit text; a server slow to answer
+// must not hold the back key: the plain dialog is there at once, and the tiled one
+// that arrives while it is open is shown from the next opening on.
+TEST_F(ExitMenuTest, ThePlainDialogAnswersUntilTheExitTextComesAndTheTiledOneFollowsIt) {
+    storeImages();
+    promo::ServerOptions slow;
+    slow.delaySeconds = 0.5;
+    env.start(slow);
+    createDialog();
+    ASSERT_TRUE(dialog->waitingForExitText());
+    back();
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_FALSE(layer->menu->isEnabled());
+    ASSERT_TRUE(button("yes") && button("no"));
+    EXPECT_EQ(button("rateus"), nullptr);
+
+    ASSERT_TRUE(stepUntil([this] { return !dialog->waitingForExitText(); }));
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_FALSE(dialog->hasTiles()) << "the open dialog changed under the player";
+    frames(kAnimationFrames);
+    tap(centreOf(button("no")));
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_TRUE(layer->menu->isEnabled());
+    frames(kAnimationFrames);
+
+    back();
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_TRUE(dialog->hasTiles());
+    ASSERT_NE(button("rateus"), nullptr);
+    frames(kAnimationFrames);
+    tap(centreOf(button("rateus")));
+    EXPECT_FALSE(dialog->isOpen());
+    ASSERT_FALSE(urls().empty());
+    EXPECT_EQ(urls().back(), std::string(kStoreDetailsPrefix) + kOwnPackageId);
 }
 
 struct DialogCase {

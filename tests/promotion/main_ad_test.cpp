@@ -57,7 +57,8 @@ class MainAdTest : public test::MenuTest {
     }
     // The exit dialog is built (at once, or when the exit text's answer comes).
     void waitForDialog() {
-        ASSERT_TRUE(stepUntil([this] { return panel->isDialogBuilt(); }));
+        ASSERT_TRUE(
+            stepUntil([this] { return panel->isDialogBuilt() && !panel->waitingForExitText(); }));
     }
     // Steps frames until `done` holds, waiting for the network as well.
     bool stepUntil(const std::function<bool()>& done) {
@@ -84,6 +85,49 @@ class MainAdTest : public test::MenuTest {
     MainMenu* menu = nullptr;
     mainAd* panel = nullptr;
 };
+
+// A back press before the server answers opens the exit dialog at once; the image the
+// answer brings waits until the dialog is closed, so the back key and the dialog's
+// buttons keep answering what the player sees.
+TEST_F(MainAdTest, BackBeforeTheAnswerOpensTheDialogAndTheImageWaitsForItToClose) {
+    runCatalogue();
+    ASSERT_TRUE(eng::settings().getBool("downloadAdImageComplete"));
+    promo::ServerOptions slow;
+    slow.delaySeconds = 0.3;
+    env.start(slow);
+    menu = start<MainMenu>();
+    ASSERT_NE(menu, nullptr);
+    for (const auto& child : menu->children()) {
+        if (auto* p = dynamic_cast<mainAd*>(child.get())) panel = p;
+    }
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->waitingForExitText());
+    back();  // case C in the first frame: the plain dialog
+    EXPECT_TRUE(panel->isExitOpen());
+    ASSERT_NE(exitButton("yes"), nullptr);
+    ASSERT_TRUE(stepUntil(
+        [this] { return !panel->waitingForPromotionText() && !panel->waitingForExitText(); }));
+    frames(kBringInFrames + kAnimationFrames + 2);
+    EXPECT_FALSE(panel->isImageShown()) << "the image came in behind the open dialog";
+    EXPECT_FALSE(panel->hasTiles()) << "the open dialog changed under the player";
+
+    back();  // closes the dialog (not case A); the image comes after
+    EXPECT_FALSE(panel->isExitOpen());
+    frames(kBringInFrames + kAnimationFrames + 1);
+    EXPECT_TRUE(panel->isImageSeen());
+    EXPECT_EQ(animation(), "adIncoming");
+    frames(kSettleFrames);
+    back();  // case A: the image goes
+    EXPECT_EQ(animation(), "adOutGoing");
+    EXPECT_FALSE(panel->isExitOpen());
+    frames(kSettleFrames);
+    back();  // and the next press opens the dialog, tiled now
+    EXPECT_TRUE(panel->isExitOpen());
+    EXPECT_TRUE(panel->hasTiles());
+    frames(kAnimationFrames);
+    tap(centreOf(exitButton("no")));
+    EXPECT_FALSE(panel->isExitOpen());
+}
 
 TEST_F(MainAdTest, NoDataBringsTheNoticeThenBackClosesItAndOpensThePlainDialog) {
     startMenu();

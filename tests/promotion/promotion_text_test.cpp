@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"<ids>A,B,C,D</ids><img>U</img>,5,6,7,8,9", {"A", "B", "C", "D"}, "U"},
         // Field 3 without "</ids>": no id 3; without "</img>": no address.
         ExitCase{"<ids>A,B,C,D<img>U", {"A", "B", "C", ""}, ""},
-        ExitCase{"<ids>A,B", {"A", "B", "", ""}, ""}));
+        ExitCase{"<ids>A,B", {"A", "B", "", ""}, ""},
+        // Blanks and line ends around the ids and the address are the writer's layout.
+        ExitCase{"<ids> A, B ,\tC,D\n</ids><img> http://h:1/t.png \r\n</img>\n",
+                 {"A", "B", "C", "D"},
+                 "http://h:1/t.png"}));
 
 struct PromotionCase {
     const char* text;

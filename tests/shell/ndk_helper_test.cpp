@@ -259,7 +259,14 @@ TEST_F(BridgeTest, BannerHeightTooLongForAnIntegerSaturates) {
     } cases[] = {{R"("99999999999999999999999999")", kMaxBannerHeightPx},
                  {R"("abc")", 0},
                  {R"("120px")", 120},
-                 {"64", 64}};
+                 {"64", 64},
+                 // A real or a boolean is read as its text would be: the whole part, "1".
+                 {"90.0", 90},
+                 {"90.7", 90},
+                 {"1e300", kMaxBannerHeightPx},
+                 {"-3.5", 0},
+                 {"true", 1},
+                 {"false", 0}};
     for (const auto& c : cases) {
         sent.clear();
         deliver(

@@ -2,6 +2,8 @@
 // the banner squeeze, music state per scene and the Home/Next handler.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "components/indication.h"
 #include "engine/action/action.h"
 #include "engine/core/sprite.h"
@@ -40,7 +42,7 @@ class Toolkit : public test::GameTest {
     }
 };
 
-TEST_F(Toolkit, EyeLevelWithTheTouchSitsAtItsWorldPosition) {
+TEST_F(Toolkit, EyeLevelWithTheTouchStaysWithinItsReach) {
     auto layer = addLayer();
     auto holder = eng::Node::create();
     holder->setPosition(100, 100);
@@ -48,10 +50,22 @@ TEST_F(Toolkit, EyeLevelWithTheTouchSitsAtItsWorldPosition) {
     auto eye = eng::Node::create();
     eye->setPosition(50, 60);
     holder->addChild(eye);
-    // The eye's own position through its own transform: (50,60) + (100,100) + (50,60).
-    eng::Vec2 e{200, 220};
-    layer->iMover(5, eye.get(), {50, 60}, {400, 220});  // same y: quadrant 0
-    EXPECT_EQ(eye->position(), e);
+    // The eye's own position through its own transform: (50,60) + (100,100) + (50,60) =
+    // (200, 220). Level with it (quadrant 0) the pupil moves only along the other axis.
+    struct Case {
+        eng::Vec2 touch;
+        eng::Vec2 expected;
+    } cases[] = {{{400, 220}, {50 + 5 * 200.0f / 440, 60}},  // same y, right
+                 {{20, 220}, {50 - 5 * 180.0f / 440, 60}},   // same y, left
+                 {{200, 700}, {50, 60 + 5 * 480.0f / 740}},  // same x, above
+                 {{200, 220}, {50, 60}}};                    // on the eye
+    for (const Case& c : cases) {
+        eye->setPosition(50, 60);
+        layer->iMover(5, eye.get(), {50, 60}, c.touch);
+        EXPECT_NEAR(eye->positionX(), c.expected.x, 1e-4) << c.touch.x << "," << c.touch.y;
+        EXPECT_NEAR(eye->positionY(), c.expected.y, 1e-4) << c.touch.x << "," << c.touch.y;
+        EXPECT_LE(std::hypot(eye->positionX() - 50, eye->positionY() - 60), 5.0f);
+    }
 
     eye->setPosition(50, 60);
     layer->iMover(5, eye.get(), {50, 60}, {420, 590});  // quadrant 1

@@ -45,6 +45,20 @@ class ActivityTest : public MenuTest {
         return running<L>();
     }
 
+    // A new visit of the scene, as if the player had come back to it: the running scene
+    // is dropped with its listeners, the coins and the sounds start again.
+    template <typename L>
+    L* restartScene(const std::string& name) {
+        eng::director().reset();
+        eng::eventDispatcher().removeAllListeners();
+        eng::clearCaptures();
+        auto& s = eng::settings();
+        s.setInt("totalCoins", 20);
+        s.setInt("currentLevel", 0);
+        eng::audio().clearLog();
+        return startScene<L>(name);
+    }
+
     // Game time.
     void waitSeconds(double s) { frames(static_cast<int>(s * kFramesPerSecond + 0.5)); }
 
@@ -79,6 +93,19 @@ class ActivityTest : public MenuTest {
     int countEffect(const std::string& path) const {
         auto e = effectsPlayed();
         return static_cast<int>(std::count(e.begin(), e.end(), path));
+    }
+
+    // Where a node is drawn, in design points (its box through its parents).
+    static eng::Rect worldBox(const eng::Node* node) {
+        const eng::Rect box = node->boundingBox();
+        return node->parent() ? node->parent()->nodeToWorldTransform().applyToRect(box) : box;
+    }
+
+    // Effects played so far whose path starts with `prefix` ("expression/g").
+    int countEffectsFrom(const std::string& prefix) const {
+        auto e = effectsPlayed();
+        return static_cast<int>(std::count_if(
+            e.begin(), e.end(), [&](const std::string& p) { return p.rfind(prefix, 0) == 0; }));
     }
 
     platform_test::ScratchDir writable;

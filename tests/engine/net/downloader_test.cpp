@@ -57,6 +57,30 @@ class DownloaderTest : public ::testing::Test {
     std::string lastError_;
 };
 
+// Files whose transfers end before the same frame are reported in the order they were
+// asked for, whichever ended first: the big one first, though the small ones end sooner.
+TEST_F(DownloaderTest, FilesEndingBeforeTheSameFrameAreReportedInTheOrderAsked) {
+    served_.write("big.png", test::pngHeaderBytes(64, 64) + std::string(3 * 1024 * 1024, 'b'));
+    std::string base = start();
+    for (int round = 0; round < 3; ++round) {
+        reports_.clear();
+        std::vector<eng::DownloadUnit> units;
+        std::vector<std::string> expected;
+        for (const char* name : {"big.png", "one.png", "svg.png", "two.png"}) {
+            const std::string path = stored_.file(std::to_string(round) + name);
+            units.push_back({base + "/" + name, path, name});
+            expected.push_back(std::string(name) == "svg.png" ? "error svg.png batch"
+                                                              : "ok " + std::string(name) + " " +
+                                                                    base + "/" + name + " " + path);
+        }
+        downloader_->download(units, "batch");
+        // Every transfer ends while no frame runs; then one frame delivers them all.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        eng::mainQueue().drain();
+        EXPECT_EQ(reports_, expected) << "round " << round;
+    }
+}
+
 TEST_F(DownloaderTest, EachFileIsReportedThenTheBatch) {
     std::string base = start();
     std::string one = stored_.file("exitImage.png"), two = stored_.file("adImage.png");

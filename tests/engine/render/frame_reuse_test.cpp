@@ -32,7 +32,7 @@ class FrameReuse : public ::testing::TestWithParam<Case> {
     void TearDown() override { eng::director().reset(); }
 
     // A background, still and moving sprites (turned, faded, tinted), a small
-    // particle system, and a fade in the middle of the run.
+    // particle system, and a fade in the middle of the run to a still picture.
     void buildScene() {
         eng::director().reset();
         eng::director().setWindowSize(640, 960);
@@ -80,6 +80,12 @@ class FrameReuse : public ::testing::TestWithParam<Case> {
                 auto s = eng::Sprite::create("render/big.png");
                 s->setPosition(300, 500);
                 next->addChild(s);
+                // Moving all the while, wholly off the canvas: once the fade is over,
+                // the only calls that change touch no pixel.
+                auto away = eng::Sprite::create("render/sprite.png");
+                away->setPosition(-400, 480);
+                away->runAction(eng::moveBy(4.0, {-200, 0}));
+                next->addChild(away);
                 eng::director().replaceSceneWithFade(next, 1.0);
             }
             r->renderScene();

@@ -302,8 +302,8 @@ test("the page in real time reaches the main menu, answers a click on Play, and 
 });
 
 // Starts the local promotion server answering pages of this origin; its address.
-async function startPromoServer(origin) {
-  const child = spawn(promoServer, ["--root", promoRoot, "--port", "0", "--cors", origin, "--quiet"],
+async function startPromoServer(origin, extra = []) {
+  const child = spawn(promoServer, ["--root", promoRoot, "--port", "0", "--cors", origin, "--quiet", ...extra],
     { stdio: ["ignore", "pipe", "inherit"] });
   const port = await new Promise((resolve, reject) => {
     let out = "";
@@ -317,37 +317,61 @@ async function startPromoServer(origin) {
   return { child, address: "http://127.0.0.1:" + port };
 }
 
-test("the trip's start against the local promotion server: the page's fetches give the desktop program's trace", async () => {
-  assert.ok(promoServer && promoRoot, "VOYAGE_PROMO_SERVER and VOYAGE_PROMO_ROOT are not set");
-  const promo = await startPromoServer(base.replace(/\/$/, ""));
+// Each transfer's error text is libcurl's on the desktop and the browser's in the page.
+const maskTransferErrors = (lines) =>
+  lines.map((l) => l.replace(/("text":"(?:http|download): (?:[^"\\]|\\.)*?failed: )(?:[^"\\]|\\.)*"/, "$1<error>\""));
+
+// The trip's first 30 s (the launch's promotion requests and downloads, the main menu, the
+// first scenes) against the local promotion server, natively and in the page.
+async function promoRun(name, serverArgs) {
+  const promo = await startPromoServer(base.replace(/\/$/, ""), serverArgs);
   server.allowConnect(promo.address);
   try {
-    const nd = path.join(scratch, "promo-native");
+    const nd = path.join(scratch, "promo-native-" + name);
     mkdirSync(nd, { recursive: true });
-    // The launch's promotion requests and downloads, the main menu and the first scenes.
     const options = (data, script, trace) =>
       ["--headless", "--data", data, "--script", script, "--trace", trace, "--seconds", "30",
        "--promo-server", promo.address];
     await run(native, options(nd + "/data", scriptPath, nd + "/trace.jsonl"), { maxBuffer: 64 << 20 });
     const { page, errors } = await openPage();
-    const w = WORK + "/promo";
+    const w = WORK + "/promo-" + name;
     const result = await runInPage(page, options(w + "/data", w + "/trip.script", w + "/trace.jsonl"),
       [w + "/trace.jsonl"], { [w + "/trip.script"]: readFileSync(scriptPath, "utf8") });
-    assert.equal(result.status, 0);
-    const nativeTrace = maskedTrace(readFileSync(nd + "/trace.jsonl", "utf8"), [[nd + "/data", "<data>"]]);
-    const webTrace = maskedTrace(Buffer.from(result.files[w + "/trace.jsonl"], "base64").toString("utf8"),
-      [[w + "/data", "<data>"]]);
-    const done = nativeTrace.filter((l) => /"ev":"(http_done|download_done)"/.test(l));
-    assert.ok(done.some((l) => l.includes('"ok":true')), "no request succeeded natively: " + done.slice(0, 3));
-    const firstDifference = nativeTrace.findIndex((line, i) => line !== webTrace[i]);
-    assert.equal(firstDifference, -1,
-      "first different line " + (firstDifference + 1) + ":\n native: " + nativeTrace[firstDifference] +
-      "\n    web: " + webTrace[firstDifference]);
-    assert.equal(webTrace.length, nativeTrace.length);
-    assert.deepEqual(errors, [], "the page reported errors");
     await page.close();
+    assert.equal(result.status, 0);
+    return {
+      native: maskedTrace(readFileSync(nd + "/trace.jsonl", "utf8"), [[nd + "/data", "<data>"]]),
+      web: maskedTrace(Buffer.from(result.files[w + "/trace.jsonl"], "base64").toString("utf8"),
+        [[w + "/data", "<data>"]]),
+      errors,
+    };
   } finally {
     promo.child.kill();
+  }
+}
+
+test("against the local promotion server the page's fetches give the desktop program's trace", async (t) => {
+  assert.ok(promoServer && promoRoot, "VOYAGE_PROMO_SERVER and VOYAGE_PROMO_ROOT are not set");
+  const cases = [
+    { name: "answers", server: [], ok: true },
+    { name: "status-500", server: ["--status", "500"], ok: false },
+    { name: "cut-body", server: ["--cut-body"], ok: false },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const r = await promoRun(c.name, c.server);
+      const done = r.native.filter((l) => /"ev":"http_done"/.test(l));
+      assert.ok(done.length > 0, "no request was made");
+      assert.equal(done.some((l) => l.includes('"ok":true')), c.ok, done.slice(0, 3).join("\n"));
+      const nativeTrace = maskTransferErrors(r.native);
+      const webTrace = maskTransferErrors(r.web);
+      const firstDifference = nativeTrace.findIndex((line, i) => line !== webTrace[i]);
+      assert.equal(firstDifference, -1,
+        "first different line " + (firstDifference + 1) + ":\n native: " + nativeTrace[firstDifference] +
+        "\n    web: " + webTrace[firstDifference]);
+      assert.equal(webTrace.length, nativeTrace.length);
+      assert.deepEqual(r.errors.filter((e) => !/Failed to load resource/.test(e)), [], "the page reported errors");
+    });
   }
 });
 

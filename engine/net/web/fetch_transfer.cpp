@@ -152,7 +152,8 @@ EMSCRIPTEN_KEEPALIVE void voyage_fetch_done(CurlEasy* e, int status, int end, co
             result = CURLE_WRITE_ERROR;
             break;
         default:
-            result = CURLE_COULDNT_CONNECT;
+            // Before an answer the server was not reached; after one, its body broke off.
+            result = status > 0 ? CURLE_RECV_ERROR : CURLE_COULDNT_CONNECT;
             setError(e, (std::string("the browser's fetch failed: ") + message).c_str());
             break;
     }
@@ -250,6 +251,8 @@ const char* curl_easy_strerror(CURLcode code) {
             return "Failed writing received data to disk/application";
         case CURLE_OPERATION_TIMEDOUT:
             return "Timeout was reached";
+        case CURLE_RECV_ERROR:
+            return "Failure when receiving data from the peer";
         case CURLE_FILESIZE_EXCEEDED:
             return "Maximum file size exceeded";
     }

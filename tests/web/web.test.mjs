@@ -34,6 +34,9 @@ const WORK = "/work";
 const WINDOW = { w: 720, h: 1280 };
 const PLAY = { x: 583.875, y: 653.333 };
 const PLAY_READY_AT = 10.0; // game seconds: the script taps Play then
+// The story's Next, tapped at 11.5 s.
+const NEXT = { x: 630, y: 1146.667 };
+const NEXT_READY_AT = 11.5;
 
 let server;
 let browser;
@@ -248,8 +251,9 @@ async function waitForTrace(page, file, what, predicate, seconds) {
   }
 }
 
-test("the page in real time reaches the main menu, answers a click on Play, and a reload keeps the settings", async () => {
+test("the page in real time reaches the main menu, answers a click on Play and a finger on Next, and a reload keeps the settings", async () => {
   const { page, errors } = await openPage();
+  await page.setViewport({ width: 800, height: 1000, hasTouch: true });
   const live = WORK + "/live.jsonl";
   await page.evaluate(() => voyage.ready);
   await page.evaluate((work) => FS.mkdirTree(work), WORK);
@@ -261,36 +265,64 @@ test("the page in real time reaches the main menu, answers a click on Play, and 
   const menu = await waitForTrace(page, live, "main menu",
     (ls) => ls.find((l) => l.ev === "scene" && l.name === "MainMenu"), 60);
   assert.ok(menu.t < PLAY_READY_AT);
-  // The menu's buttons are in place by the game time the script taps Play.
-  const wallAtMenu = Date.now();
-  // (Exports are called directly: ccall while the game waits in SDL_Delay would take the
-  // call for one that waits, and hand back a promise.)
-  await page.waitForFunction((at) => Module._voyage_phone_frame() * Module._voyage_phone_frame_interval() >= at,
-    { timeout: 60_000, polling: 100 }, PLAY_READY_AT);
-  console.log(`# real time: game seconds ${menu.t} to ${PLAY_READY_AT} took ${((Date.now() - wallAtMenu) / 1000).toFixed(2)} s of wall time`);
   const box = await page.$eval("#canvas", (c) => {
     const r = c.getBoundingClientRect();
     return { x: r.left, y: r.top, w: r.width, h: r.height };
   });
   assert.ok(box.w > 0 && Math.abs(box.w / box.h - WINDOW.w / WINDOW.h) < 0.01, "the canvas keeps the phone's aspect: " + JSON.stringify(box));
-  await page.mouse.click(box.x + (PLAY.x * box.w) / WINDOW.w, box.y + (PLAY.y * box.h) / WINDOW.h);
-
-  const touch = await waitForTrace(page, live, "touch", (ls) => ls.find((l) => l.ev === "touch" && l.phase === "ended"), 20);
-  assert.equal(touch.blocked, false);
+  const onPage = (p) => [box.x + (p.x * box.w) / WINDOW.w, box.y + (p.y * box.h) / WINDOW.h];
+  // (Exports are called directly: ccall while the game waits in SDL_Delay would take the
+  // call for one that waits, and hand back a promise.)
+  const reachGameTime = (at) => page.waitForFunction(
+    (at) => Module._voyage_phone_frame() * Module._voyage_phone_frame_interval() >= at,
+    { timeout: 60_000, polling: 100 }, at);
   // Within two CSS pixels of the page (SDL takes whole ones) in the window's pixels.
   const slack = (2 * WINDOW.w) / box.w + 1;
-  assert.ok(Math.abs(touch.px - PLAY.x) <= slack && Math.abs(touch.py - PLAY.y) <= slack,
-    "the click arrived at " + touch.px + "," + touch.py);
+  const touchEnded = async (after, what) => {
+    const t = await waitForTrace(page, live, what, (ls) => ls.slice(after).find((l) => l.ev === "touch" && l.phase === "ended"), 20);
+    assert.equal(t.blocked, false);
+    return t;
+  };
+
+  // The menu's buttons are in place by the game time the script taps Play.
+  const wallAtMenu = Date.now();
+  await reachGameTime(PLAY_READY_AT);
+  console.log(`# real time: game seconds ${menu.t} to ${PLAY_READY_AT} took ${((Date.now() - wallAtMenu) / 1000).toFixed(2)} s of wall time`);
+  let seen = (await pageTrace(page, live)).length;
+  await page.mouse.click(...onPage(PLAY));
+  const click = await touchEnded(seen, "the click's touch");
+  assert.ok(Math.abs(click.px - PLAY.x) <= slack && Math.abs(click.py - PLAY.y) <= slack,
+    "the click arrived at " + click.px + "," + click.py);
   await waitForTrace(page, live, "the story after Play",
     (ls) => ls.some((l) => l.ev === "scene" && l.name === "GamePlaySceneStory"), 30);
 
-  // The data folder reaches IndexedDB while the game runs; a reload finds it there.
-  const settingsBefore = await page.evaluate(async () => {
-    await voyage.persist();
-    return new TextDecoder().decode(FS.readFile("/data/settings.json"));
-  });
+  // A finger on the story's Next.
+  await reachGameTime(NEXT_READY_AT);
+  seen = (await pageTrace(page, live)).length;
+  await page.touchscreen.tap(...onPage(NEXT));
+  const tap = await touchEnded(seen, "the finger's touch");
+  assert.ok(Math.abs(tap.px - NEXT.x) <= slack && Math.abs(tap.py - NEXT.y) <= slack,
+    "the finger arrived at " + tap.px + "," + tap.py);
+  await waitForTrace(page, live, "the map after Next",
+    (ls) => ls.some((l) => l.ev === "scene" && l.name === "GamePlaySceneSelection"), 30);
+
+  // The settings reach IndexedDB as the game writes them (their fsync) and the page's
+  // writes every second: once they have stood still for longer, a reload finds them there.
+  const readSettings = () => page.evaluate(() => new TextDecoder().decode(FS.readFile("/data/settings.json")));
+  let settingsBefore = await readSettings();
+  for (let i = 0; i < 10; ++i) {
+    await new Promise((r) => setTimeout(r, 2500));
+    const now = await readSettings();
+    if (now === settingsBefore) break;
+    settingsBefore = now;
+  }
   assert.ok(settingsBefore.includes("touchState"), "no settings written: " + settingsBefore);
-  await page.reload();
+  // A page that is still the old one (its frame loop busy when the reload was asked)
+  // would answer from its memory: the new one is told by the mark it lacks.
+  await page.evaluate(() => (window.beforeReload = true));
+  await page.reload({ waitUntil: "load" });
+  await page.waitForFunction(() => !window.beforeReload && typeof voyage === "object" && voyage.ready !== null,
+    { timeout: 60_000, polling: 100 });
   const settingsAfter = await page.evaluate(async () => {
     await voyage.ready;
     return new TextDecoder().decode(FS.readFile("/data/settings.json"));

@@ -9,7 +9,10 @@
 "use strict";
 
 const DATA_DIR = "/data";
-const SYNC_MS = 1000; // the data folder is written to IndexedDB this often while it changes
+// The data folder is written to IndexedDB this often while the game runs. A file the game
+// fsyncs (the settings, a finished download) goes there at once: Emscripten's fsync syncs
+// its mount. This catches the rest (captures, and the photos this page saves itself).
+const SYNC_MS = 1000;
 const DEFAULT_ARGS = ["--window", "720x1280", "--data", DATA_DIR + "/", "--open-urls"];
 
 const statusLine = document.getElementById("status");

@@ -152,7 +152,8 @@ function describe(name, part) {
     (part.first ? ` (first at ${part.first.x},${part.first.y})` : "");
 }
 
-test("the whole trip in the page writes the desktop program's trace and pictures", async () => {
+// A page that fails stops its run without an end: every test has a time limit.
+test("the whole trip in the page writes the desktop program's trace and pictures", { timeout: 300_000 }, async () => {
   const nd = path.join(scratch, "native");
   const options = (data, script, trace, tour) =>
     ["--headless", "--data", data, "--script", script, "--trace", trace, "--tour", tour];
@@ -251,7 +252,7 @@ async function waitForTrace(page, file, what, predicate, seconds) {
   }
 }
 
-test("the page in real time reaches the main menu, answers a click on Play and a finger on Next, and a reload keeps the settings", async () => {
+test("the page in real time reaches the main menu, answers a click on Play and a finger on Next, and a reload keeps the settings", { timeout: 240_000 }, async () => {
   const { page, errors } = await openPage();
   await page.setViewport({ width: 800, height: 1000, hasTouch: true });
   const live = WORK + "/live.jsonl";
@@ -367,14 +368,17 @@ async function promoRun(name, serverArgs) {
     await run(native, options(nd + "/data", scriptPath, nd + "/trace.jsonl"), { maxBuffer: 64 << 20 });
     const { page, errors } = await openPage();
     const w = WORK + "/promo-" + name;
-    const result = await runInPage(page, options(w + "/data", w + "/trip.script", w + "/trace.jsonl"),
+    // The data folder in IndexedDB, as the page keeps it: the downloads end (and are
+    // fsynced) while the frame loop waits for them.
+    const data = "/data/promo-" + name;
+    const result = await runInPage(page, options(data, w + "/trip.script", w + "/trace.jsonl"),
       [w + "/trace.jsonl"], { [w + "/trip.script"]: readFileSync(scriptPath, "utf8") });
     await page.close();
     assert.equal(result.status, 0);
     return {
       native: maskedTrace(readFileSync(nd + "/trace.jsonl", "utf8"), [[nd + "/data", "<data>"]]),
       web: maskedTrace(Buffer.from(result.files[w + "/trace.jsonl"], "base64").toString("utf8"),
-        [[w + "/data", "<data>"]]),
+        [[data, "<data>"]]),
       errors,
     };
   } finally {
@@ -382,7 +386,7 @@ async function promoRun(name, serverArgs) {
   }
 }
 
-test("against the local promotion server the page's fetches give the desktop program's trace", async (t) => {
+test("against the local promotion server the page's fetches give the desktop program's trace", { timeout: 300_000 }, async (t) => {
   assert.ok(promoServer && promoRoot, "VOYAGE_PROMO_SERVER and VOYAGE_PROMO_ROOT are not set");
   const cases = [
     { name: "answers", server: [], ok: true },
@@ -407,7 +411,7 @@ test("against the local promotion server the page's fetches give the desktop pro
   }
 });
 
-test("a browser without WebAssembly or without storage is told so", async () => {
+test("a browser without WebAssembly or without storage is told so", { timeout: 120_000 }, async () => {
   const cases = [
     { name: "no WebAssembly", hide: "WebAssembly", expect: /no WebAssembly/, where: "#status" },
     { name: "no IndexedDB", hide: "indexedDB", expect: /keeps no storage/, where: "#notices" },

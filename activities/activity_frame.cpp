@@ -27,6 +27,16 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
     const bool activity = row.level > 0;
 
     eng::textureCache().removeAll();
+    // What the pieces below will take, decoding on the pool while the set-up goes on.
+    std::vector<std::string> pictures = framePictures(row, layer.soundButtonIsOn());
+    if (activity) {
+        for (const auto& list :
+             {Coins::pictures(), loadAd::interstitialPictures(),
+              std::vector<std::string>{Indication::kHandImage, Indication::kCircleImage}}) {
+            pictures.insert(pictures.end(), list.begin(), list.end());
+        }
+    }
+    eng::textureCache().prefetch(pictures);
 
     if (activity) {
         if (auto coins = Coins::createCoins()) {

@@ -1,7 +1,8 @@
 // Cost of one headless frame of a busy scene: a full-screen background, 100
 // sprites of 64 to 200 points (every third rotated, every fourth faded, every
 // fifth tinted) and three particle systems of 100 particles, for a 720 x 1280
-// window; beside it, a plain copy of that frame's pixels, and their ratio.
+// window; beside it, a plain copy of that frame's pixels, and their ratio. Last, the
+// cost of a photo of that frame.
 //
 // The scene is composed at the 640 x 960 design size; the window frame is that
 // canvas stretched once (exact fit). BM_SceneAtDesignSize is what a headless frame
@@ -13,16 +14,23 @@
 // scaled copies of pictures between frames; the FirstFrame variants drop them (and
 // the last frame) before every frame, and the Sse2 and Scalar ones draw through those
 // builds of the pixel kernels.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/render_scene.h"
 #include "engine/director/director.h"
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
+#include "engine/render/capture.h"
 #include "engine/render/pixel_kernels.h"
 #include "engine/render/renderer.h"
 
@@ -93,8 +101,12 @@ void BM_FrameAtWindowSize(benchmark::State& state) {
 BENCHMARK(BM_FrameAtWindowSize)->Unit(benchmark::kMillisecond);
 
 // A changed frame as play makes it: the clock steps between frames, so the
-// particles move (and are drawn again) while the sprites hold still; then the same
-// on the SSE2 build of the quad blit.
+// particles move (and are drawn again) while the sprites hold still. The workload is
+// fixed: cycles of kCycleFrames frames, each from the same freshly built scene (its
+// first frame drawn outside the measured time), and a whole number of cycles.
+constexpr int kCycleFrames = 30;
+constexpr int kCycles = 10;
+
 void changedFrames(benchmark::State& state, bool stretch = true, bool reuse = true) {
     buildScene();
     auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
@@ -114,16 +126,24 @@ void changedFrames(benchmark::State& state, bool stretch = true, bool reuse = tr
             }
             ++frames;
         },
-        [] { eng::director().step(); });
+        [&] {
+            if (frames % kCycleFrames == 0) {
+                buildScene();
+                r->renderScene();
+                if (stretch) benchmark::DoNotOptimize(r->stretchToWindow().data());
+            }
+            eng::director().step();
+        });
     if (stretch) state.counters["stretch_ms"] = stretchMs / static_cast<double>(frames);
     eng::director().reset();
 }
+#define VOYAGE_FIXED_FRAMES Iterations(kCycleFrames* kCycles)->Unit(benchmark::kMillisecond)
 // The same frames drawn in full every time, as before frames were compared: the
 // baseline of the two above, in the same run.
 void BM_ChangedFrameAtWindowSizeInFull(benchmark::State& state) {
     changedFrames(state, true, false);
 }
-BENCHMARK(BM_ChangedFrameAtWindowSizeInFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangedFrameAtWindowSizeInFull)->VOYAGE_FIXED_FRAMES;
 void BM_UnchangedFrameAtWindowSizeInFull(benchmark::State& state) {
     buildScene();
     auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
@@ -139,17 +159,17 @@ BENCHMARK(BM_UnchangedFrameAtWindowSizeInFull)->Unit(benchmark::kMillisecond);
 void BM_ChangedFrameAtDesignSize(benchmark::State& state) {
     changedFrames(state, false);
 }
-BENCHMARK(BM_ChangedFrameAtDesignSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangedFrameAtDesignSize)->VOYAGE_FIXED_FRAMES;
 void BM_ChangedFrameAtWindowSize(benchmark::State& state) {
     changedFrames(state);
 }
-BENCHMARK(BM_ChangedFrameAtWindowSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangedFrameAtWindowSize)->VOYAGE_FIXED_FRAMES;
 void BM_ChangedFrameAtWindowSizeSse2(benchmark::State& state) {
     eng::useKernelPath(eng::KernelPath::Sse2);
     changedFrames(state);
     eng::useBestKernelPath();
 }
-BENCHMARK(BM_ChangedFrameAtWindowSizeSse2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangedFrameAtWindowSizeSse2)->VOYAGE_FIXED_FRAMES;
 
 // The same frames with no scaled copies kept from the frame before: what the first
 // frame of a scene, or a scene whose every sprite changes scale, costs.
@@ -213,6 +233,66 @@ void BM_StretchOnly(benchmark::State& state) {
     eng::director().reset();
 }
 BENCHMARK(BM_StretchOnly)->Unit(benchmark::kMillisecond);
+
+// A photo: the frame stretched to the window and written as PNG. Today's way is the
+// baseline, in the same iteration: the old synchronous write through SDL_image. Ours
+// costs the main thread the stretch and a copy of the frame (main_ms); a worker
+// encodes and writes it (written_ms: from the request until the file is in place, as
+// when the next frame begins at once, headless). x_main and x_written are those over
+// the baseline (lower is better).
+void BM_Capture(benchmark::State& state) {
+    buildScene();
+    char dirTemplate[] = "/tmp/voyage-capture-bench.XXXXXX";
+    const char* dir = mkdtemp(dirTemplate);
+    if (!dir) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string oldPath = std::string(dir) + "/old.png",
+                      newPath = std::string(dir) + "/new.png";
+    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
+    r->renderScene();
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    double baseline = 0, main = 0, written = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        r->setWindowSize(kWindowW, kWindowH);  // the stretch is part of each
+        auto t0 = Clock::now();
+        const std::vector<uint32_t>& px = r->stretchToWindow();
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), kWindowW, kWindowH,
+                                               32, kWindowW * 4, SDL_PIXELFORMAT_ARGB8888);
+        IMG_SavePNG(surface, oldPath.c_str());
+        SDL_FreeSurface(surface);
+        auto t1 = Clock::now();
+
+        r->setWindowSize(kWindowW, kWindowH);
+        eng::captureScreen(newPath, nullptr);
+        auto t2 = Clock::now();
+        eng::serveCaptures(*r);
+        auto t3 = Clock::now();
+        eng::finishCaptures();
+        auto t4 = Clock::now();
+        baseline += ms(t0, t1);
+        main += ms(t2, t3);
+        written += ms(t2, t4);
+        ++n;
+    }
+    const double count = static_cast<double>(std::max<int64_t>(n, 1));
+    state.counters["baseline_ms"] = baseline / count;
+    state.counters["main_ms"] = main / count;
+    state.counters["written_ms"] = written / count;
+    state.counters["x_main"] = main / baseline;
+    state.counters["x_written"] = written / baseline;
+    std::remove(oldPath.c_str());
+    std::remove(newPath.c_str());
+    rmdir(dir);
+    eng::director().reset();
+}
+BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond);
 
 void BM_CopyOfWindowFrame(benchmark::State& state) {
     std::vector<uint32_t> a(static_cast<size_t>(kWindowW) * kWindowH, 0x12345678u), b(a.size());

@@ -17,6 +17,16 @@
 namespace {
 
 constexpr const char* kAssetPrefix = "coins/";
+// Under the prefix.
+constexpr const char* kBasketImage = "basket/basket.png";
+constexpr const char* kBarImage = "basket/bar.png";
+constexpr const char* kPopupImage = "popup.png";
+constexpr const char* kLevelImage = "text/level.png";
+constexpr const char* kCompleteImage = "text/complete.png";
+constexpr const char* kCongratsImage = "text/congrats.png";
+constexpr const char* kYouEarnImage = "text/youEarn.png";
+constexpr const char* kCountSheet = "text/countPlist.plist";
+constexpr const char* kCountSheetImage = "text/countPlist.png";  // the sheet's picture
 constexpr const char* kTotalKey = "totalCoins";
 constexpr const char* kLevelKey = "currentLevel";
 constexpr int kDefaultTotal = 20;
@@ -61,6 +71,15 @@ void fade(eng::Node* n, bool in, float t) {
 
 }  // namespace
 
+std::vector<std::string> Coins::pictures() {
+    std::vector<std::string> out;
+    for (const char* p : {kBasketImage, kBarImage, kPopupImage, kLevelImage, kCompleteImage,
+                          kCongratsImage, kYouEarnImage, kCountSheetImage}) {
+        out.push_back(std::string(kAssetPrefix) + p);
+    }
+    return out;
+}
+
 std::shared_ptr<Coins> Coins::createCoins() {
     std::shared_ptr<Coins> layer(new (std::nothrow) Coins());
     if (!layer || !layer->init()) return nullptr;
@@ -89,18 +108,18 @@ bool Coins::init() {
     soundPrefix_ = assetPrefix_ + "sounds/";
 
     // 2-4. Basket with its bar, and the pop-up panel.
-    basket_ = addImage(this, "basket/basket.png", {W * 0.5f, H - kBasketDrop}, 1);
+    basket_ = addImage(this, kBasketImage, {W * 0.5f, H - kBasketDrop}, 1);
     basket_->setScale(kBasketScale);
-    bar_ = addImage(basket_, "basket/bar.png", kBarPosition, 1);
-    popup_ = addImage(this, "popup.png", {W * 0.5f, H * 0.5f}, 2);
+    bar_ = addImage(basket_, kBarImage, kBarPosition, 1);
+    popup_ = addImage(this, kPopupImage, {W * 0.5f, H * 0.5f}, 2);
     const float w = popup_->contentSize().width, h = popup_->contentSize().height;
 
     // 5-6. Captions, all transparent; the panel too, a little small.
-    levelCaption_ = addImage(popup_, "text/level.png", {w * 0.5f - 42, h * 0.5f + 30}, 2);
-    completeCaption_ = addImage(popup_, "text/complete.png", {w * 0.5f, h * 0.5f - 32}, 2);
-    congratsCaption_ = addImage(popup_, "text/congrats.png", {w * 0.5f, h * 0.5f + 46}, 2);
+    levelCaption_ = addImage(popup_, kLevelImage, {w * 0.5f - 42, h * 0.5f + 30}, 2);
+    completeCaption_ = addImage(popup_, kCompleteImage, {w * 0.5f, h * 0.5f - 32}, 2);
+    congratsCaption_ = addImage(popup_, kCongratsImage, {w * 0.5f, h * 0.5f + 46}, 2);
     congratsCaption_->setScale(kCongratsScale);
-    youEarnCaption_ = addImage(popup_, "text/youEarn.png", {w * 0.5f, h * 0.5f}, 2);
+    youEarnCaption_ = addImage(popup_, kYouEarnImage, {w * 0.5f, h * 0.5f}, 2);
     popup_->setOpacity(0);
     popup_->setScale(kPopupRestScale);
     for (eng::Sprite* s : {levelCaption_, completeCaption_, congratsCaption_, youEarnCaption_}) {
@@ -128,7 +147,7 @@ bool Coins::init() {
     bar_->addChild(std::move(label));
 
     // 9-10. Digit sprites, one per place and value.
-    eng::spriteFrameCache().addSheet(assetPrefix_ + "text/countPlist.plist");
+    eng::spriteFrameCache().addSheet(assetPrefix_ + kCountSheet);
     levelPlaces_ = {eng::Vec2{248, 235}, eng::Vec2{293, 235}};
     coinPlaces_ = {eng::Vec2{w * 0.5f - 51, h * 0.5f - 65}, eng::Vec2{w * 0.5f, h * 0.5f - 65},
                    eng::Vec2{w * 0.5f + 50, h * 0.5f - 65}};

@@ -18,6 +18,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/scene.h"
 #include "shell/music.h"
@@ -35,6 +36,8 @@ class Coins : public eng::Layer, public Music {
 
     // Null when set-up fails; otherwise the caller adds it to its scene.
     static std::shared_ptr<Coins> createCoins();
+    // The pictures its set-up takes, for decoding ahead.
+    static std::vector<std::string> pictures();
     Coins() = default;
     // Empties the sprite-frame cache and the texture cache.
     ~Coins() override;

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "engine/platform/launch_options.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/temporary_files.h"
 #include "engine/platform/trace.h"
 #include "engine/render/capture.h"
 #include "engine/render/renderer.h"
@@ -49,18 +51,17 @@ constexpr int kMaxWindowSide = 8192;           // pixels
 constexpr int kMaxBannerHeight = 4096;         // pixels
 constexpr double kTimeEpsilon = 1e-6;          // seconds
 constexpr double kMaxLag = 0.25;               // seconds behind real time before pacing gives up
-constexpr uint64_t kMaxTransferWaitMs = 1000;  // headless: real time to wait per frame
+constexpr uint64_t kMaxTransferWaitMs = 1000;  // headless: real time to wait for a transfer
 // Headless loop turns in a row without a frame (the game stopped its frame loop and no
 // window event can restart it) before the run is ended.
 constexpr int kMaxIdleTurns = 100000;
 
 // Headless: until the transfers under way are over (their answers queued), for at
-// most kMaxTransferWaitMs of real time.
+// most kMaxTransferWaitMs of real time. Each transfer is waited for only that long after
+// its start, so a server that never answers costs it once, not on every frame until the
+// transfer's own limit (a 3-second run took 30 s).
 void waitForTransfers() {
-    const uint64_t start = SDL_GetTicks64();
-    while (eng::transfersInFlight() > 0 && SDL_GetTicks64() - start < kMaxTransferWaitMs) {
-        SDL_Delay(1);
-    }
+    eng::waitForYoungTransfers(std::chrono::milliseconds(kMaxTransferWaitMs));
 }
 
 bool parseInt(const char* text, long& out) {
@@ -251,6 +252,9 @@ bool setUpServices(const DesktopOptions& o, std::string& error) {
         return false;
     }
     eng::application().setLaunchUrls(o.openUrls);
+    // What a killed run left half-made under our temporary names goes before anything
+    // writes there again.
+    eng::removeLeftoverTemporaries(eng::application().writableDirectory());
     eng::settings().open(eng::application().writableDirectory() + "settings.json");
 
     eng::LaunchOptions& launch = eng::launchOptions();
@@ -272,8 +276,10 @@ std::string usageText() {
            "\n"
            "options:\n"
            "  --headless                no window; frames run as fast as they can (a frame waits\n"
-           "                            for the network transfers under way, up to 1 s, so\n"
-           "                            answers arrive on the next frame). Ends after\n"
+           "                            for the network transfers under way, so answers arrive\n"
+           "                            on the next frame; each transfer is waited for up to\n"
+           "                            1 s after its start, once: a server that never answers\n"
+           "                            costs 1 s, not 1 s a frame). Ends after\n"
            "                            --seconds, else when the script has finished, else\n"
            "                            after 10 s of game time\n"
            "  --realtime                headless, but paced at 30 frames per second of real\n"
@@ -561,6 +567,8 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
     // Teardown: the game's objects go while the engine still stands.
     eng::settings().flush();
     eng::HttpClient::destroyInstance();
+    // The promotion catalogue's downloader lives as long as the process; its thread goes now.
+    eng::stopTransferWorkers();
     eng::director().reset();
     eng::mainQueue().clear();
     eng::clearCaptures();

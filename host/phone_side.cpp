@@ -16,12 +16,14 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "engine/director/director.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/native_registry.h"
+#include "engine/platform/temporary_files.h"
 #include "engine/platform/trace.h"
 #include "engine/render/renderer.h"
 
@@ -33,6 +35,11 @@ constexpr const char* kPhotoFile = "GalleryImageName.png";
 constexpr const char* kGalleryFolder = "gallery";
 constexpr const char* kPhotoPrefix = "photo-";
 constexpr const char* kPhotoSuffix = ".png";
+constexpr const char* kStagingSuffix = ".tmp";  // a photo on its way: "photo-XXXXXX.tmp"
+
+bool isPhotoStagingName(std::string_view name) {
+    return eng::matchesStagingPattern(name, kPhotoPrefix, kStagingSuffix);
+}
 constexpr eng::Color4 kBannerColour{24, 24, 24, 240};
 constexpr eng::Color4 kInterstitialColour{28, 32, 64, 255};
 constexpr eng::Color4 kLabelColour{235, 235, 235, 255};
@@ -103,6 +110,10 @@ PhoneSide::~PhoneSide() {
 
 void PhoneSide::install() {
     g_current = this;
+    // A run killed between staging a photo and linking it leaves the staging file behind.
+    eng::removeLeftoverTemporaries(
+        (fs::path(eng::application().writableDirectory()) / kGalleryFolder).string(),
+        &isPhotoStagingName);
     // The registry and the director live for the whole process and their hooks cannot be
     // taken back, so both go through the current stand-in.
     eng::nativeRegistry().registerStaticMethod(
@@ -266,8 +277,9 @@ void PhoneSide::savePhoto() {
     // Copied under a temporary name of its own first, so the gallery never holds half a
     // picture; then linked onto the photo's name, which fails rather than replace a photo
     // that is there already (made meanwhile, or uncounted above).
-    std::string staging = (gallery / "photo-XXXXXX.tmp").string();
-    int fd = mkstemps(staging.data(), 4);
+    std::string staging =
+        (gallery / (std::string(kPhotoPrefix) + "XXXXXX" + kStagingSuffix)).string();
+    int fd = mkstemps(staging.data(), static_cast<int>(std::strlen(kStagingSuffix)));
     bool ok = fd >= 0;
     std::string why = ok ? "" : std::strerror(errno);
     if (ok) {

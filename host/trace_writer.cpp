@@ -20,6 +20,8 @@ namespace {
 // Significant digits of numbers with a fraction: frame times (n / 30) stay readable and
 // exact enough to tell frames apart in a run of days.
 constexpr int kRealDigits = 10;
+// Lines kept before a write even within one frame (a frame of many log lines).
+constexpr size_t kMostPendingBytes = 1 << 20;
 
 json_t* toJson(const eng::TraceValue& v) {
     struct Visit {
@@ -61,12 +63,16 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
     eng::setTraceSink([this](std::string_view kind, std::span<const eng::TraceField> fields) {
         write(kind, fields);
     });
+    eng::setTraceFlush([this] { flush(); });
     return true;
 }
 
 void TraceWriter::close() {
     if (!file_) return;
+    eng::releaseHeldTrace();
     eng::setTraceSink({});
+    eng::setTraceFlush({});
+    flush();
     std::fclose(file_);
     file_ = nullptr;
 }
@@ -87,10 +93,17 @@ void TraceWriter::write(std::string_view kind, std::span<const eng::TraceField> 
     char* text = json_dumps(line.get(),
                             JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(kRealDigits));
     if (!text) return;
-    std::fputs(text, file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    pending_ += text;
+    pending_ += '\n';
     std::free(text);
+    if (pending_.size() > kMostPendingBytes) flush();
+}
+
+void TraceWriter::flush() {
+    if (!file_ || pending_.empty()) return;
+    std::fwrite(pending_.data(), 1, pending_.size(), file_);
+    std::fflush(file_);
+    pending_.clear();
 }
 
 std::string plainTypeName(const std::type_info& type) {

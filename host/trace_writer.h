@@ -1,6 +1,8 @@
 // The trace file: one compact JSON object per line, {"t": seconds, "frame": n, "ev": kind,
-// ...fields}, flushed line by line so a crash loses nothing already traced. Also traces
-// each scene switch ("scene": the class of the new scene's layer).
+// ...fields}. Lines are kept in memory and written out as each frame begins and at the
+// close (one write a frame instead of one a line, which cost a tenth of a scripted
+// trip), so a crash loses only the lines of the frame it happened in. Also traces each
+// scene switch ("scene": the class of the new scene's layer).
 #pragma once
 
 #include <cstdio>
@@ -34,9 +36,12 @@ class TraceWriter {
 
     // One line for the event, stamped with the director's time and frame.
     void write(std::string_view kind, std::span<const eng::TraceField> fields);
+    // Writes out the lines kept so far.
+    void flush();
 
   private:
     std::FILE* file_ = nullptr;
+    std::string pending_;
 };
 
 // Traces "scene" for every scene that becomes the running one, then tells `observer` (if

@@ -15,6 +15,7 @@
 #include "engine/scenefile/timeline.h"
 #include "promotion/dialog_file.h"
 #include "promotion/promotion.h"
+#include "promotion/promotion_pictures.h"
 #include "promotion/promotion_request.h"
 #include "promotion/promotion_text.h"
 #include "promotion/store_link.h"
@@ -119,7 +120,7 @@ void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& response) {
         for (const char* name : {"exitAd_0", "exitAd_1"}) {
             auto* tile = dynamic_cast<eng::Sprite*>(tiled.text->getChildByName(name));
             std::string sheet = eng::settings().getString("exitImagePath", "NULL");
-            auto texture = tile ? eng::textureCache().load(sheet) : nullptr;
+            auto texture = tile ? eng::textureCache().load(sheet, useOf(kExitTileSheet)) : nullptr;
             if (tile && texture) tile->setTexture(texture);
             if (tile && !texture)
                 eng::log("exit dialog: tile sheet %s cannot be shown", sheet.c_str());

@@ -34,6 +34,8 @@ constexpr const char* kTextPlate = "Adloading/textBg.png";
 constexpr const char* kPublisherMark = "Adloading/pub.png";
 constexpr const char* kTitle = "Adloading/title.png";
 constexpr const char* kBar = "Adloading/bar.png";
+constexpr const char* kOverlayPictures[] = {kBackground,    kStrip, kTextPlate,
+                                            kPublisherMark, kTitle, kBar};
 constexpr const char* kTitleParticles = "Adloading/title.plist";
 constexpr const char* kAdGroup = "AdSelectors";
 
@@ -73,6 +75,10 @@ NDKValue::Ptr adBundle() {
 }
 
 }  // namespace
+
+std::vector<std::string> loadAd::interstitialPictures() {
+    return {std::begin(kOverlayPictures), std::end(kOverlayPictures)};
+}
 
 void loadAd::loadInterAd(eng::Layer* layer, eng::Menu* menu) {
     adSceneLayer_ = layer;

@@ -15,6 +15,7 @@
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "promotion/dialog_file.h"
+#include "promotion/promotion_pictures.h"
 #include "promotion/promotion_request.h"
 #include "promotion/promotion_text.h"
 #include "promotion/publisher_site.h"
@@ -282,7 +283,7 @@ void mainAd::onHttpRequestCompleted(const eng::HttpResponse& response) {
 void mainAd::showStoredStrip() {
     const std::string path = eng::settings().getString("newImagePath", kNull);
     if (path == kNull || !strip_) return;
-    auto texture = eng::textureCache().load(path);
+    auto texture = eng::textureCache().load(path, useOf(kThumbnailSheet));
     if (!texture) {
         eng::log("more-games panel: thumbnail sheet %s cannot be shown", path.c_str());
         return;
@@ -310,7 +311,7 @@ void mainAd::applySwitches() {
     const std::string path = eng::settings().getString("adImagePath", kNull);
     if (!imageReady_ || path == kNull) return;
     if (image_) {
-        if (auto texture = eng::textureCache().load(path)) {
+        if (auto texture = eng::textureCache().load(path, useOf(kMoreGamesImage))) {
             image_->setTexture(texture);
         } else {
             eng::log("more-games panel: promotion image %s cannot be shown", path.c_str());
@@ -396,7 +397,7 @@ void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& response) {
         loadDefault2();
         return;
     }
-    auto texture = eng::textureCache().load(sheet);
+    auto texture = eng::textureCache().load(sheet, useOf(kExitTileSheet));
     if (!texture) {
         eng::log("more-games panel: tile sheet %s cannot be shown", sheet.c_str());
     } else if (tiled.text) {

@@ -6,6 +6,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings_store.h"
+#include "promotion/promotion_pictures.h"
 #include "promotion/promotion_request.h"
 
 namespace {
@@ -20,15 +21,17 @@ struct ImageSlot {
     const char* completeKey;
     const char* pathKey;
     const char* batchName;
-    const char* rawTextKey;  // null: the text stays
+    const char* rawTextKey;           // null: the text stays
+    const PromotionPicture* picture;  // its place and bound
 };
 enum { kExitImage, kPromotionImage, kThumbImage };
 constexpr ImageSlot kImages[] = {
     {"exitImage.png", "downloadExitImageComplete", "exitImagePath", "exitLoader",
-     "rulesExitMetaResponce"},
+     "rulesExitMetaResponce", &kExitTileSheet},
     {"adImage.png", "downloadAdImageComplete", "adImagePath", "promotionLoader",
-     "rulesMetaResponce"},
-    {"newImage.png", "downloadThumbImageComplete", "newImagePath", "thumbLoader", nullptr},
+     "rulesMetaResponce", &kMoreGamesImage},
+    {"newImage.png", "downloadThumbImageComplete", "newImagePath", "thumbLoader", nullptr,
+     &kThumbnailSheet},
 };
 
 std::unique_ptr<Promotion>& slot() {
@@ -182,7 +185,12 @@ void Promotion::downloadImageFromUrl(const std::vector<std::string>& addresses,
         return;
     }
     downloader_->setConnectTimeout(kDownloadConnectTimeout);  // applies to later batches
-    downloader_->download(std::move(units), batch);
+    // A picture far larger than its place is refused here, and its slot stays empty.
+    eng::PictureBound bound;
+    for (const ImageSlot& img : kImages) {
+        if (batch == img.batchName) bound = boundOf(*img.picture);
+    }
+    downloader_->download(std::move(units), batch, bound);
 }
 
 void Promotion::onDownloadSuccess(const std::string&, const std::string&,

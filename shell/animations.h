@@ -76,6 +76,8 @@ class Animations : public loadBanner {
     // The scene's music toggle, kept in the sound-button field.
     void setSoundButton(eng::MenuItem* item) { soundButton = item; }
     eng::MenuItem* getSoundButtonItem() const { return soundButton; }
+    // Whether getSoundButton gives the sound-on faces.
+    bool soundButtonIsOn() const { return soundOn; }
 
     // The scene keeps its hint for its lifetime; `hint` points at it by its own type.
     template <typename H>

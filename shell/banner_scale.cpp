@@ -36,6 +36,11 @@ long long usableBannerHeight(long long bannerHeightPx, int screenHeightPx) {
                  bannerHeightPx, screenHeightPx);
         return 0;
     }
+    if (bannerHeightPx * kMaxBannerShareDivisor > screenHeightPx) {
+        eng::log("banner: height %lld px is over a quarter of a screen %d px high; no squeeze",
+                 bannerHeightPx, screenHeightPx);
+        return 0;
+    }
     return bannerHeightPx;
 }
 

@@ -23,6 +23,8 @@ class loadAd : public Animations, public Music {
     // prepares and shows an interstitial; the settings "useCase", "load" and "show"
     // (seconds) time it. "isOnLoading" is true meanwhile.
     void loadInterAd(eng::Layer* layer, eng::Menu* menu);
+    // The pictures the interstitial's overlay takes, for decoding ahead.
+    static std::vector<std::string> interstitialPictures();
     // Builds the overlay and starts the timing.
     void showImage();
     // Bridge handlers, run on the object that called loadInterAd (the scene layer).

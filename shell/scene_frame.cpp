@@ -74,6 +74,28 @@ FrameButtons buildFrameButtons(Animations& layer, const SceneRow& row,
     return out;
 }
 
+std::vector<std::string> framePictures(const SceneRow& row, bool soundOn) {
+    std::vector<std::string> out;
+    for (const auto& entry : row.items) {
+        switch (entry.button) {
+            case B::Home:
+                out.push_back(kHomeImage);
+                break;
+            case B::Next:
+                out.push_back(kNextImage);
+                break;
+            case B::Camera:
+                out.push_back(kCameraImage);
+                break;
+            case B::Sound:
+                out.push_back(soundOn ? Music::kSoundOnImage : Music::kSoundOffImage);
+                break;
+        }
+    }
+    out.push_back(kBandImage);
+    return out;
+}
+
 void addBlackBand(eng::Node* layer) {
     auto band = eng::Sprite::create(kBandImage);
     band->setAnchorPoint({0, 0});

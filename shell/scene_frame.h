@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/menu.h"
 #include "engine/event/event_dispatcher.h"
@@ -31,6 +32,9 @@ FrameButtons buildFrameButtons(Animations& layer, const SceneRow& row,
 
 // The black band above the design area, which the banner squeeze uncovers.
 void addBlackBand(eng::Node* layer);
+// The pictures buildFrameButtons (with the sound on or off) and addBlackBand take, for
+// decoding ahead.
+std::vector<std::string> framePictures(const SceneRow& row, bool soundOn);
 
 struct SceneTouchHandlers {
     std::function<bool(const eng::Touch&)> began;

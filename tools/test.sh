@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test.
 #   tools/test.sh                 normal build in build/
 #   tools/test.sh --sanitize      AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
-#   tools/test.sh --tsan          ThreadSanitizer build in build-tsan/, the tests of pictures and scene loads
+#   tools/test.sh --tsan          ThreadSanitizer build in build-tsan/, the tests of pictures, scene loads and captures
 #   tools/test.sh --arm64         arm64 cross build in build-arm64/, tests under qemu
 #   tools/test.sh --armhf         32-bit ARM cross build in build-armhf/, tests under qemu
 #   tools/test.sh --web           browser build (tools/build-web.sh), its tests in headless Chromium
@@ -42,8 +42,9 @@ cmake_args=()
 deps_args=()
 ctest_args=()
 build_targets=()
-# The threads of the program: the decode pool (pictures, scene loads) and what drives it.
-tsan_tests='Texture|Picture|SceneFile|ScenePictures|SceneFrames'
+# The threads of the program: the decode pool (pictures, scene loads), the capture writer
+# and what drives them.
+tsan_tests='Texture|Picture|SceneFile|ScenePictures|SceneFrames|Capture'
 case "${1:-}" in
   --sanitize)
     build_dir=build-asan

@@ -9,6 +9,7 @@
 #include "engine/director/main_queue.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/trace.h"
 
 namespace eng {
 
@@ -96,6 +97,10 @@ void Director::switchScene() {
 // ---- frame ----
 
 void Director::step() {
+    // Lines of the last frame still held (a capture being written) go first; then the
+    // finished frame's lines are written out.
+    releaseHeldTrace();
+    flushTrace();
     if (!animating_ || ended_) return;
     inStep_ = true;
     ++frame_;
@@ -160,6 +165,8 @@ void Director::end(int status) {
     exitStatus_ = status;
     for (auto& hook : endHooks_) hook();
     settings().flush();
+    releaseHeldTrace();
+    flushTrace();
     if (endHandler_) {
         endHandler_(status);
     } else {
@@ -168,6 +175,7 @@ void Director::end(int status) {
 }
 
 void Director::reset() {
+    releaseHeldTrace();
     if (running_) {
         if (running_->isRunning()) running_->onExit();
         running_->cleanup();

@@ -5,7 +5,11 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <iterator>
 #include <mutex>
+#include <set>
 
 namespace eng {
 namespace {
@@ -35,14 +39,53 @@ bool isHttpUrl(std::string_view url) {
 
 namespace {
 std::atomic<int> g_transfersAlive{0};
+
+// When each transfer alive started, for the headless wait. Never destroyed: transfers of
+// process-wide objects may end among the static destructors.
+std::mutex& startsMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::multiset<std::chrono::steady_clock::time_point>& starts() {
+    static auto* s = new std::multiset<std::chrono::steady_clock::time_point>;
+    return *s;
+}
+// Signalled, under startsMutex(), whenever a transfer ends.
+std::condition_variable& transferEnded() {
+    static auto* c = new std::condition_variable;
+    return *c;
+}
 }  // namespace
 
 int transfersInFlight() {
     return g_transfersAlive.load();
 }
 
-Transfer::Transfer(const std::string& url, double connectTimeout, double totalTimeout) {
+int transfersInFlightStartedWithin(std::chrono::milliseconds age) {
+    const auto since = std::chrono::steady_clock::now() - age;
+    std::lock_guard lock(startsMutex());
+    const auto& s = starts();
+    return static_cast<int>(std::distance(s.lower_bound(since), s.end()));
+}
+
+bool waitForYoungTransfers(std::chrono::milliseconds age) {
+    std::unique_lock lock(startsMutex());
+    for (;;) {
+        const auto& s = starts();
+        auto young = s.lower_bound(std::chrono::steady_clock::now() - age);
+        if (young == s.end()) return s.empty();
+        // Woken when a transfer ends, or when the oldest young one comes of age.
+        transferEnded().wait_until(lock, *young + age);
+    }
+}
+
+Transfer::Transfer(const std::string& url, double connectTimeout, double totalTimeout)
+    : started_(std::chrono::steady_clock::now()) {
     ++g_transfersAlive;
+    {
+        std::lock_guard lock(startsMutex());
+        starts().insert(started_);
+    }
     ensureCurlInitialised();
     easy_ = curl_easy_init();
     if (!easy_) return;
@@ -68,7 +111,14 @@ Transfer::Transfer(const std::string& url, double connectTimeout, double totalTi
 
 Transfer::~Transfer() {
     if (easy_) curl_easy_cleanup(easy_);
-    --g_transfersAlive;
+    {
+        std::lock_guard lock(startsMutex());
+        auto& s = starts();
+        if (auto it = s.find(started_); it != s.end()) s.erase(it);
+        --g_transfersAlive;
+        // Under the waiter's mutex, so a waiter between its test and its sleep still wakes.
+        transferEnded().notify_all();
+    }
 }
 
 std::string Transfer::describe(CURLcode result) const {

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,7 @@ class Transfer {
     long responseCode() const;
 
   private:
+    std::chrono::steady_clock::time_point started_;
     CURL* easy_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };

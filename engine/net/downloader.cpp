@@ -49,10 +49,11 @@ class DownloadTransfer final : public Transfer {
     using Report = std::function<void(bool ok, std::string error)>;
     using ProgressReport = std::function<void(long long done, long long total)>;
 
-    DownloadTransfer(const DownloadUnit& unit, double connectTimeout, double totalTimeout,
-                     size_t maxBytes, Report report, ProgressReport progress)
+    DownloadTransfer(const DownloadUnit& unit, const PictureBound& bound, double connectTimeout,
+                     double totalTimeout, size_t maxBytes, Report report, ProgressReport progress)
         : Transfer(unit.source, connectTimeout, totalTimeout),
           storagePath_(unit.storagePath),
+          bound_(bound),
           maxBytes_(maxBytes),
           report_(std::move(report)),
           progress_(std::move(progress)) {
@@ -100,7 +101,7 @@ class DownloadTransfer final : public Transfer {
             error = describe(result);
         } else if (code != 200) {
             error = "HTTP status " + std::to_string(code);
-        } else if (std::string why; isPngPath(storagePath_) && !checkPngHeader(head_, &why)) {
+        } else if (std::string why; isPngPath(storagePath_) && !acceptablePicture(&why)) {
             // Stored pictures are only ever decoded as PNG; anything else is refused here,
             // so it never takes the place of a good picture.
             error = why;
@@ -116,6 +117,11 @@ class DownloadTransfer final : public Transfer {
     void abandoned() override { discardTemporary(); }
 
   private:
+    bool acceptablePicture(std::string* why) const {
+        auto header = checkPngHeader(head_, why);
+        return header && fitsBound(*header, bound_, why);
+    }
+
     // Flushes the temporary file to disk and renames it onto the storage path.
     std::string commit() {
         FILE* file = file_;
@@ -176,6 +182,7 @@ class DownloadTransfer final : public Transfer {
     }
 
     std::string storagePath_;
+    PictureBound bound_;
     std::string temporaryPath_;  // empty once renamed or removed
     FILE* file_ = nullptr;
     size_t maxBytes_;
@@ -198,7 +205,8 @@ Downloader::~Downloader() {
     worker_.reset();  // abandons running transfers; each removes its temporary file
 }
 
-void Downloader::download(std::vector<DownloadUnit> units, const std::string& batchName) {
+void Downloader::download(std::vector<DownloadUnit> units, const std::string& batchName,
+                          const PictureBound& bound) {
     if (units.empty()) {
         mainQueue().post([alive = alive_, this, batchName] {
             if (*alive) reportBatch(batchName);
@@ -227,9 +235,9 @@ void Downloader::download(std::vector<DownloadUnit> units, const std::string& ba
                 if (*alive) deliverProgress(id, i, done, total);
             });
         };
-        auto transfer =
-            std::make_unique<DownloadTransfer>(unit, connectTimeout_, totalTimeout_, maxFileBytes_,
-                                               std::move(report), std::move(progress));
+        auto transfer = std::make_unique<DownloadTransfer>(unit, bound, connectTimeout_,
+                                                           totalTimeout_, maxFileBytes_,
+                                                           std::move(report), std::move(progress));
         std::string error;
         if (!transfer->openTemporary(error)) {
             postUnit(id, i, false, std::move(error));

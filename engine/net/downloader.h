@@ -13,7 +13,8 @@
 // batch gets its batch report at once (through the queue).
 //
 // A unit whose storage path ends in ".png" must be a PNG within the picture limits (see
-// engine/render/picture_decoder.h): anything else fails the unit and is not stored.
+// engine/render/picture_decoder.h) and its batch's bound: anything else fails the unit and
+// is not stored.
 //
 // A file is written under a temporary name in its own folder and renamed onto its
 // storage path only when complete, so a failed or interrupted download never leaves
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "engine/net/landing_order.h"
+#include "engine/render/picture_decoder.h"
 
 namespace eng {
 
@@ -74,7 +76,9 @@ class Downloader {
     // bytes per file; a longer file fails its unit
     void setMaxFileBytes(size_t bytes) { maxFileBytes_ = bytes; }
 
-    void download(std::vector<DownloadUnit> units, const std::string& batchName);
+    // `bound` applies to every picture of the batch (default: the general limits only).
+    void download(std::vector<DownloadUnit> units, const std::string& batchName,
+                  const PictureBound& bound = {});
 
     // Batches that have not delivered their last report yet.
     size_t pendingBatches() const { return batches_.size(); }

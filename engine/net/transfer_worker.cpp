@@ -1,30 +1,59 @@
 // The transfer worker's loop over a libcurl multi handle.
 #include "engine/net/transfer_worker.h"
 
+#include "engine/net/http_client.h"
+
 #include <unordered_map>
 
 namespace eng {
 namespace {
 constexpr int kPollMilliseconds = 1000;  // upper bound; new work and stop wake the poll at once
+
+// Every worker alive, for stopTransferWorkers(). Never destroyed: workers owned by
+// process-wide objects are destroyed among the static destructors, in any order.
+std::mutex& registryMutex() {
+    static auto* m = new std::mutex;
+    return *m;
 }
+std::vector<TransferWorker*>& registry() {
+    static auto* workers = new std::vector<TransferWorker*>;
+    return *workers;
+}
+}  // namespace
 
 TransferWorker::TransferWorker() {
     ensureCurlInitialised();
     multi_ = curl_multi_init();
     // Without a multi handle every transfer fails at once in add(); no thread is needed.
     if (multi_) thread_ = std::thread([this] { run(); });
+    std::lock_guard lock(registryMutex());
+    registry().push_back(this);
 }
 
 TransferWorker::~TransferWorker() {
+    {
+        std::lock_guard lock(registryMutex());
+        std::erase(registry(), this);
+    }
+    stop();
+    if (multi_) curl_multi_cleanup(multi_);
+}
+
+void TransferWorker::stop() {
+    std::lock_guard life(lifeMutex_);
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     if (multi_) curl_multi_wakeup(multi_);
     if (thread_.joinable()) thread_.join();
-    for (auto& transfer : incoming_) transfer->abandoned();
-    incoming_.clear();
-    if (multi_) curl_multi_cleanup(multi_);
+    std::vector<std::unique_ptr<Transfer>> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(incoming_);
+        stopping_ = false;
+    }
+    for (auto& transfer : left) transfer->abandoned();
 }
 
 void TransferWorker::add(std::unique_ptr<Transfer> transfer) {
@@ -32,11 +61,19 @@ void TransferWorker::add(std::unique_ptr<Transfer> transfer) {
         transfer->finished(CURLE_FAILED_INIT);
         return;
     }
+    std::lock_guard life(lifeMutex_);
     {
         std::lock_guard lock(mutex_);
         incoming_.push_back(std::move(transfer));
     }
+    // A worker stopped at the end of one game starts again for the next one in the process.
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     curl_multi_wakeup(multi_);
+}
+
+void stopTransferWorkers() {
+    std::lock_guard lock(registryMutex());
+    for (TransferWorker* worker : registry()) worker->stop();
 }
 
 void TransferWorker::run() {

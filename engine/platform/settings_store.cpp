@@ -14,6 +14,8 @@
 #include <type_traits>
 
 #include "engine/platform/log.h"
+#include "engine/platform/rename_ordering.h"
+#include "engine/platform/temporary_files.h"
 #include "engine/platform/trace.h"
 
 namespace eng {
@@ -132,16 +134,10 @@ void SettingsStore::open(const std::string& path) {
     values_.clear();
 
     // A temporary file left by a write that was cut off (a kill between create and rename)
-    // is never read; it goes now rather than waiting for the next write.
-    struct stat stale {};
-    if (::lstat(temporaryPath().c_str(), &stale) == 0) {
-        if (::unlink(temporaryPath().c_str()) == 0) {
-            log("settings: removed the stale temporary file \"%s\"", temporaryPath().c_str());
-        } else {
-            log("settings: cannot remove the stale temporary file \"%s\" (%s)",
-                temporaryPath().c_str(), std::strerror(errno));
-        }
-    }
+    // is never read; it goes now rather than waiting for the next write. A folder there
+    // would block every write: it is moved aside.
+    clearTemporaryPath(temporaryPath(), "settings");
+    syncEachWrite_ = !renameOrdersDataAt(folderOf(path));
 
     int readError = 0;
     auto data = readWhole(path, readError);
@@ -244,8 +240,13 @@ bool SettingsStore::flush() {
     return true;
 }
 
-// Serialise to memory, write a temporary file beside the real one, sync it, rename it over
-// the real one, sync the folder. Whatever step fails, the last good file stays in place.
+// Serialise to memory, write a temporary file beside the real one, rename it over the real
+// one. Whatever step fails, the last good file stays in place and the temporary one goes.
+// Syncs: where the file system writes a replacing file's data before it commits the rename
+// (see rename_ordering.h), a power cut can only lose the last writes before its next commit
+// (a few seconds: the file comes back as an older whole one), so no write waits for the
+// disk, but the first one, which replaces nothing. Elsewhere the file is synced before the
+// rename and the folder after it, on every write.
 bool SettingsStore::write() {
     JsonPtr root(json_object());
     for (const auto& [key, value] : values_) {
@@ -269,12 +270,15 @@ bool SettingsStore::write() {
     const std::string tmp = temporaryPath();
     const char* failed = nullptr;
     int error = 0;
+    bool sync = true;
     {
         // Created afresh, never opened through a link: whatever stands at the temporary
         // name (a leftover, a link planted to point elsewhere) is removed, not written.
         constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        struct stat existing {};
+        sync = syncEachWrite_ || ::lstat(path_.c_str(), &existing) != 0;
         Fd out(::open(tmp.c_str(), kCreate, 0644));
-        if (out.fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) {
+        if (out.fd < 0 && errno == EEXIST && clearTemporaryPath(tmp, "settings")) {
             out.fd = ::open(tmp.c_str(), kCreate, 0644);
         }
         if (!text) {
@@ -285,7 +289,7 @@ bool SettingsStore::write() {
         } else if (!writeAll(out.fd, text.get(), std::strlen(text.get())) ||
                    !writeAll(out.fd, "\n", 1)) {
             failed = "write temporary file";
-        } else if (::fsync(out.fd) != 0) {
+        } else if (sync && ::fsync(out.fd) != 0) {
             failed = "sync temporary file";
         } else if (!out.close()) {
             failed = "close temporary file";
@@ -304,6 +308,7 @@ bool SettingsStore::write() {
         return false;
     }
     lastWriteFailed_ = false;
+    if (!sync) return true;
 
     // The rename is only durable once the folder's entry is on disk. The new file is in
     // place either way, so a failure here is logged but not a failed write.

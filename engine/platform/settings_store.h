@@ -1,5 +1,6 @@
 // Settings store: bool, integer and string values by key, kept in one JSON file that is
-// replaced atomically, so no crash leaves it half-written and values survive restarts.
+// replaced atomically, so no crash or power cut leaves it half-written and values survive
+// restarts (a power cut may take the last few seconds' values back to older ones).
 #pragma once
 
 #include <cstddef>
@@ -22,8 +23,9 @@ class SettingsStore {
 
     // Loads the file and makes it the target of later writes. A missing file is an empty
     // store; an unreadable or damaged one, or anything but a regular file, is logged and
-    // read as empty. A temporary file left by an interrupted write is removed. Pending writes to a
-    // previous file are flushed first; values set while unopened are kept over the loaded ones.
+    // read as empty. A temporary file left by an interrupted write is removed (a folder in
+    // its place moved aside). Pending writes to a previous file are flushed first; values
+    // set while unopened are kept over the loaded ones.
     void open(const std::string& path);
     bool isOpen() const { return !path_.empty(); }
     const std::string& path() const { return path_; }
@@ -49,6 +51,9 @@ class SettingsStore {
     bool dirty() const { return dirty_; }
     // Successful file writes since construction.
     int writeCount() const { return writeCount_; }
+    // Whether each write waits for the disk: false where the file system keeps a replacing
+    // rename whole by itself (rename_ordering.h); decided by open().
+    bool syncsEachWrite() const { return syncEachWrite_; }
 
   private:
     using Value = std::variant<bool, long long, std::string>;
@@ -59,6 +64,7 @@ class SettingsStore {
     std::string path_;
     bool dirty_ = false;
     bool lastWriteFailed_ = false;  // logs a failing file once, not every frame
+    bool syncEachWrite_ = true;
     int writeCount_ = 0;
 };
 

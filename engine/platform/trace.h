@@ -40,4 +40,18 @@ bool traceEnabled();
 void trace(std::string_view kind, std::initializer_list<TraceField> fields = {});
 void trace(std::string_view kind, std::span<const TraceField> fields);
 
+// A sink that keeps lines and writes them in batches gives its `flush` here; the
+// director calls flushTrace() as each frame begins (and before the program ends), so
+// a crash loses no line of a frame that was finished. An empty function removes it.
+void setTraceFlush(std::function<void()> flush);
+void flushTrace();
+
+// A line whose contents a worker is still finding out (a capture being written) but
+// whose place is now: `release` runs, on the main thread, before the next line is
+// traced or when releaseHeldTrace() is called (the director does at the start of every
+// frame, before the frame moves on; the trace writer does before it closes), and
+// traces it then. Releases run in the order they were held.
+void holdTrace(std::function<void()> release);
+void releaseHeldTrace();
+
 }  // namespace eng

@@ -1,8 +1,10 @@
 // Screen capture to a PNG file. The frame drawn after the call (by whichever
 // renderer draws next; when the process has no renderer, by a private headless one
 // at the director's window size at the end of the next frame) is stretched to the
-// window size with exact fit and written; `done` then runs on the main thread, at
-// the start of the following frame. Each capture is traced as "capture".
+// window size with exact fit and written by a worker thread; `done` then runs on the
+// main thread, at the start of the following frame. Each capture is traced as
+// "capture" with the frame it was drawn in; a failed write leaves what stood at the
+// path before and says why in the log.
 //
 // Two kinds: the game's captures (photos) hold the game's own frame, the scene and
 // a running fade, without what the host draws over it (the desktop's banner,
@@ -35,7 +37,11 @@ void captureShown(const std::string& fileName,
 // all, in the order asked, from a renderer that has just drawn both frames asked for.
 bool capturePending(CaptureOf what);
 void serveCaptures(Renderer& renderer);
-// Drops pending captures without calling back (tests, program start).
+// Waits for the captures being written and traces them (the start of a frame
+// does this by itself).
+void finishCaptures();
+// Drops pending captures without calling back (tests, program start); those
+// being written are waited for and not traced.
 void clearCaptures();
 
 }  // namespace eng

@@ -2,6 +2,8 @@
 // job is run once, by a worker or by the thread that takes it, whichever comes first.
 #include "engine/render/decode_pool.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -38,6 +40,17 @@ constexpr bool kWorkers = false;
 constexpr bool kWorkers = true;
 #endif
 
+// Each thread that allocates gets a malloc arena of its own by default, and a
+// worker's arena keeps the freed pixels of big pictures as its own free memory: 12
+// to 15 MB over a hundred scene switches. One arena for the process keeps the peak
+// at that of decoding on the main thread alone, at no measurable cost in switch
+// time (the workers allocate a few large blocks per picture).
+void boundMallocArenas() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 class Pool {
   public:
     ~Pool() {
@@ -61,6 +74,7 @@ class Pool {
 
   private:
     void start() {
+        boundMallocArenas();
         unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, kMostDecodeWorkers);
         for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { serve(); });
     }

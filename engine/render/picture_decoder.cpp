@@ -133,16 +133,46 @@ std::optional<DecodedPicture> decodePngBytes(std::string_view bytes, std::string
     return picture;
 }
 
-std::optional<DecodedPicture> decodePngFile(const std::string& path, std::string* why) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+namespace {
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens the file and checks its header, from its first bytes (left in `bytes`).
+std::optional<PictureHeader> openAndCheckHeader(const std::string& path, FilePtr& file,
+                                                std::string& bytes, std::string* why) {
+    file.reset(std::fopen(path.c_str(), "rb"));
     if (!file) {
         setWhy(why, std::string("cannot open: ") + std::strerror(errno));
         return std::nullopt;
     }
-    // The header first: a picture over the limits is refused without reading the rest.
-    std::string bytes(kHeaderBytes, '\0');
+    bytes.assign(kHeaderBytes, '\0');
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-    if (!checkPngHeader(bytes, why)) return std::nullopt;
+    return checkPngHeader(bytes, why);
+}
+}  // namespace
+
+std::optional<PictureHeader> readPngHeader(const std::string& path, std::string* why) {
+    FilePtr file;
+    std::string bytes;
+    return openAndCheckHeader(path, file, bytes, why);
+}
+
+bool fitsBound(const PictureHeader& header, const PictureBound& bound, std::string* why) {
+    // A bound of 0 either way leaves that way to the general limits.
+    const bool wide = bound.maxWidth != 0 && header.width > bound.maxWidth;
+    const bool high = bound.maxHeight != 0 && header.height > bound.maxHeight;
+    if (!wide && !high) return true;
+    setWhy(why, "PNG picture of " + std::to_string(header.width) + " x " +
+                    std::to_string(header.height) + " pixels is over the " +
+                    std::to_string(bound.maxWidth) + " x " + std::to_string(bound.maxHeight) +
+                    " limit of the " + bound.name);
+    return false;
+}
+
+std::optional<DecodedPicture> decodePngFile(const std::string& path, std::string* why) {
+    // The header first: a picture over the limits is refused without reading the rest.
+    FilePtr file;
+    std::string bytes;
+    if (!openAndCheckHeader(path, file, bytes, why)) return std::nullopt;
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
         setWhy(why, "cannot seek in the file");
         return std::nullopt;

@@ -27,6 +27,21 @@ struct PictureHeader {
 // or over the limits.
 std::optional<PictureHeader> checkPngHeader(std::string_view bytes, std::string* why);
 
+// The header of the PNG file at `path`, read and checked as checkPngHeader does (only
+// the file's first bytes are read); null with `why` when it cannot be read or is refused.
+std::optional<PictureHeader> readPngHeader(const std::string& path, std::string* why);
+
+// The bound of one use of a picture, tighter than the general limits: a picture with one
+// place on screen needs no more pixels than a few times that place's size.
+struct PictureBound {
+    const char* name = "picture";  // for the reason, e.g. "exit tile sheet"
+    uint32_t maxWidth = 0;         // pixels; 0: the general limits only
+    uint32_t maxHeight = 0;
+};
+
+// Whether a picture of that header is within `bound`; false with `why` when it is not.
+bool fitsBound(const PictureHeader& header, const PictureBound& bound, std::string* why);
+
 // A decoded picture: straight (not premultiplied) RGBA, 4 bytes a pixel, top row first.
 struct DecodedPicture {
     int width = 0;

@@ -116,7 +116,12 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
 }
 
 bool stretchBilinear(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH) {
-    return pixelKernels().stretch(src, srcW, srcH, dst, dstW, dstH);
+    return pixelKernels().stretch(src, srcW, srcH, dst, dstW, dstH, 0, dstH);
+}
+
+bool stretchBilinearRows(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
+                         int rowFrom, int rowTo) {
+    return pixelKernels().stretch(src, srcW, srcH, dst, dstW, dstH, rowFrom, rowTo);
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 // The drawing's vector kernels: the quad blit, the window stretch, the premultiply
-// of decoded pictures and the clear of the canvas. Each is written once
+// of decoded pictures, the clear of the canvas, a colour through a mask, a picture
+// over the canvas, and the per-pixel passes of our PNG reader. Each is written once
 // (pixel_kernels_body.h) and built for several instruction sets; the best one the
 // processor has is chosen at the first call. Every build gives the same pixels.
 #pragma once
@@ -25,12 +26,29 @@ struct PixelKernels {
     void (*blitQuad)(const QuadTarget& target, const QuadSource& source, const Affine& boxToTexel,
                      int boxX, int boxY, int x0, int y0, int x1, int y1, QuadColor color,
                      QuadEdge edge);
-    bool (*stretch)(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH);
+    // Rows [rowFrom, rowTo) of the dstW x dstH stretch, dst holding the first of them.
+    bool (*stretch)(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
+                    int rowFrom, int rowTo);
     // Straight-alpha ARGB words to premultiplied ones, c * a / 255 rounded to nearest.
     void (*premultiply)(const uint32_t* straight, uint32_t* premultiplied, size_t count);
     // The same from bytes r, g, b, a in memory order (a decoded PNG row); may work in place.
     void (*premultiplyRgba)(const uint32_t* rgba, uint32_t* premultiplied, size_t count);
     void (*fill)(uint32_t* pixels, size_t count, uint32_t value);
+    // A premultiplied colour through an 8-bit mask over premultiplied pixels: each
+    // pixel d of the w x h rectangle becomes (c IN m) OVER d, rounded as pixman does
+    // (strides in pixels and in bytes).
+    void (*maskOver)(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t maskStride,
+                     int w, int h, uint32_t color);
+    // Premultiplied pixels faded by `fade` (255: not at all) over premultiplied pixels:
+    // each d becomes (s IN fade) OVER d, rounded as pixman does (strides in pixels).
+    void (*imageOver)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
+                      int w, int h, uint32_t fade);
+    // One PNG row's filter undone in place (`prev` the row above, unfiltered, or
+    // zeros); false for a filter type PNG does not have.
+    bool (*unfilterRow)(int filter, uint8_t* row, const uint8_t* prev, size_t bytes,
+                        size_t bytesPerPixel);
+    // Whether every pixel is white at its own alpha, and whether every one is opaque.
+    void (*classify)(const uint32_t* argb, size_t count, bool& white, bool& opaque);
 };
 
 const char* kernelPathName(KernelPath path);
@@ -58,6 +76,21 @@ inline void premultiplyRgbaPixels(const uint32_t* rgba, uint32_t* premultiplied,
 
 inline void fillPixels(uint32_t* pixels, size_t count, uint32_t value) {
     pixelKernels().fill(pixels, count, value);
+}
+
+inline void imageOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+                            ptrdiff_t srcStride, int w, int h, uint32_t fade) {
+    pixelKernels().imageOver(dst, dstStride, src, srcStride, w, h, fade);
+}
+
+inline bool unfilterPngRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes,
+                           size_t bytesPerPixel) {
+    return pixelKernels().unfilterRow(filter, row, prev, bytes, bytesPerPixel);
+}
+
+inline void maskOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask,
+                           ptrdiff_t maskStride, int w, int h, uint32_t color) {
+    pixelKernels().maskOver(dst, dstStride, mask, maskStride, w, h, color);
 }
 
 }  // namespace eng

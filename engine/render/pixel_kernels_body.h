@@ -600,8 +600,10 @@ struct RowCache {
     }
 };
 
-bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH) {
+bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
+             int rowFrom, int rowTo) {
     if (srcW < 2 || srcH < 2 || dstW < 1 || dstH < 1) return false;
+    if (rowFrom < 0 || rowTo > dstH || rowFrom > rowTo) return false;
     if (imax(imax(srcW, srcH), imax(dstW, dstH)) > kMostSide) return false;
 
     // Columns: a pair index so that both reads stay inside the row, and the weight
@@ -629,7 +631,7 @@ bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, i
 
     RowCache cache{src, srcW, index.data(), weights.data(), groups};
     const Walk wy = walkFor(srcH, dstH);
-    for (int y = 0; y < dstH; ++y) {
+    for (int y = rowFrom; y < rowTo; ++y) {
         const int32_t v = wy.start + wy.step * y;
         const int y0 = v >> 16;
         int w = weightOf(v);
@@ -638,7 +640,7 @@ bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, i
         if (top == bottom) w = 0;
         const uint16_t* a = cache.row(top);
         const uint16_t* b = w ? cache.row(bottom) : a;
-        uint32_t* out = dst + static_cast<size_t>(y) * static_cast<size_t>(dstW);
+        uint32_t* out = dst + static_cast<size_t>(y - rowFrom) * static_cast<size_t>(dstW);
         int x = 0;
         // Two groups to a store.
         int i = 0;
@@ -712,14 +714,257 @@ void fill(uint32_t* pixels, size_t count, uint32_t value) {
     for (; i < count; ++i) pixels[i] = value;
 }
 
+// ---- A colour through a mask (particles, text) ----
+
+// c IN m per channel, rounded to nearest as (t + (t >> 8)) >> 8 with t = c * m + 128.
+inline uint32_t inOne(uint32_t color, uint32_t m) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        const uint32_t t = channel(color, sh) * m + 128;
+        out |= ((t + (t >> 8)) >> 8) << sh;
+    }
+    return out;
+}
+
+// kGroup mask bytes (the low bytes of `word`), each in its pixel's four lanes (per
+// instruction set: SSE2 has no byte shuffle, so it widens and then spreads lanes).
+inline U16 spreadMask(uint32_t word) {
+    const U4 w4 = {word, 0, 0, 0};
+    const Half h = reinterpret_cast<Half>(w4);  // byte 15 is zero
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    const U16 lanes = widen(h);
+    return __builtin_shufflevector(lanes, lanes, 0, 0, 0, 0, 1, 1, 1, 1);
+#elif VOYAGE_VECTOR_BYTES == 16
+    typedef uint8_t LaneBytes __attribute__((vector_size(kBytes)));
+    const LaneBytes b =
+        __builtin_shufflevector(h, h, 0, 15, 0, 15, 0, 15, 0, 15, 1, 15, 1, 15, 1, 15, 1, 15);
+    return reinterpret_cast<U16>(b);
+#else
+    typedef uint8_t LaneBytes __attribute__((vector_size(kBytes)));
+    const LaneBytes b =
+        __builtin_shufflevector(h, h, 0, 15, 0, 15, 0, 15, 0, 15, 1, 15, 1, 15, 1, 15, 1, 15, 2, 15,
+                                2, 15, 2, 15, 2, 15, 3, 15, 3, 15, 3, 15, 3, 15);
+    return reinterpret_cast<U16>(b);
+#endif
+}
+
+void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t maskStride, int w,
+              int h, uint32_t color) {
+    U16 colorLanes;
+    for (int k = 0; k < kLanes; ++k)
+        colorLanes[k] = static_cast<uint16_t>(channel(color, 8 * (k % 4)));
+    for (int y = 0; y < h; ++y) {
+        uint32_t* d = dst + y * dstStride;
+        const uint8_t* m = mask + y * maskStride;
+        int x = 0;
+        if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+            for (; x + kGroup <= w; x += kGroup) {
+                uint32_t word = 0;
+                __builtin_memcpy(&word, m + x, kGroup);
+                if (!word) continue;  // most of a particle's box is clear
+                const U16 t = colorLanes * spreadMask(word) + 128;
+                const U16 s = (t + (t >> 8)) >> 8;
+                U16 v = widen(loadPx(d + x)) * (255 - alphaOf(s)) + 128;
+                v = (v + (v >> 8)) >> 8;
+                storePx(d + x, narrow(v + s));
+            }
+        }
+        for (; x < w; ++x) {
+            if (m[x]) overOne(d + x, inOne(color, m[x]));
+        }
+    }
+}
+
+// ---- A picture over the canvas (kept copies of sprites) ----
+
+void imageOver(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int w,
+               int h, uint32_t fade) {
+    const bool faded = fade < 255;
+    const uint16_t f = static_cast<uint16_t>(fade);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* d = dst + y * dstStride;
+        const uint32_t* s = src + y * srcStride;
+        int x = 0;
+        if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+            for (; x + kGroup <= w; x += kGroup) {
+                Px px;
+                __builtin_memcpy(&px, s + x, sizeof px);
+                if (allZero(px)) continue;
+                U16 v = widen(loadPx(s + x));
+                if (faded) {
+                    const U16 t = v * f + 128;
+                    v = (t + (t >> 8)) >> 8;
+                } else if (allBits(px, 0xff000000u)) {
+                    storePx(d + x, px);
+                    continue;
+                }
+                U16 b = widen(loadPx(d + x)) * (255 - alphaOf(v)) + 128;
+                b = (b + (b >> 8)) >> 8;
+                storePx(d + x, narrow(b + v));
+            }
+        }
+        for (; x < w; ++x) overOne(d + x, faded ? inOne(s[x], fade) : s[x]);
+    }
+}
+
+// ---- The PNG reader's passes ----
+
+// Bytes of four pixels, added lane by lane (wrapping, as PNG's filters do).
+typedef uint8_t B16 __attribute__((vector_size(16)));
+
+// A value of type T (a vector, a word) from bytes anywhere, and back.
+template <typename T>
+inline T loadAs(const uint8_t* p) {
+    T v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+inline void storeAs(uint8_t* p, T v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// Byte-wise a + b and floor((a + b) / 2) on four bytes at once.
+inline uint32_t addBytes(uint32_t a, uint32_t b) {
+    return ((a & 0x7f7f7f7fu) + (b & 0x7f7f7f7fu)) ^ ((a ^ b) & 0x80808080u);
+}
+inline uint32_t averageBytes(uint32_t a, uint32_t b) {
+    return (a & b) + (((a ^ b) >> 1) & 0x7f7f7f7fu);
+}
+
+// The Paeth predictor of one pixel's four channels, in 16-bit lanes: a the left
+// pixel, b the one above, c the one above left.
+typedef int16_t S8 __attribute__((vector_size(16)));
+inline S8 absLanes(S8 v) {
+    const S8 sign = v >> 15;
+    return (v ^ sign) - sign;
+}
+inline S8 paethPredict(S8 a, S8 b, S8 c) {
+    const S8 pa = absLanes(b - c), pb = absLanes(a - c), pc = absLanes(a + b - c - c);
+    const S8 takeA = (pa <= pb) & (pa <= pc);
+    const S8 takeB = ~takeA & (pb <= pc);
+    return (a & takeA) | (b & takeB) | (c & ~(takeA | takeB));
+}
+
+bool unfilterRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes, size_t bpp) {
+    if (filter < 0 || filter > 4) return false;
+    size_t i = 0;
+    if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+        if (filter == 2) {
+            for (; i + 16 <= bytes; i += 16)
+                storeAs(row + i, loadAs<B16>(row + i) + loadAs<B16>(prev + i));
+        } else if (bpp == 4 && filter == 1) {
+            // A running sum of pixels: within four, two shifted adds; then what came before.
+            const B16 zero = {};
+            B16 carry = {};
+            for (; i + 16 <= bytes; i += 16) {
+                B16 v = loadAs<B16>(row + i);
+                v += __builtin_shufflevector(zero, v, 0, 1, 2, 3, 16, 17, 18, 19, 20, 21, 22, 23,
+                                             24, 25, 26, 27);
+                v += __builtin_shufflevector(zero, v, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20,
+                                             21, 22, 23);
+                v += carry;
+                storeAs(row + i, v);
+                carry = __builtin_shufflevector(v, v, 12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14,
+                                                15, 12, 13, 14, 15);
+            }
+        } else if (bpp == 4 && filter == 3) {
+            uint32_t left = 0;
+            for (; i + 4 <= bytes; i += 4) {
+                left = addBytes(loadAs<uint32_t>(row + i),
+                                averageBytes(left, loadAs<uint32_t>(prev + i)));
+                storeAs(row + i, left);
+            }
+        } else if (bpp == 4 && filter == 4) {
+            // Each pixel depends on the one before: the left pixel stays in lanes, so
+            // only the store narrows it.
+            S8 left = {}, upLeft = {};
+            for (; i + 4 <= bytes; i += 4) {
+                const S8 up = reinterpret_cast<S8>(widenOne(loadAs<uint32_t>(prev + i)));
+                const S8 cur = reinterpret_cast<S8>(widenOne(loadAs<uint32_t>(row + i)));
+                left = (cur + paethPredict(left, up, upLeft)) & 0xff;
+                storeAs(row + i, narrowOne(reinterpret_cast<L8>(left)));
+                upLeft = up;
+            }
+        }
+    }
+    // One byte at a time: the scalar build, other layouts, and what is left of a row.
+    switch (filter) {
+        case 1:
+            for (i = i < bpp ? bpp : i; i < bytes; ++i) {
+                row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+            }
+            break;
+        case 2:
+            for (; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
+            break;
+        case 3:
+            for (; i < bpp && i < bytes; ++i)
+                row[i] = static_cast<uint8_t>(row[i] + (prev[i] >> 1));
+            for (; i < bytes; ++i) {
+                row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prev[i]) >> 1));
+            }
+            break;
+        case 4:
+            for (; i < bpp && i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
+            for (; i < bytes; ++i) {
+                const int a = row[i - bpp], b = prev[i], c = prev[i - bpp];
+                const int p = a + b - c;
+                const int pa = __builtin_abs(p - a), pb = __builtin_abs(p - b);
+                const int pc = __builtin_abs(p - c);
+                const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                row[i] = static_cast<uint8_t>(row[i] + pred);
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void classify(const uint32_t* argb, size_t count, bool& white, bool& opaque) {
+    // Bits that show a pixel is not white (a colour channel unlike its alpha) or not
+    // opaque, gathered a stretch at a time so a picture that is neither stops early.
+    constexpr size_t kStretch = 64;
+    uint32_t notWhite = 0, notOpaque = 0;
+    size_t i = 0;
+    while (i < count && !(notWhite && notOpaque)) {
+        const size_t end = count - i > kStretch ? i + kStretch : count;
+        if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+            Px w = {}, o = {};
+            for (; i + kGroup <= end; i += kGroup) {
+                Px p;
+                __builtin_memcpy(&p, argb + i, sizeof p);
+                w |= p ^ ((p >> 24) * 0x01010101u);
+                o |= ~p;
+            }
+            for (int k = 0; k < kGroup; ++k) {
+                notWhite |= w[k];
+                notOpaque |= o[k] & 0xff000000u;
+            }
+        }
+        for (; i < end; ++i) {
+            const uint32_t p = argb[i];
+            notWhite |= p ^ ((p >> 24) * 0x01010101u);
+            notOpaque |= ~p & 0xff000000u;
+        }
+    }
+    white = notWhite == 0;
+    opaque = notOpaque == 0;
+}
+
 }  // namespace
 
 }  // namespace eng::kernels::VOYAGE_KERNEL_NS
 
 namespace eng::kernels {
 extern const PixelKernels VOYAGE_KERNEL_TABLE = {
-    &VOYAGE_KERNEL_NS::blitQuad, &VOYAGE_KERNEL_NS::stretch, &VOYAGE_KERNEL_NS::premultiply,
-    &VOYAGE_KERNEL_NS::premultiplyRgba, &VOYAGE_KERNEL_NS::fill};
+    &VOYAGE_KERNEL_NS::blitQuad,    &VOYAGE_KERNEL_NS::stretch,
+    &VOYAGE_KERNEL_NS::premultiply, &VOYAGE_KERNEL_NS::premultiplyRgba,
+    &VOYAGE_KERNEL_NS::fill,        &VOYAGE_KERNEL_NS::maskOver,
+    &VOYAGE_KERNEL_NS::imageOver,   &VOYAGE_KERNEL_NS::unfilterRow,
+    &VOYAGE_KERNEL_NS::classify};
 }  // namespace eng::kernels
 
 #undef VOYAGE_LEFTS

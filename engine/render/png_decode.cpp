@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/render/pixel_kernels.h"
 #include "engine/render/premultiply.h"
 
 namespace eng {
@@ -59,44 +60,13 @@ struct DecompressorFree {
 };
 
 // Reverses one row's PNG filter in place; `prev` is the row above (zeros for the first).
-bool unfilterRow(int filter, unsigned char* row, const unsigned char* prev, size_t bytes,
-                 size_t bpp) {
-    switch (filter) {
-        case 0:
-            return true;
-        case 1:
-            for (size_t i = bpp; i < bytes; ++i)
-                row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
-            return true;
-        case 2:
-            for (size_t i = 0; i < bytes; ++i)
-                row[i] = static_cast<unsigned char>(row[i] + prev[i]);
-            return true;
-        case 3:
-            for (size_t i = 0; i < bpp; ++i)
-                row[i] = static_cast<unsigned char>(row[i] + (prev[i] >> 1));
-            for (size_t i = bpp; i < bytes; ++i) {
-                row[i] = static_cast<unsigned char>(row[i] + ((row[i - bpp] + prev[i]) >> 1));
-            }
-            return true;
-        case 4:
-            for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
-            for (size_t i = bpp; i < bytes; ++i) {
-                int a = row[i - bpp], b = prev[i], c = prev[i - bpp];
-                int p = a + b - c;
-                int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                row[i] = static_cast<unsigned char>(row[i] + pred);
-            }
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
-std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
+std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath, std::string* refusal) {
+    auto refuse = [refusal](const char* why) {
+        if (refusal) *refusal = why;
+        return std::nullopt;
+    };
     Scratch& work = scratch();
     struct Trim {
         Scratch& s;
@@ -123,7 +93,9 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
         const unsigned char* type = chunk + 4;
         const unsigned char* data = chunk + 8;
         if (libdeflate_crc32(0, type, length + 4) != bigEndian32(data + length)) {
-            return std::nullopt;
+            // A damaged side chunk (text, colour profile) is the general decoder's to skip.
+            if (type[0] & 0x20) return std::nullopt;
+            return refuse("damaged PNG picture (a chunk's checksum is wrong)");
         }
         at += 12 + size_t{length};
         if (!sawHeader) {
@@ -182,7 +154,7 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
     if (libdeflate_zlib_decompress(inflater.get(), stream, streamBytes, filtered.data(),
                                    filtered.size(), &got) != LIBDEFLATE_SUCCESS ||
         got != filtered.size()) {
-        return std::nullopt;
+        return refuse("damaged PNG picture (its data does not inflate to its header's size)");
     }
     DecodedPixels out;
     out.width = static_cast<int>(width);
@@ -193,7 +165,9 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
     const unsigned char* prev = zeros.data();
     for (uint32_t y = 0; y < height; ++y) {
         unsigned char* row = filtered.data() + y * (rowBytes + 1);
-        if (!unfilterRow(row[0], row + 1, prev, rowBytes, bpp)) return std::nullopt;
+        if (!unfilterPngRow(row[0], row + 1, prev, rowBytes, bpp)) {
+            return refuse("damaged PNG picture (a row has an unknown filter)");
+        }
         uint32_t* dst = out.argb.data() + size_t{y} * width;
         if (bpp == 4) {
             std::memcpy(dst, row + 1, rowBytes);
@@ -222,19 +196,11 @@ std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath) {
 }
 
 void classifyPixels(const uint32_t* argb, size_t count, bool& white, bool& opaque) {
-    white = true;
-    opaque = true;
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t p = argb[i];
-        uint32_t a = p >> 24;
-        if (((p >> 16) & 0xff) != a || ((p >> 8) & 0xff) != a || (p & 0xff) != a) white = false;
-        if (a != 255) opaque = false;
-        if (!white && !opaque) return;
-    }
+    pixelKernels().classify(argb, count, white, opaque);
 }
 
-std::optional<DecodedPixels> decodePngFast(const std::string& fullPath) {
-    return decodePngDeflate(fullPath);
+std::optional<DecodedPixels> decodePngFast(const std::string& fullPath, std::string* refusal) {
+    return decodePngDeflate(fullPath, refusal);
 }
 
 }  // namespace eng

@@ -53,12 +53,20 @@ struct DecodeLimits {
 };
 
 // The picture at `fullPath`, or nothing when this path cannot take it (not a PNG,
-// another layout, over the limits, damaged, unreadable), by the chosen decoder.
-std::optional<DecodedPixels> decodePngFast(const std::string& fullPath);
+// another layout, over the limits, damaged, unreadable), by the chosen decoder. When the
+// file is one this reader takes but it is damaged past what the general decoder checks
+// before it decodes (a main chunk's checksum, a stream that does not inflate to exactly
+// the size its header gives, an unknown row filter), `refusal` says so: such a
+// file must not go on to the general decoder, which would decode what it can of it (a
+// small file whose stream inflates past its header kept it busy for seconds). Left empty
+// when the file is simply not for this reader.
+std::optional<DecodedPixels> decodePngFast(const std::string& fullPath,
+                                           std::string* refusal = nullptr);
 
 // The same, by name of the way it decodes (our chunk reader over libdeflate; libspng,
 // over zlib, measured three times slower on the pack and was dropped).
-std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath);
+std::optional<DecodedPixels> decodePngDeflate(const std::string& fullPath,
+                                              std::string* refusal = nullptr);
 
 // What the renderer wants to know of premultiplied pixels.
 void classifyPixels(const uint32_t* argb, size_t count, bool& white, bool& opaque);

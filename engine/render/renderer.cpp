@@ -3,7 +3,6 @@
 #include "engine/render/renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <pixman.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "engine/render/capture.h"
 #include "engine/render/font_cache.h"
 #include "engine/render/pixel_kernels.h"
+#include "engine/render/png_encode.h"
 #include "engine/render/quad_blit.h"
 #include "engine/render/stretch.h"
 #include "engine/render/texture.h"
@@ -557,7 +557,6 @@ bool Renderer::stretchRowsChanged() {
         }
     }
     if (count * 100 > redo.size() * kMostRestretchedPercent) return false;
-    std::vector<uint32_t>& piece = stretchPiece_;
     for (int k = 0; k < periods;) {
         if (!redo[static_cast<size_t>(k)]) {
             ++k;
@@ -567,15 +566,15 @@ bool Renderer::stretchRowsChanged() {
         while (end < periods && redo[static_cast<size_t>(end)]) ++end;
         const int from = std::max(0, k - context), to = std::min(periods, end + context);
         const int srcRows = (to - from) * periodCanvas, dstRows = (to - from) * periodWindow;
-        piece.resize(static_cast<size_t>(windowW_) * dstRows);
-        if (!stretchBilinear(canvas_.data() + static_cast<size_t>(from) * periodCanvas * canvasW_,
-                             canvasW_, srcRows, piece.data(), windowW_, dstRows)) {
+        // The piece's own rows of periods [k, end), straight into the frame; the context
+        // periods are read, not written.
+        const int rowFrom = (k - from) * periodWindow, rowTo = (end - from) * periodWindow;
+        if (!stretchBilinearRows(
+                canvas_.data() + static_cast<size_t>(from) * periodCanvas * canvasW_, canvasW_,
+                srcRows, stretched_.data() + static_cast<size_t>(k) * periodWindow * windowW_,
+                windowW_, dstRows, rowFrom, rowTo)) {
             return false;
         }
-        const size_t skip = static_cast<size_t>(k - from) * periodWindow * windowW_;
-        std::copy_n(piece.begin() + static_cast<ptrdiff_t>(skip),
-                    static_cast<size_t>(end - k) * periodWindow * windowW_,
-                    stretched_.begin() + static_cast<ptrdiff_t>(k) * periodWindow * windowW_);
         k = end;
     }
     return true;
@@ -588,41 +587,21 @@ void Renderer::markRowsDirty(int y0, int y1) {
     std::fill(dirtyRows_.begin() + y0, dirtyRows_.begin() + y1, 1);
 }
 
-bool Renderer::writePng(const std::string& path) {
-    return writePixels(stretchToWindow().data(), path);
-}
-
-bool Renderer::writeCapture(const std::string& path, CaptureOf what) {
+const uint32_t* Renderer::capturePixels(CaptureOf what) {
     const size_t pixels = static_cast<size_t>(windowW_) * windowH_;
-    if (what == CaptureOf::Game && gameFrame_.size() == pixels) {
-        return writePixels(gameFrame_.data(), path);
-    }
+    if (what == CaptureOf::Game && gameFrame_.size() == pixels) return gameFrame_.data();
     if (what == CaptureOf::Shown && window_ && window_->shown.size() == pixels) {
-        return writePixels(window_->shown.data(), path);
+        return window_->shown.data();
     }
     // Served without a frame drawn for it: the frame as it stands.
-    return writePng(path);
+    return stretchToWindow().data();
 }
 
-bool Renderer::writePixels(const uint32_t* px, const std::string& path) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(px), windowW_, windowH_, 32, windowW_ * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) {
-        log("renderer: cannot wrap the frame for %s: %s", path.c_str(), SDL_GetError());
-        return false;
-    }
-    // Written beside the target and renamed, so a reader never sees half a picture.
-    std::string part = path + ".part";
-    bool ok = IMG_SavePNG(surface, part.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    if (!ok) {
-        log("renderer: cannot write %s: %s", path.c_str(), IMG_GetError());
-        std::remove(part.c_str());
-        return false;
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        log("renderer: cannot rename %s to %s", part.c_str(), path.c_str());
-        std::remove(part.c_str());
+bool Renderer::writePng(const std::string& path) {
+    const std::vector<uint32_t>& px = stretchToWindow();
+    std::string error;
+    if (!writePngFile(path, px.data(), windowW_, windowH_, error)) {
+        log("renderer: cannot write %s: %s", path.c_str(), error.c_str());
         return false;
     }
     return true;
@@ -839,12 +818,33 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
         // picture's alpha made once at this whole-pixel size.
         if (bw <= kMaskedSide && bh <= kMaskedSide) {
             if (pixman_image_t* mask = texture.alphaMask(bw, bh)) {
-                pixman_color_t c = premultipliedColor(tint.r / 255.0f, tint.g / 255.0f,
-                                                      tint.b / 255.0f, std::min(alpha, 1.0f));
-                ImageRef solid(pixman_image_create_solid_fill(&c));
+                const pixman_color_t c = premultipliedColor(tint.r / 255.0f, tint.g / 255.0f,
+                                                            tint.b / 255.0f, std::min(alpha, 1.0f));
+                // The colour in 8 bits a channel, as pixman takes a solid colour.
+                const uint32_t argb = static_cast<uint32_t>(c.alpha >> 8) << 24 |
+                                      static_cast<uint32_t>(c.red >> 8) << 16 |
+                                      static_cast<uint32_t>(c.green >> 8) << 8 |
+                                      static_cast<uint32_t>(c.blue >> 8);
+                const auto* bits = reinterpret_cast<const uint8_t*>(pixman_image_get_data(mask));
+                const int stride = pixman_image_get_stride(mask);
                 ensureCleared();
-                pixman_image_composite32(PIXMAN_OP_OVER, solid.image, mask, pix_->canvas, 0, 0,
-                                         x0 - bx0, y0 - by0, x0, y0, w, h);
+                // Our own kernel over the box, or its pieces inside the damaged tiles: a
+                // pixman call per particle cost a solid image and a clip each.
+                auto over = [&](int cx0, int cy0, int cx1, int cy1) {
+                    maskOverPixels(canvas_.data() + static_cast<ptrdiff_t>(cy0) * canvasW_ + cx0,
+                                   canvasW_,
+                                   bits + static_cast<ptrdiff_t>(cy0 - by0) * stride + (cx0 - bx0),
+                                   stride, cx1 - cx0, cy1 - cy0, argb);
+                };
+                if (clip_.empty()) {
+                    over(x0, y0, x1, y1);
+                } else {
+                    for (const pixman_box32_t& r : clip_) {
+                        const int cx0 = std::max(x0, r.x1), cy0 = std::max(y0, r.y1);
+                        const int cx1 = std::min(x1, r.x2), cy1 = std::min(y1, r.y2);
+                        if (cx1 > cx0 && cy1 > cy0) over(cx0, cy0, cx1, cy1);
+                    }
+                }
             }
             return;
         }
@@ -890,7 +890,7 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
                     blitQuad(QuadTarget{pixels, bw, bh}, qs, boxToTexel, 0, 0, 0, 0, bw, bh, qc,
                              edge);
                 })) {
-                compositeFaded(copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f, false);
+                compositeCopy(copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f);
                 return;
             }
         }
@@ -917,7 +917,7 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
     if (!identityScale && toCanvas.a > 0 && toCanvas.d > 0) {
         if (static_cast<int64_t>(bw) * bh <= kScaledMostPixels) {
             if (pixman_image_t* copy = scaledCopy(texture, ix0, iy0, subW, subH, bw, bh)) {
-                compositeFaded(copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha, false);
+                compositeCopy(copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha);
                 return;
             }
         }
@@ -979,6 +979,32 @@ void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int
         ImageRef mask(pixman_image_create_solid_fill(&c));
         pixman_image_composite32(PIXMAN_OP_OVER, src, mask.image, pix_->canvas, srcX, srcY, 0, 0,
                                  x0, y0, w, h);
+    }
+}
+
+void Renderer::compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int y0, int w, int h,
+                             float alpha) {
+    ensureCleared();
+    // The fade as pixman would take it from a solid mask of that alpha.
+    const uint32_t fade =
+        alpha >= 1.0f - kInvisibleAlpha
+            ? 255u
+            : static_cast<uint32_t>(premultipliedColor(1, 1, 1, alpha).alpha >> 8);
+    const uint32_t* bits = pixman_image_get_data(copy);
+    const int stride = pixman_image_get_stride(copy) / 4;
+    auto over = [&](int cx0, int cy0, int cx1, int cy1) {
+        imageOverPixels(canvas_.data() + static_cast<ptrdiff_t>(cy0) * canvasW_ + cx0, canvasW_,
+                        bits + static_cast<ptrdiff_t>(cy0 - y0 + srcY) * stride + (cx0 - x0 + srcX),
+                        stride, cx1 - cx0, cy1 - cy0, fade);
+    };
+    if (clip_.empty()) {
+        over(x0, y0, x0 + w, y0 + h);
+        return;
+    }
+    for (const pixman_box32_t& r : clip_) {
+        const int cx0 = std::max(x0, r.x1), cy0 = std::max(y0, r.y1);
+        const int cx1 = std::min(x0 + w, r.x2), cy1 = std::min(y0 + h, r.y2);
+        if (cx1 > cx0 && cy1 > cy0) over(cx0, cy0, cx1, cy1);
     }
 }
 

@@ -98,10 +98,10 @@ class Renderer {
     const std::vector<uint32_t>& stretchToWindow();
     // Writes the current canvas, stretched to the window size, as a PNG.
     bool writePng(const std::string& path);
-    // Writes what a capture asks for as drawn by this frame's drawFrame(): the game's
-    // frame without the overlays, or what the window shows (headless: the frame with
-    // the overlays).
-    bool writeCapture(const std::string& path, CaptureOf what);
+    // What a capture asks for as drawn by this frame's drawFrame(), at the window size:
+    // the game's frame without the overlays, or what the window shows (headless: the
+    // frame with the overlays). Valid until the next drawing.
+    const uint32_t* capturePixels(CaptureOf what);
 
     // Draws one frame of the scene and the overlays into the canvas whatever the
     // skipping rule says (benchmarks, screenshots).
@@ -156,9 +156,12 @@ class Renderer {
     // Shows the stretched frame in the window; with `readBack`, keeps what it shows
     // for the screenshots of this frame.
     void present(bool readBack);
-    bool writePixels(const uint32_t* pixels, const std::string& path);
     void compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                         float alpha, bool opaque);
+    // A kept copy (plain pixels, no transform) over the canvas through our own kernel,
+    // inside the damaged tiles.
+    void compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int y0, int w, int h,
+                       float alpha);
     pixman_image* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
                              int drawnH);
     struct CopyKey;
@@ -196,13 +199,12 @@ class Renderer {
     int tilesX_ = 0;
     int tilesY_ = 0;
     std::vector<pixman_box32> clip_;
-    // The stretched frame's sizes, the canvas rows changed since it was made (empty
-    // when it must be made in full), and a piece of it being redone.
+    // The stretched frame's sizes and the canvas rows changed since it was made (empty
+    // when it must be made in full).
     int stretchedW_ = 0;
     int stretchedH_ = 0;
     int stretchedCanvasH_ = -1;
     std::vector<uint8_t> dirtyRows_;
-    std::vector<uint32_t> stretchPiece_;
 };
 
 }  // namespace eng

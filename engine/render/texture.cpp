@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <pixman.h>
+#include <sys/stat.h>
 
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
@@ -160,7 +161,16 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
         prefetched_.erase(ahead);
     }
     if (!full) return nullptr;  // resolve logged it
-    if (!tried) fast = decodePngFast(*full);
+    std::string refusal;
+    if (!tried || (ahead != prefetched_.end() && !fast)) {
+        // A worker's nothing does not say why; our reader says it again, at once for a
+        // file that is only of another layout.
+        fast = decodePngFast(*full, &refusal);
+    }
+    if (!refusal.empty()) {
+        log("texture: cannot decode %s: %s", full->c_str(), refusal.c_str());
+        return nullptr;
+    }
     if (fast) {
         auto texture = Texture::createFromDecoded(std::move(*fast));
         texture->setPath(*full);
@@ -182,6 +192,43 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     return texture;
 }
 
+bool TextureCache::stampOf(const std::string& fullPath, FileStamp& stamp) {
+    struct stat info {};
+    if (::stat(fullPath.c_str(), &info) != 0) return false;
+    stamp = FileStamp{
+        static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+        static_cast<long long>(info.st_size),
+        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+    return true;
+}
+
+std::shared_ptr<Texture> TextureCache::load(const std::string& path, const PictureUse& use) {
+    if (path.empty()) return nullptr;
+    auto full = assetPaths().find(path);
+    FileStamp stamp;
+    const bool stamped = full && stampOf(*full, stamp);
+    if (use.keepAcrossScenes) {
+        auto kept = kept_.find(path);
+        if (kept != kept_.end()) {
+            if (stamped && kept->second.stamp == stamp) return kept->second.texture;
+            kept_.erase(kept);  // rewritten since: decoded afresh below
+            textures_.erase(path);
+        }
+    }
+    if (full && !textures_.count(path)) {
+        std::string why;
+        auto header = readPngHeader(*full, &why);
+        if (header && !fitsBound(*header, use.bound, &why)) {
+            log("texture: cannot decode %s: %s", full->c_str(), why.c_str());
+            return nullptr;
+        }
+        // Anything else wrong with it is found, and told, by the plain load.
+    }
+    auto texture = load(path);
+    if (texture && use.keepAcrossScenes && stamped) kept_[path] = Kept{texture, stamp};
+    return texture;
+}
+
 void TextureCache::prefetch(const std::vector<std::string>& paths) {
     if (decoding_ != PictureDecoding::Pooled) return;
     for (const auto& path : paths) {
@@ -195,6 +242,15 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
 void TextureCache::dropPrefetched() {
     for (auto& [path, ahead] : prefetched_) ahead.pixels.settle();
     prefetched_.clear();
+}
+
+void TextureCache::dropPrefetched(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+        auto it = prefetched_.find(path);
+        if (it == prefetched_.end()) continue;
+        it->second.pixels.settle();
+        prefetched_.erase(it);
+    }
 }
 
 void TextureCache::removeUnused() {
@@ -212,6 +268,9 @@ void TextureCache::remove(const std::string& path) {
     });
     std::erase_if(textures_, [&](const auto& entry) {
         return entry.first == path || entry.second->path() == path;
+    });
+    std::erase_if(kept_, [&](const auto& entry) {
+        return entry.first == path || entry.second.texture->path() == path;
     });
 }
 

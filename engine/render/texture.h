@@ -10,6 +10,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/render/decode_pool.h"
+#include "engine/render/picture_decoder.h"
 
 struct SDL_Surface;
 union pixman_image;
@@ -82,30 +83,59 @@ class Texture {
 // (benchmarks and comparison tests measure one against another).
 enum class PictureDecoding { Pooled, OneThreadFast, OneThreadSdlImage };
 
+// One use of a picture: its bound (picture_decoder.h) and whether it stays decoded.
+struct PictureUse {
+    PictureBound bound;
+    // Kept decoded through removeAll() while its file stays the same (device, inode, size,
+    // modification time): for a picture every scene shows, decoded once per launch.
+    bool keepAcrossScenes = false;
+};
+
 class TextureCache {
   public:
     // The texture of a PNG file, decoded once per path through the asset lookup (our
     // reader for plain 8-bit PNGs, the PNG-only picture decoder for the rest); null for a
-    // missing, unreadable, non-PNG or oversized file (logged).
+    // missing, unreadable, non-PNG or oversized file (logged). A file our reader finds
+    // damaged (png_decode.h) is refused, not handed on to the other decoder.
     std::shared_ptr<Texture> load(const std::string& path);
+    // The same for one use: a picture over the use's bound is refused (logged) before any
+    // decoder sees more than its header.
+    std::shared_ptr<Texture> load(const std::string& path, const PictureUse& use);
     // Starts decoding on the decode pool those of `paths` that are neither loaded nor
     // on the way; load() then takes them. Nothing is logged or cached here: a missing
     // or undecodable picture is found, and reported, by load() as always.
     void prefetch(const std::vector<std::string>& paths);
-    // Forgets prefetched pictures that no load() took (after waiting for them).
+    // Forgets prefetched pictures that no load() took (after waiting for them): all, or
+    // those of `paths`.
     void dropPrefetched();
+    void dropPrefetched(const std::vector<std::string>& paths);
     void setDecoding(PictureDecoding d) { decoding_ = d; }
     PictureDecoding decoding() const { return decoding_; }
     // Drops the textures nobody else holds (no sprite, frame or label uses them).
     void removeUnused();
+    // Drops every texture but those kept across scenes.
     void removeAll();
     // Forgets one path (a file that was rewritten, such as a capture), by the name it
     // was loaded with or its resolved full path.
     void remove(const std::string& path);
     size_t size() const { return textures_.size(); }
-    bool contains(const std::string& path) const { return textures_.count(path) != 0; }
+    bool contains(const std::string& path) const {
+        return textures_.count(path) != 0 || kept_.count(path) != 0;
+    }
 
   private:
+    struct FileStamp {
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    struct Kept {
+        std::shared_ptr<Texture> texture;
+        FileStamp stamp;
+    };
+    // False when the file cannot be looked at.
+    static bool stampOf(const std::string& fullPath, FileStamp& stamp);
+    std::map<std::string, Kept> kept_;
     struct Prefetched {
         std::string fullPath;
         DecodeTicket pixels;

@@ -80,11 +80,13 @@ void collectPictures(const NodeDescription& d, std::vector<std::string>& out, si
     for (const auto& child : d.children) collectPictures(child, out, depth);
 }
 
-// Starts the pictures of a tree decoding on the pool before its nodes are built.
-void prefetchPictures(const NodeDescription& root, size_t depth) {
+// Starts the pictures of a tree decoding on the pool before its nodes are built;
+// returns their names.
+std::vector<std::string> prefetchPictures(const NodeDescription& root, size_t depth) {
     std::vector<std::string> pictures;
     collectPictures(root, pictures, depth);
     textureCache().prefetch(pictures);
+    return pictures;
 }
 
 TextHAlign hAlignOf(const std::string& s) {
@@ -110,6 +112,8 @@ class Builder {
 
     // Files being built, outermost first: a file that embeds itself is cut off.
     std::vector<std::string> files;
+    // Pictures this load queued on the decode pool.
+    std::vector<std::string> pictures;
 
   private:
     std::shared_ptr<Node> make(const NodeDescription& d) {
@@ -167,7 +171,8 @@ class Builder {
             }
         }
         files.push_back(d.file);
-        prefetchPictures(inner->root, files.size());
+        auto named = prefetchPictures(inner->root, files.size());
+        pictures.insert(pictures.end(), named.begin(), named.end());
         // The embedding node takes the nested root's size and children; the nested
         // root's own place, look and tags are the embedding node's.
         if (inner->root.size) node->setContentSize(*inner->root.size);
@@ -205,12 +210,13 @@ class Builder {
 std::shared_ptr<Node> loadSceneFile(const std::string& path) {
     auto scene = describe(path);
     if (!scene) return nullptr;
-    prefetchPictures(scene->root, 1);
     Builder builder;
+    builder.pictures = prefetchPictures(scene->root, 1);
     builder.files.push_back(path);
     auto root = builder.build(scene->root);
-    // Every picture named was taken by its node; this only tidies the unexpected.
-    textureCache().dropPrefetched();
+    // Every picture named was taken by its node; this only tidies the unexpected (and
+    // leaves what others queued, such as the frame set-up's pictures).
+    textureCache().dropPrefetched(builder.pictures);
     return root;
 }
 

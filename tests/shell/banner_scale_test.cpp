@@ -1,5 +1,5 @@
 // Banner arithmetic: the height text, the device screen height, and the scale that never
-// flips or crushes the scene.
+// flips or crushes the scene (a banner over a quarter of the screen is no banner).
 #include "shell/banner_scale.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,10 @@ TEST_F(BannerScaleTest, ScaleLeavesTheBannerBandOrNothing) {
     } cases[] = {
         {100, 1920, 1.0 - 100.0 / 1920.0},  // about 0.948
         {0, 1920, 1.0},
-        {1919, 1920, 1.0 - 1919.0 / 1920.0},
+        {480, 1920, 0.75},  // a quarter: the most a banner may take
+        {481, 1920, 1.0},   // just over a quarter: no banner
+        {1279, 1280, 1.0},  // one pixel row short of the screen: would crush the scene
+        {1919, 1920, 1.0},
         {1920, 1920, 1.0},  // the whole screen: would crush the scene to nothing
         {5000, 1920, 1.0},  // more than the screen: would flip it
         {-5, 1920, 1.0},

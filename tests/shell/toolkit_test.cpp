@@ -1,5 +1,6 @@
-// The scene toolkit and frame: eye mover, screen-edge moves, tool reactions,
-// the banner squeeze, music state per scene and the Home/Next handler.
+// The scene toolkit and frame: eye mover, screen-edge moves, tool reactions, the banner
+// squeeze (a banner over a quarter of the screen is none), music state per scene and the
+// Home/Next handler.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
 #include "shell/load_ad.h"
+#include "shell/ndk_helper.h"
 #include "shell/scene_create.h"
 #include "shell/scene_frame.h"
 #include "tests/support/game_fixture.h"
@@ -118,6 +120,35 @@ TEST_F(Toolkit, BannerSqueezeLeavesTheBannerBandFree) {
     eng::settings().setInt("adData", 0);
     layer->setSceneScale(layer.get());
     EXPECT_FLOAT_EQ(layer->scaleY(), 1.0f);
+}
+
+// The phone side's banner answer, under whatever registered name it comes: a height over a
+// quarter of the screen is no banner, so the next scene is laid out whole.
+TEST_F(Toolkit, BannerAnswerOverAQuarterOfTheScreenSqueezesNothing) {
+    eng::director().setWindowSize(720, 1280);
+    struct Case {
+        const char* name;
+        const char* height;
+        float scale;
+    } cases[] = {{"returnFromBanner", "1279", 1.0f},
+                 {"onCloseReturn", "400", 1.0f},
+                 {"returnFromBanner", "320", 0.75f},
+                 {"returnFromBanner", "100", 1.0f - 100.0f / 1280.0f}};
+    for (const auto& c : cases) {
+        auto layer = addLayer();
+        NDKHelper::RemoveSelectorsInGroup("probe");
+        NDKHelper::AddSelector("probe", c.name, &loadBanner::returnFromBanner, layer.get());
+        eng::NativeEnv env;
+        eng::NativeObject caller;
+        eng::NativeString json{std::string(R"({"calling_method_name":")") + c.name +
+                               R"(","calling_method_params":{"bundleid":")" + c.height + "\"}}"};
+        Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHelper_CPPNativeCallHandler(
+            &env, &caller, &json);
+        layer->setSceneScale(layer.get());
+        EXPECT_FLOAT_EQ(layer->scaleY(), c.scale) << c.name << " " << c.height;
+        layer->removeFromParent();
+    }
+    NDKHelper::RemoveSelectorsInGroup("probe");
 }
 
 TEST_F(Toolkit, BannerRequestedOnlyWhenAllowedAndUnknown) {

@@ -1,5 +1,6 @@
 // Batch downloader against the in-process promotion server: report order, failures
-// that leave no partial file, and destruction that silences every report.
+// that leave no partial file (a full disk among them), a batch's picture bound, and
+// destruction that silences every report.
 #include "engine/net/downloader.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "engine/platform/log.h"
 #include "tests/engine/net/net_test_util.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/small_disk.h"
 #include "tools/promo_server/promo_server_core.h"
 
 namespace {
@@ -163,6 +165,66 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"header_claims_a_million_a_side", {}, "{base}/bomb.png", "over the limit"},
         FailCase{"slow_server_hits_the_total_limit", dripping(), "{base}/one.png", "imed out"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(DownloaderTest, APictureOverItsBatchsBoundIsNotStored) {
+    std::string base = start();
+    std::string path = stored_.file("exitImage.png");
+    stored_.write("exitImage.png", "older image");
+    downloader_->download({{base + "/two.png", path, "unit-id"}}, "exitLoader",
+                          {"exit tile sheet", 48, 48});
+    ASSERT_TRUE(drainUntil([&] { return !reports_.empty(); }));
+    EXPECT_EQ(reports_, (std::vector<std::string>{"error unit-id exitLoader"}));
+    EXPECT_NE(lastError_.find("64 x 64 pixels is over the 48 x 48 limit of the exit tile sheet"),
+              std::string::npos)
+        << lastError_;
+    EXPECT_EQ(nettest::readFile(path), "older image");
+    EXPECT_EQ(stored_.names(), (std::vector<std::string>{"exitImage.png"}));
+}
+
+// A download that runs out of room fails: the error says why, the file stored before
+// stays as it was and no temporary file is left.
+TEST_F(DownloaderTest, AFullDiskFailsTheUnitAndKeepsTheOlderFile) {
+    test::SmallTmpfs disk(96 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    std::string base = start();
+    const std::string path = disk / "adImage.png";
+    { std::ofstream(path) << "older image"; }
+    downloader_->download({{base + "/two.png", path, "unit-id"}}, "promotionLoader");
+    ASSERT_TRUE(drainUntil([&] { return !reports_.empty(); }));
+    EXPECT_EQ(reports_, (std::vector<std::string>{"error unit-id promotionLoader"}));
+    EXPECT_NE(lastError_.find("No space left on device"), std::string::npos) << lastError_;
+    EXPECT_EQ(nettest::readFile(path), "older image");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"adImage.png"}));
+}
+
+// The same anywhere: a file size limit cuts the write short in a child process.
+TEST_F(DownloaderTest, AWriteCutShortByAFileSizeLimitFailsTheUnit) {
+    const std::string path = stored_.file("adImage.png");
+    stored_.write("adImage.png", "older image");
+    std::string failure = test::inChildWithFileSizeLimit(64 * 1024, [&]() -> std::string {
+        promo::PromoServer server;
+        if (server.start(served_.path().string()) <= 0) return "no server: " + server.error();
+        std::string error;
+        bool failed = false;
+        eng::Downloader downloader;
+        downloader.setOnError(
+            [&](const eng::DownloadUnit&, const std::string&, const std::string& e) {
+                failed = true;
+                error = e;
+            });
+        downloader.download({{server.baseUrl() + "/two.png", path, "unit-id"}}, "promotionLoader");
+        if (!drainUntil([&] { return failed; })) return "no error report";
+        if (error.find("File too large") == std::string::npos) return "no reason: " + error;
+        if (nettest::readFile(path) != "older image") return "the older file changed";
+        if (stored_.names() != std::vector<std::string>{"adImage.png"})
+            return "a temporary file stayed";
+        return {};
+    });
+    EXPECT_EQ(failure, "");
+}
 
 TEST_F(DownloaderTest, DestroyingTheDownloaderSilencesItAndCleansUp) {
     promo::ServerOptions slow;

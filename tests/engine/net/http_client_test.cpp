@@ -214,3 +214,30 @@ TEST_F(HttpClientTest, DestroyingTheInstanceAbandonsPendingRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// At the end of a game every worker thread is stopped and joined, the requests still out
+// dropped unreported; a client that outlives that (a process-wide one, in a process that
+// runs a second game) works again on its next request.
+TEST_F(HttpClientTest, StoppedWorkersDropWhatIsOutAndStartAgainOnTheNextRequest) {
+    promo::ServerOptions slow;
+    slow.delaySeconds = 1;
+    promo::PromoServer slowServer;
+    ASSERT_GT(slowServer.start(root_.path().string(), slow), 0);
+    std::string fast = start();
+
+    bool inFlightRan = false;
+    eng::httpClient().get(slowServer.baseUrl() + "/hello.txt", "t",
+                          [&](const eng::HttpResponse&) { inFlightRan = true; });
+    eng::stopTransferWorkers();
+    EXPECT_EQ(eng::transfersInFlight(), 0) << "the thread is joined, its transfers released";
+    drainFor(std::chrono::milliseconds(1500));  // past the slow server's answer
+    EXPECT_FALSE(inFlightRan);
+
+    auto r = fetch(fast + "/hello.txt");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->succeeded) << r->error;
+}
+
+}  // namespace

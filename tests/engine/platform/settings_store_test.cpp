@@ -1,5 +1,5 @@
-// Settings store: persistence through the file, damaged and half-written files, kept types,
-// and how often the file is written.
+// Settings store: persistence through the file, damaged and half-written files, a folder in
+// the temporary file's place, a full disk, kept types, and how often the file is written.
 #include "engine/platform/settings_store.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 using platform_test::readFile;
@@ -161,6 +162,91 @@ TEST(SettingsStore, AStaleTemporaryFileIsRemovedAtOpenWithALine) {
     store.open(file);
     EXPECT_FALSE(fs::exists(file + ".tmp"));
     EXPECT_NE(rec.logText().find("stale temporary file"), std::string::npos) << rec.logText();
+}
+
+// A folder at the temporary path blocked every save of this launch and of every later one.
+// One with something in it is moved aside whole; an empty one, made after the store was
+// opened, goes at the next write.
+TEST(SettingsStore, AFolderAtTheTemporaryPathIsMovedAsideAndSavingWorks) {
+    ScratchDir dir;
+    const std::string file = dir / "settings.json";
+    fs::create_directories(file + ".tmp/inside");
+    writeFile(file + ".tmp/inside/note.txt", "kept");
+    TraceRecorder rec;
+    eng::SettingsStore store;
+    store.open(file);
+    EXPECT_EQ(readFile(file + ".tmp.aside-1/inside/note.txt"), "kept");
+    EXPECT_NE(rec.logText().find("moved aside"), std::string::npos) << rec.logText();
+    store.setInt("totalCoins", 30);
+    ASSERT_TRUE(store.flush());
+
+    fs::create_directory(store.temporaryPath());
+    store.setInt("totalCoins", 40);
+    ASSERT_TRUE(store.flush());
+    EXPECT_FALSE(fs::exists(store.temporaryPath()));
+    eng::SettingsStore again;
+    again.open(file);
+    EXPECT_EQ(again.getInt("totalCoins", 0), 40);
+}
+
+// A write that runs out of room fails as a whole: the file keeps its last good values,
+// no temporary file stays, the failure is logged with its reason, and the values are
+// written once there is room again.
+TEST(SettingsStore, AFullDiskKeepsTheLastGoodFile) {
+    test::SmallTmpfs disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const std::string file = disk / "settings.json";
+    TraceRecorder rec;
+    eng::SettingsStore store;
+    store.open(file);
+    store.setInt("totalCoins", 30);
+    ASSERT_TRUE(store.flush());
+    const std::string good = readFile(file);
+
+    disk.fill();
+    store.setString("rulesMetaResponce", std::string(8 * 1024, 'r'));
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(readFile(file), good);
+    EXPECT_FALSE(fs::exists(store.temporaryPath()));
+    EXPECT_NE(rec.logText().find("No space left on device"), std::string::npos) << rec.logText();
+
+    disk.emptyFiller();
+    store.endFrame();
+    EXPECT_FALSE(store.dirty());
+    eng::SettingsStore again;
+    again.open(file);
+    EXPECT_EQ(again.getString("rulesMetaResponce").size(), 8u * 1024);
+}
+
+// The same where no file system can be mounted: a file size limit makes the write fail.
+TEST(SettingsStore, AWriteCutShortByAFileSizeLimitKeepsTheLastGoodFile) {
+    ScratchDir dir;
+    const std::string file = dir / "settings.json";
+    {
+        eng::SettingsStore store;
+        store.open(file);
+        store.setInt("totalCoins", 30);
+        ASSERT_TRUE(store.flush());
+    }
+    const std::string good = readFile(file);
+    std::string failure = test::inChildWithFileSizeLimit(4096, [&]() -> std::string {
+        TraceRecorder rec;
+        eng::SettingsStore store;
+        store.open(file);
+        store.setString("rulesMetaResponce", std::string(8 * 1024, 'r'));
+        if (store.flush()) return "a write over the limit was reported as saved";
+        if (readFile(file) != good) return "the last good file changed";
+        if (fs::exists(store.temporaryPath())) return "the temporary file stayed";
+        if (rec.logText().find("File too large") == std::string::npos)
+            return "no line with the reason: " + rec.logText();
+        store.setString("rulesMetaResponce", "NULL");
+        if (!store.flush()) return "a write that fits failed";
+        return {};
+    });
+    EXPECT_EQ(failure, "");
+    eng::SettingsStore again;
+    again.open(file);
+    EXPECT_EQ(again.getString("rulesMetaResponce"), "NULL");
 }
 
 // A link planted at the temporary name is replaced, never written through.

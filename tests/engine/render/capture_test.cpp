@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/sprite.h"
 #include "engine/director/main_queue.h"
 #include "engine/platform/application.h"
+#include "engine/platform/file_replace.h"
 #include "engine/render/renderer.h"
 #include "tests/engine/platform/platform_test_support.h"
+#include "tests/engine/render/file_size_limit.h"
 #include "tests/engine/render/render_test_util.h"
 #include "tests/support/engine_fixture.h"
 
@@ -110,6 +114,74 @@ TEST_F(CaptureTest, UnwritableTargetsReportFalse) {
         EXPECT_FALSE(r.ok) << target;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no leftover partial file";
+}
+
+// A full disk part way through a photo: the old photo stays whole under its name, the
+// temporary file goes, and the failure is traced, logged with its reason and called back.
+TEST_F(CaptureTest, AFailedWriteKeepsTheOldPictureAndSaysWhy) {
+    eng::director().setWindowSize(720, 1280);
+    auto host = eng::Renderer::createHeadless(720, 1280);
+    auto red = add("render/red.png", {320, 480});
+    red->setScale(6);
+    Result first;
+    eng::captureScreen("GalleryImageName.png", into(first));
+    frames(1);
+    host->drawFrame();
+    frames(1);
+    ASSERT_TRUE(first.ok);
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string old = bytes(first.path);
+    ASSERT_GT(old.size(), 1000u);
+
+    platform_test::TraceRecorder trace;
+    red->setColor({0, 0, 255});
+    Result second;
+    {
+        test::FileSizeLimit limit(old.size() / 2);
+        eng::captureScreen("GalleryImageName.png", into(second));
+        frames(1);
+        host->drawFrame();
+        frames(1);
+    }
+    ASSERT_EQ(second.calls, 1);
+    EXPECT_FALSE(second.ok);
+    EXPECT_EQ(bytes(first.path), old) << "the photo before is kept whole";
+    EXPECT_FALSE(std::filesystem::exists(eng::replacingTemporaryPath(first.path)));
+    auto events = trace.ofKind("capture");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::get<bool>(*events[0].field("ok")), false);
+    const std::string logText = trace.logText();
+    EXPECT_NE(logText.find("File too large"), std::string::npos) << logText;
+    EXPECT_NE(logText.find("capture: could not write " + first.path), std::string::npos) << logText;
+}
+
+// The capture's line keeps the frame it was drawn in and comes before anything traced
+// after it, though a worker writes the file.
+TEST_F(CaptureTest, TheCaptureLineKeepsItsFrameAndPlace) {
+    auto host = eng::Renderer::createHeadless(720, 1280);
+    add("render/red.png", {320, 480});
+    std::vector<std::pair<std::string, uint64_t>> lines;
+    eng::setTraceSink([&](std::string_view kind, std::span<const eng::TraceField>) {
+        lines.emplace_back(std::string(kind), eng::director().frame());
+    });
+    Result r;
+    eng::captureScreen("a.png", into(r));
+    eng::captureScreen("b.png", into(r));
+    frames(1);
+    const uint64_t drawn = eng::director().frame();
+    host->drawFrame();
+    eng::trace("after");
+    frames(1);
+    eng::setTraceSink({});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::make_pair(std::string("capture"), drawn));
+    EXPECT_EQ(lines[1], std::make_pair(std::string("capture"), drawn));
+    EXPECT_EQ(lines[2], std::make_pair(std::string("after"), drawn));
+    EXPECT_EQ(r.calls, 2);
+    EXPECT_TRUE(test::Png(dir / "b.png").ok());
 }
 
 TEST_F(CaptureTest, WithoutARendererAPrivateOneDrawsAtTheWindowSize) {

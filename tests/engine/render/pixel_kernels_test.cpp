@@ -5,6 +5,7 @@
 #include "engine/render/pixel_kernels.h"
 
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "bench/render_scene.h"
 #include "engine/director/director.h"
+#include "engine/render/png_decode.h"
 #include "engine/render/stretch.h"
 #include "tests/engine/render/render_test_util.h"
 
@@ -136,6 +138,124 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PixelKernelsStretch,
                                            Sizes{2, 2, 1, 1}, Sizes{100, 40, 7, 300}));
 
 // Quads turned, scaled, tinted and clipped, on both edges, over a busy target.
+// A colour through a mask over pixels, on every build, against pixman's own
+// composite of a solid colour through an a8 mask (what the renderer used to call):
+// every mask value, translucent and opaque colours, rows of odd lengths.
+TEST(PixelKernels, MaskOverIsPixmansOverOfAColourThroughAMask) {
+    const int w = 37, h = 11;
+    const int maskStride = 40;  // bytes, as pixman rounds a8 rows up to words
+    std::vector<uint8_t> mask(static_cast<size_t>(maskStride) * h);
+    for (size_t i = 0; i < mask.size(); ++i) {
+        mask[i] = (i / 9) % 3 == 0 ? 0 : static_cast<uint8_t>(i * 7);
+    }
+    const uint32_t colors[] = {0xffffffffu, 0x80402010u, 0xff20c040u, 0x00000000u, 0x10101010u};
+    for (uint32_t color : colors) {
+        std::vector<uint32_t> expected = picture(w, h, color);
+        pixman_image_t* dst =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, expected.data(), w * 4);
+        pixman_image_t* m = pixman_image_create_bits(
+            PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(mask.data()), maskStride);
+        pixman_color_t c = {static_cast<uint16_t>(((color >> 16) & 0xff) * 257),
+                            static_cast<uint16_t>(((color >> 8) & 0xff) * 257),
+                            static_cast<uint16_t>((color & 0xff) * 257),
+                            static_cast<uint16_t>((color >> 24) * 257)};
+        pixman_image_t* solid = pixman_image_create_solid_fill(&c);
+        pixman_image_composite32(PIXMAN_OP_OVER, solid, m, dst, 0, 0, 0, 0, 0, 0, w, h);
+        pixman_image_unref(solid);
+        pixman_image_unref(m);
+        pixman_image_unref(dst);
+        for (KernelPath path : eng::availableKernelPaths()) {
+            ASSERT_TRUE(eng::useKernelPath(path));
+            std::vector<uint32_t> got = picture(w, h, color);
+            eng::maskOverPixels(got.data(), w, mask.data(), maskStride, w, h, color);
+            EXPECT_EQ(got, expected)
+                << eng::kernelPathName(path) << " colour " << std::hex << color;
+        }
+        eng::useBestKernelPath();
+    }
+}
+
+// A picture over pixels, plain and faded, on every build, against pixman's OVER
+// (through a solid mask of the fade where faded).
+TEST(PixelKernels, ImageOverIsPixmansOver) {
+    const int w = 29, h = 7, srcStride = 33;
+    std::vector<uint32_t> src = picture(srcStride, h, 99);
+    for (uint32_t fade : {255u, 254u, 160u, 1u, 0u}) {
+        std::vector<uint32_t> expected = picture(w, h, fade);
+        pixman_image_t* dst =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, expected.data(), w * 4);
+        pixman_image_t* s =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, src.data(), srcStride * 4);
+        pixman_color_t c = {0xffff, 0xffff, 0xffff, static_cast<uint16_t>(fade * 257)};
+        pixman_image_t* mask = fade < 255 ? pixman_image_create_solid_fill(&c) : nullptr;
+        pixman_image_composite32(PIXMAN_OP_OVER, s, mask, dst, 0, 0, 0, 0, 0, 0, w, h);
+        if (mask) pixman_image_unref(mask);
+        pixman_image_unref(s);
+        pixman_image_unref(dst);
+        for (KernelPath path : eng::availableKernelPaths()) {
+            ASSERT_TRUE(eng::useKernelPath(path));
+            std::vector<uint32_t> got = picture(w, h, fade);
+            eng::imageOverPixels(got.data(), w, src.data(), srcStride, w, h, fade);
+            EXPECT_EQ(got, expected) << eng::kernelPathName(path) << " fade " << fade;
+        }
+        eng::useBestKernelPath();
+    }
+}
+
+// The PNG reader's passes on every build against the scalar one: each filter type at
+// both pixel sizes and rows of odd lengths (the vector steps and the byte-wise rest).
+TEST(PixelKernels, UnfilteringIsTheSameOnEveryBuild) {
+    for (size_t bpp : {3u, 4u}) {
+        for (size_t pixels : {1u, 5u, 64u, 101u}) {
+            const size_t bytes = pixels * bpp;
+            std::vector<uint8_t> prev(bytes), row(bytes);
+            uint32_t seed = static_cast<uint32_t>(bpp * 1000 + pixels);
+            for (size_t i = 0; i < bytes; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                prev[i] = static_cast<uint8_t>(seed >> 24);
+                row[i] = static_cast<uint8_t>(seed >> 16);
+            }
+            for (int filter = 0; filter <= 4; ++filter) {
+                expectSameAsScalar([&] {
+                    std::vector<uint8_t> out = row;
+                    EXPECT_TRUE(eng::unfilterPngRow(filter, out.data(), prev.data(), bytes, bpp));
+                    return out;
+                });
+            }
+            std::vector<uint8_t> out = row;
+            EXPECT_FALSE(eng::unfilterPngRow(5, out.data(), prev.data(), bytes, bpp));
+        }
+    }
+}
+
+TEST(PixelKernels, ClassifyFindsTheOnePixelThatIsNotWhiteOrNotOpaque) {
+    struct Case {
+        uint32_t odd;  // one pixel among opaque white ones
+        bool white, opaque;
+    } cases[] = {{0xffffffffu, true, true},
+                 {0x80808080u, true, false},
+                 {0xfffffffeu, false, true},
+                 {0x00000000u, true, false},
+                 {0x7f7f7f80u, false, false}};
+    for (size_t count : {1u, 3u, 63u, 64u, 65u, 1000u}) {
+        for (size_t at : {size_t{0}, count / 2, count - 1}) {
+            for (const Case& c : cases) {
+                std::vector<uint32_t> px(count, 0xffffffffu);
+                px[at] = c.odd;
+                for (KernelPath path : eng::availableKernelPaths()) {
+                    ASSERT_TRUE(eng::useKernelPath(path));
+                    bool white = false, opaque = false;
+                    eng::classifyPixels(px.data(), count, white, opaque);
+                    EXPECT_EQ(white, c.white) << eng::kernelPathName(path) << " " << count << " "
+                                              << at << " " << std::hex << c.odd;
+                    EXPECT_EQ(opaque, c.opaque) << eng::kernelPathName(path);
+                }
+            }
+        }
+    }
+    eng::useBestKernelPath();
+}
+
 TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
     const int sw = 37, sh = 29;
     const auto texels = picture(sw, sh, 5);

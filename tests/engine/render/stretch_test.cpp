@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <vector>
@@ -80,6 +81,35 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StretchTest,
                          ::testing::Values(Case{640, 960, 720, 1280}, Case{640, 960, 1000, 960},
                                            Case{640, 960, 320, 480}, Case{640, 960, 1001, 1283},
                                            Case{2, 2, 7, 5}, Case{37, 23, 5, 3}));
+
+// A range of rows, written where the caller points, is those rows of the whole
+// stretch exactly, and nothing beside them is touched.
+TEST_P(StretchTest, ARangeOfRowsIsThoseRowsOfTheWhole) {
+    const Case c = GetParam();
+    std::vector<uint32_t> src = testPicture(c.srcW, c.srcH);
+    std::vector<uint32_t> whole(static_cast<size_t>(c.dstW) * c.dstH);
+    ASSERT_TRUE(eng::stretchBilinear(src.data(), c.srcW, c.srcH, whole.data(), c.dstW, c.dstH));
+    const int ranges[][2] = {{0, 1}, {0, c.dstH}, {c.dstH / 3, c.dstH / 2}, {c.dstH - 1, c.dstH}};
+    constexpr uint32_t kUntouched = 0x5a5a5a5au;
+    for (const auto& r : ranges) {
+        const size_t rows = static_cast<size_t>(r[1] - r[0]);
+        // One guard row each side.
+        std::vector<uint32_t> got((rows + 2) * c.dstW, kUntouched);
+        ASSERT_TRUE(eng::stretchBilinearRows(src.data(), c.srcW, c.srcH, got.data() + c.dstW,
+                                             c.dstW, c.dstH, r[0], r[1]));
+        for (int x = 0; x < c.dstW; ++x) {
+            ASSERT_EQ(got[x], kUntouched);
+            ASSERT_EQ(got[(rows + 1) * c.dstW + x], kUntouched);
+        }
+        EXPECT_TRUE(std::equal(got.begin() + c.dstW, got.end() - c.dstW,
+                               whole.begin() + static_cast<ptrdiff_t>(r[0]) * c.dstW))
+            << "rows " << r[0] << " to " << r[1];
+    }
+    uint32_t out = 0;
+    EXPECT_FALSE(eng::stretchBilinearRows(src.data(), c.srcW, c.srcH, &out, c.dstW, c.dstH, 1, 0));
+    EXPECT_FALSE(
+        eng::stretchBilinearRows(src.data(), c.srcW, c.srcH, &out, c.dstW, c.dstH, 0, c.dstH + 1));
+}
 
 TEST(Stretch, LeavesTooSmallSourcesToPixman) {
     uint32_t one = 0xff102030u;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/threads.h"
+
 namespace eng {
 
 struct DecodeTicket::Job {
@@ -30,15 +32,6 @@ struct DecodeTicket::Job {
 };
 
 namespace {
-
-// Without threads (the browser build: threads there would need shared memory, and the
-// page served cross-origin isolated) no worker starts and every job is decoded by the
-// thread that takes it, as it is for a job no worker has reached yet.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kWorkers = false;
-#else
-constexpr bool kWorkers = true;
-#endif
 
 // Each thread that allocates gets a malloc arena of its own by default, and a
 // worker's arena keeps the freed pixels of big pictures as its own free memory: 12
@@ -63,7 +56,9 @@ class Pool {
     }
 
     void post(std::shared_ptr<DecodeTicket::Job> job) {
-        if (!kWorkers) return;
+        // Without threads every job is decoded by the thread that takes it, as it is for
+        // a job no worker has reached yet.
+        if (!kThreadsAvailable) return;
         {
             std::lock_guard lock(mutex_);
             if (workers_.empty()) start();

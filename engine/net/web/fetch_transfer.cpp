@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/net/curl_transfer.h"
+#include "engine/net/http_client.h"
 #include "engine/net/transfer_worker.h"
 
 struct CurlEasy {
@@ -260,12 +262,25 @@ const char* curl_easy_strerror(CURLcode code) {
 }
 
 namespace eng {
+namespace {
+// Every worker alive, for stopTransferWorkers(); the page has one thread, so no lock.
+std::vector<TransferWorker*>& registry() {
+    static auto* workers = new std::vector<TransferWorker*>;
+    return *workers;
+}
+}  // namespace
 
 // No thread and no multi handle: the page runs the fetches.
-TransferWorker::TransferWorker() {}
+TransferWorker::TransferWorker() {
+    registry().push_back(this);
+}
 
 TransferWorker::~TransferWorker() {
-    stopping_ = true;
+    std::erase(registry(), this);
+    stop();
+}
+
+void TransferWorker::stop() {
     std::vector<std::unique_ptr<Transfer>> running;
     running.swap(incoming_);
     for (auto& transfer : running) {
@@ -276,7 +291,7 @@ TransferWorker::~TransferWorker() {
 }
 
 void TransferWorker::add(std::unique_ptr<Transfer> transfer) {
-    if (!transfer->valid() || stopping_) {
+    if (!transfer->valid()) {
         transfer->finished(CURLE_FAILED_INIT);
         return;
     }
@@ -295,6 +310,10 @@ void TransferWorker::add(std::unique_ptr<Transfer> transfer) {
     e->fetchId = voyage_fetch_start(e->url.c_str(), static_cast<int>(e->timeoutMs),
                                     static_cast<int>(e->connectTimeoutMs),
                                     static_cast<double>(e->maxBytes), e);
+}
+
+void stopTransferWorkers() {
+    for (TransferWorker* worker : registry()) worker->stop();
 }
 
 void TransferWorker::run() {}

@@ -14,9 +14,8 @@ extern "C" void voyage_web_link_audio_helpers();  // host/web/voyage_library.js
 
 int main(int argc, char** argv) {
     voyage_web_link_audio_helpers();
-    // The frame is drawn in software already: SDL's software renderer hands it to the
-    // canvas as it is, where its WebGL one would need a GPU or a software GL, and
-    // headless Chromium's fell over.
+    // The frame is drawn in software already: SDL's software renderer hands it to a 2D
+    // canvas as it is, where its WebGL one would want a GPU (or a software GL) for one copy.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     int status = host::voyageMain(argc, argv, [](const host::PhoneSideOptions& options) {
         return std::make_unique<host::WebPhoneSide>(options);

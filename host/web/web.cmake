@@ -43,7 +43,7 @@ set_property(TARGET voyage_engine PROPERTY SOURCES ${engine_sources}
 
 add_library(voyage_game STATIC)
 target_link_libraries(voyage_game PUBLIC voyage_engine)
-foreach(dir shell menus components activities promotion)
+foreach(dir shell components promotion frame menus activities)
   file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   target_sources(voyage_game PRIVATE ${dir_sources})
 endforeach()

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/threads.h"
+
 namespace eng {
 
 struct DecodeTicket::Job {
@@ -54,6 +56,9 @@ class Pool {
     }
 
     void post(std::shared_ptr<DecodeTicket::Job> job) {
+        // Without threads every job is decoded by the thread that takes it, as it is for
+        // a job no worker has reached yet.
+        if (!kThreadsAvailable) return;
         {
             std::lock_guard lock(mutex_);
             if (workers_.empty()) start();

@@ -7,14 +7,12 @@
 // with that symbol renamed to voyage_desktop_CPPNativeCallHandler (host/CMakeLists.txt),
 // and the real one here converts the Java string and calls it: game code is unchanged.
 // This file therefore includes no header that declares the game's entry point.
-#include <jansson.h>
 #include <jni.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +25,7 @@
 #include "engine/platform/trace.h"
 #include "host/desktop.h"
 #include "host/jni/java_phone.h"
+#include "host/trace_pairs.h"
 
 extern "C" void voyage_desktop_CPPNativeCallHandler(eng::NativeEnv* env, eng::NativeObject* caller,
                                                     eng::NativeString* json);
@@ -60,54 +59,6 @@ void throwJava(JNIEnv* env, const char* className, const std::string& message) {
         env->ThrowNew(cls, message.c_str());
         env->DeleteLocalRef(cls);
     }
-}
-
-// A trace field from one JSON value of the Java side's [[key, value], ...] list; none for
-// a value a trace field cannot hold (an object or a list).
-std::optional<eng::TraceField> fieldOf(const char* key, const json_t* v) {
-    switch (json_typeof(v)) {
-        case JSON_STRING:
-            return eng::TraceField{key, std::string(json_string_value(v), json_string_length(v))};
-        case JSON_INTEGER:
-            return eng::TraceField{key, static_cast<long long>(json_integer_value(v))};
-        case JSON_REAL:
-            return eng::TraceField{key, json_real_value(v)};
-        case JSON_TRUE:
-            return eng::TraceField{key, true};
-        case JSON_FALSE:
-            return eng::TraceField{key, false};
-        case JSON_NULL:
-            return eng::TraceField{key, nullptr};
-        default:
-            return std::nullopt;
-    }
-}
-
-// The fields of a trace line from its JSON text, a list of [key, value] pairs with a
-// string key; "" and the fields, or what is wrong.
-std::string readTraceFields(const std::string& text, std::vector<eng::TraceField>& out) {
-    json_error_t error;
-    json_t* list = json_loadb(text.data(), text.size(), 0, &error);
-    if (!list) return std::string("not JSON (") + error.text + ")";
-    std::string wrong;
-    if (!json_is_array(list)) wrong = "not a list of [key, value] pairs";
-    size_t i;
-    json_t* pair;
-    json_array_foreach(list, i, pair) {
-        if (!wrong.empty()) break;
-        const json_t* key = json_array_get(pair, 0);
-        if (!json_is_array(pair) || json_array_size(pair) != 2 || !json_is_string(key)) {
-            wrong =
-                "field " + std::to_string(i + 1) + " is not a [key, value] pair with a string key";
-        } else if (auto f = fieldOf(json_string_value(key), json_array_get(pair, 1))) {
-            out.push_back(std::move(*f));
-        } else {
-            wrong = "the value of field " + std::to_string(i + 1) +
-                    " is an object or a list, which a trace field cannot hold";
-        }
-    }
-    json_decref(list);
-    return wrong;
 }
 
 }  // namespace
@@ -200,7 +151,7 @@ JNIEXPORT void JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHel
     const std::string kindText = eng::jni::toUtf8(env, kind);
     const std::string text = eng::jni::toUtf8(env, fields);
     std::vector<eng::TraceField> out;
-    std::string wrong = kindText.empty() ? "no kind" : readTraceFields(text, out);
+    std::string wrong = kindText.empty() ? "no kind" : host::readTracePairs(text, out);
     if (!wrong.empty()) {
         eng::log("jni: a trace line from Java refused: %s: %s", wrong.c_str(), text.c_str());
         throwJava(env, "java/lang/IllegalArgumentException", "nativeTrace: " + wrong);

@@ -165,7 +165,10 @@ void BM_ChangedFrameAtWindowSize(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangedFrameAtWindowSize)->VOYAGE_FIXED_FRAMES;
 void BM_ChangedFrameAtWindowSizeSse2(benchmark::State& state) {
-    eng::useKernelPath(eng::KernelPath::Sse2);
+    if (!eng::useKernelPath(eng::KernelPath::Sse2)) {
+        state.SkipWithError("this build has no SSE2 kernels");
+        return;
+    }
     changedFrames(state);
     eng::useBestKernelPath();
 }

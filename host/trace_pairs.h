@@ -4,8 +4,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "engine/platform/trace.h"
 
 namespace host {
+
+// The fields of the pairs: "" when every element is a [key, value] pair with a string key
+// and a plain value, else what is wrong (the fields before it are in `out`).
+std::string readTracePairs(const std::string& pairsJson, std::vector<eng::TraceField>& out);
 
 // Writes one trace line of that kind from the pairs; a text that is not such a list is
 // logged and its line written with the fields that could be read.

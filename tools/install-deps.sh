@@ -43,8 +43,8 @@ packages=(
 # a JACK for a foreign architecture on its own.
 target_libraries=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libjack-jackd2-dev
-  libcurl4-openssl-dev libjansson-dev libpixman-1-dev libcpp-httplib-dev libgtest-dev libgmock-dev
-  libgles-dev libegl-dev
+  libcurl4-openssl-dev libjansson-dev libpixman-1-dev libdeflate-dev libcpp-httplib-dev libgtest-dev
+  libgmock-dev libgles-dev libegl-dev
 )
 for arch in "${arches[@]}"; do
   packages+=("crossbuild-essential-$arch" qemu-user-static)

@@ -6,15 +6,16 @@
 #   tools/test.sh --arm64         arm64 cross build in build-arm64/, tests under qemu
 #   tools/test.sh --armhf         32-bit ARM cross build in build-armhf/, tests under qemu
 #   tools/test.sh --web           browser build (tools/build-web.sh), its tests in headless Chromium
-# Under the emulator, tests labelled native_only (they start voyage as a child
-# process, which would run without the emulator) and gles (they draw through Mesa's
-# EGL, which the emulated guest lacks) are skipped and counted.
+# Under the emulator, tests labelled native_only (the JVM's: this machine's JVM cannot
+# load an ARM library) and gles (they draw through Mesa's EGL, which the emulated guest
+# lacks) are skipped and counted; the cross builds' whole-trip trace and placeholder pack
+# are compared with those of build/ (built first when needed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 case "${1:-}" in
   -h|--help)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     exit 0 ;;
   ""|--sanitize|--tsan|--arm64|--armhf|--web) ;;
   *)
@@ -63,10 +64,17 @@ case "${1:-}" in
     # Release: the emulator runs optimised code several times faster.
     cmake_args+=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake -DVOYAGE_BENCH=OFF
                  -DCMAKE_BUILD_TYPE=Release)
-    ctest_args+=(--label-exclude 'native_only|gles') ;;
+    ctest_args+=(--label-exclude 'native_only|gles')
+    # This machine's build is the reference the cross build's trace and pack must equal.
+    cmake_args+=(-DVOYAGE_REFERENCE_BUILD="$PWD/build") ;;
 esac
 
 tools/install-deps.sh "${deps_args[@]}"
+case "${1:-}" in
+  --arm64|--armhf)
+    [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja
+    cmake --build build --target voyage ;;
+esac
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
 cmake --build "$build_dir" "${build_targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/action/action_state.h"
+#include "engine/core/stable_math.h"
 
 namespace eng {
 namespace easing {
@@ -37,8 +38,8 @@ double elasticInOut(double t, double period) {
     double s = period / 4;
     double w = 2 * std::numbers::pi / period;
     t = t * 2 - 1;
-    if (t < 0) return -0.5 * std::pow(2, 10 * t) * std::sin((t - s) * w);
-    return std::pow(2, -10 * t) * std::sin((t - s) * w) * 0.5 + 1;
+    if (t < 0) return -0.5 * stableExp2(10 * t) * stableSin((t - s) * w);
+    return stableExp2(-10 * t) * stableSin((t - s) * w) * 0.5 + 1;
 }
 
 double bounceOut(double t) {

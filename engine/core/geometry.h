@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/stable_math.h"
+
 namespace eng {
 
 struct Vec2 {
@@ -19,7 +21,7 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr bool operator==(const Vec2&) const = default;
-    float length() const { return std::hypot(x, y); }
+    float length() const { return stableHypot(x, y); }
 };
 
 struct Size {

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "engine/action/action_state.h"
+#include "engine/core/stable_math.h"
 #include "engine/director/director.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/log.h"
@@ -141,7 +142,7 @@ Affine Node::nodeToParentTransform() const {
     // Translate the anchor to the origin, scale, rotate clockwise, then move to
     // the position.
     float rad = -rotation_ * std::numbers::pi_v<float> / 180.0f;
-    float cs = std::cos(rad), sn = std::sin(rad);
+    float cs = static_cast<float>(stableCos(rad)), sn = static_cast<float>(stableSin(rad));
     if (rotation_ == 0) cs = 1, sn = 0;
     float ax = anchor_.x * size_.width, ay = anchor_.y * size_.height;
     Affine m;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/stable_math.h"
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
 #include "engine/render/renderer.h"
@@ -230,7 +231,8 @@ void ParticleSystem::emitOne() {
     p.pos = {c.sourcePosVar.x * random_.signedUnit(), c.sourcePosVar.y * random_.signedUnit()};
     float speed = c.speed + c.speedVar * random_.signedUnit();
     float angle = (c.angle + c.angleVar * random_.signedUnit()) * std::numbers::pi_v<float> / 180;
-    p.vel = {std::cos(angle) * speed, std::sin(angle) * speed};
+    p.vel = {static_cast<float>(stableCos(angle)) * speed,
+             static_cast<float>(stableSin(angle)) * speed};
     float start = std::max(0.0f, c.startSize + c.startSizeVar * random_.signedUnit());
     float end =
         c.endSize == -1 ? start : std::max(0.0f, c.endSize + c.endSizeVar * random_.signedUnit());

@@ -6,6 +6,11 @@
 #include "engine/render/pixel_kernels_paths.h"
 #include "engine/render/stretch.h"
 
+#if defined(VOYAGE_KERNELS_NEON_AT_RUN_TIME)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 namespace eng {
 namespace {
 
@@ -26,7 +31,9 @@ bool processorHas(KernelPath path) {
             return false;
 #endif
         case KernelPath::Neon:
-#if defined(VOYAGE_KERNELS_NEON)
+#if defined(VOYAGE_KERNELS_NEON_AT_RUN_TIME)
+            return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+#elif defined(VOYAGE_KERNELS_NEON)
             return true;
 #else
             return false;

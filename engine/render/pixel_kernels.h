@@ -19,7 +19,7 @@ enum class KernelPath {
     Scalar,  // plain C++: any processor
     Sse2,    // the x86-64 baseline
     Avx2,    // x86-64 processors that have it, chosen at run time
-    Neon,    // the arm64 baseline
+    Neon,    // the arm64 baseline; 32-bit ARM processors that have it, chosen at run time
 };
 
 struct PixelKernels {

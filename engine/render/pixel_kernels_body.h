@@ -187,8 +187,14 @@ inline I16 mulWeight(I16 d, int w) {
 inline bool allSet(I4 mask) {
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
     return _mm_movemask_epi8(reinterpret_cast<__m128i>(mask)) == 0xffff;
-#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON && defined(__aarch64__)
     return vminvq_u32(reinterpret_cast<uint32x4_t>(mask)) == 0xffffffffu;
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    // 32-bit NEON has no across-lanes minimum: two pairwise ones.
+    const uint32x4_t m = reinterpret_cast<uint32x4_t>(mask);
+    uint32x2_t low = vpmin_u32(vget_low_u32(m), vget_high_u32(m));
+    low = vpmin_u32(low, low);
+    return vget_lane_u32(low, 0) == 0xffffffffu;
 #else
     U2 halves = reinterpret_cast<U2>(mask);
     return (halves[0] & halves[1]) == ~uint64_t{0};

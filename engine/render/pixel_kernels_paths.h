@@ -9,6 +9,11 @@
 #endif
 #if defined(__ARM_NEON) && defined(__aarch64__)
 #define VOYAGE_KERNELS_NEON 1
+#elif defined(__arm__) && (defined(__ARM_NEON) || defined(VOYAGE_NEON_KERNELS_FILE))
+// 32-bit ARM: the NEON build is its own file's (-mfpu=neon there only, where the build
+// does not assume NEON everywhere), and runs where the processor says it has NEON.
+#define VOYAGE_KERNELS_NEON 1
+#define VOYAGE_KERNELS_NEON_AT_RUN_TIME 1
 #endif
 
 namespace eng::kernels {

@@ -3,6 +3,8 @@
 
 #include <jni.h>
 
+#include <atomic>
+
 #include "engine/director/director.h"
 #include "engine/platform/jni/java_bridge.h"
 #include "engine/platform/log.h"
@@ -11,50 +13,36 @@ namespace host {
 namespace {
 
 JavaPhoneSide* g_current = nullptr;
+std::atomic<bool> g_endRequested{false};
 
-// A static method with no argument: void ("()V") or boolean ("()Z").
-bool callStatic(const char* name, const char* signature, bool returnsBoolean) {
-    JNIEnv* env = eng::jni::threadEnv();
-    if (!env) return false;
-    jclass cls = env->FindClass(JavaPhoneSide::kClassName);
-    if (!cls) {
-        eng::jni::clearException(env, "FindClass");
-        eng::log("jni: no class %s", JavaPhoneSide::kClassName);
-        return false;
-    }
-    bool result = false;
-    jmethodID method = env->GetStaticMethodID(cls, name, signature);
-    if (!method) {
-        eng::jni::clearException(env, "GetStaticMethodID");
-        eng::log("jni: no static method %s %s", name, signature);
-    } else if (returnsBoolean) {
-        result = env->CallStaticBooleanMethod(cls, method) == JNI_TRUE;
-        if (eng::jni::clearException(env, name)) result = false;
-    } else {
-        env->CallStaticVoidMethod(cls, method);
-        eng::jni::clearException(env, name);
-    }
-    env->DeleteLocalRef(cls);
-    return result;
-}
+constexpr const char* kInstallSignature = "(IZD)V";
 
-void configureJava(const PhoneSideOptions& o) {
-    JNIEnv* env = eng::jni::threadEnv();
-    if (!env) return;
-    jclass cls = env->FindClass(JavaPhoneSide::kClassName);
-    if (!cls) {
-        eng::jni::clearException(env, "FindClass");
-        return;
-    }
-    if (jmethodID m = env->GetStaticMethodID(cls, "install", "(IZD)V")) {
-        env->CallStaticVoidMethod(cls, m, static_cast<jint>(o.bannerHeight),
-                                  static_cast<jboolean>(o.noBanner), o.interstitialSeconds);
-    }
-    eng::jni::clearException(env, "install");
-    env->DeleteLocalRef(cls);
+bool callBoolean(const char* name) {
+    return eng::jni::callStaticBoolean(JavaPhoneSide::kClassName, name, "()Z");
 }
 
 }  // namespace
+
+bool JavaPhoneSide::bindJavaMethods(JNIEnv* env) {
+    return eng::jni::bindStaticMethods(env, kClassName,
+                                       {
+                                           {kMethodName, kSignature},
+                                           {"deliver", kSignature},
+                                           {"install", kInstallSignature},
+                                           {"endFrame", "()V"},
+                                           {"takesTouches", "()Z"},
+                                           {"bannerVisible", "()Z"},
+                                           {"interstitialShowing", "()Z"},
+                                       });
+}
+
+void JavaPhoneSide::requestEnd() {
+    g_endRequested.store(true);
+}
+
+void JavaPhoneSide::clearEndRequest() {
+    g_endRequested.store(false);
+}
 
 JavaPhoneSide::JavaPhoneSide(PhoneSideOptions options) : options_(options) {}
 
@@ -65,7 +53,11 @@ JavaPhoneSide::~JavaPhoneSide() {
 void JavaPhoneSide::install() {
     g_current = this;
     eng::jni::registerJavaMethod(kClassName, kMethodName, kSignature);
-    configureJava(options_);
+    jvalue args[3];
+    args[0].i = static_cast<jint>(options_.bannerHeight);
+    args[1].z = static_cast<jboolean>(options_.noBanner);
+    args[2].d = options_.interstitialSeconds;
+    eng::jni::callStaticVoid(kClassName, "install", kInstallSignature, args);
     // The director's hooks cannot be taken back, so the one hook goes through the
     // current port; on a phone the Java side posts its answers to the GL thread, which
     // runs them between frames: here, at the end of each.
@@ -73,7 +65,12 @@ void JavaPhoneSide::install() {
     if (!hooked) {
         hooked = true;
         eng::director().addEndOfFrameHook([] {
-            if (g_current) callStatic("endFrame", "()V", false);
+            if (!g_current) return;
+            eng::jni::callStaticVoid(kClassName, "endFrame", "()V");
+            if (g_endRequested.exchange(false)) {
+                eng::log("jni: the game ends: the Java side is going away");
+                eng::director().end(0);
+            }
         });
     }
 }
@@ -83,12 +80,12 @@ void JavaPhoneSide::deliver(const std::string& text) {
 }
 
 bool JavaPhoneSide::takesTouches() const {
-    return callStatic("takesTouches", "()Z", true);
+    return callBoolean("takesTouches");
 }
 
 void JavaPhoneSide::draw(eng::Renderer& renderer) const {
-    drawPhoneOverlay(renderer, callStatic("bannerVisible", "()Z", true), options_.bannerHeight,
-                     callStatic("interstitialShowing", "()Z", true));
+    drawPhoneOverlay(renderer, callBoolean("bannerVisible"), options_.bannerHeight,
+                     callBoolean("interstitialShowing"));
 }
 
 }  // namespace host

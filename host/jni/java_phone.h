@@ -5,6 +5,8 @@
 // JNI library only; the desktop program keeps its C++ stand-in.
 #pragma once
 
+#include <jni.h>
+
 #include "host/phone_port.h"
 
 namespace host {
@@ -15,6 +17,15 @@ class JavaPhoneSide : public PhonePort {
         "com/brindlefox/MarigoldTidewaterVoyage/AndroidNDKHelper";
     static constexpr const char* kMethodName = "RecieveCppMessage";
     static constexpr const char* kSignature = "(Ljava/lang/String;)V";
+
+    // Looks up the class and every static method this side calls (JNI_OnLoad, where the
+    // app's class loader is searched); false, each missing one logged, when any is missing.
+    static bool bindJavaMethods(JNIEnv* env);
+
+    // From any thread: the running game ends at the end of its next frame (the director's
+    // end, status 0); cleared when a game starts.
+    static void requestEnd();
+    static void clearEndRequest();
 
     explicit JavaPhoneSide(PhoneSideOptions options);
     ~JavaPhoneSide() override;

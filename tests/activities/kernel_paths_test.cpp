@@ -1,6 +1,6 @@
 // Every game scene drawn through each build of the pixel kernels this processor
-// runs (SSE2 and AVX2 on x86-64, NEON on arm64) gives the scalar build's pixels
-// exactly: the canvas and its stretch to a phone-size window.
+// runs (SSE2 and AVX2 on x86-64, NEON on arm64 and on 32-bit ARM that has it) gives
+// the scalar build's pixels exactly: the canvas and its stretch to a phone-size window.
 #include <gtest/gtest.h>
 
 #include <string>

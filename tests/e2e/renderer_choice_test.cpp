@@ -13,10 +13,10 @@
 
 #include "tests/e2e/trace_compare.h"
 #include "tests/e2e/voyage_run.h"
-#include "tests/support/xvfb.h"
-#include "tests/support/platform_test_support.h"
 #include "tests/support/frame_diff.h"
+#include "tests/support/platform_test_support.h"
 #include "tests/support/render_test_util.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -61,8 +61,16 @@ constexpr bool kBuiltWithGles = true;
 constexpr bool kBuiltWithGles = false;
 #endif
 
+// Under a cross build's emulator the guest's GPU is Mesa's software one run under
+// emulation, which on 32-bit ARM draws other pixels: GPU pictures are compared only on
+// this machine's own processor (the GLES build itself is still made and linked there).
+#define SKIP_UNDER_THE_EMULATOR()              \
+    if (!std::string(VOYAGE_EMULATOR).empty()) \
+    GTEST_SKIP() << "under the emulator: the guest's GPU is Mesa's under emulation"
+
 TEST(RendererChoice, TheWholeTripOnTheGpuHasTheSameTraceAndPhoto) {
     if (!kBuiltWithGles) GTEST_SKIP() << "built without GLES";
+    SKIP_UNDER_THE_EMULATOR();
     ScratchDir dir;
     Played software = play(dir, "software", "");
     Played gles = play(dir, "gles", "--renderer gles");
@@ -165,6 +173,7 @@ class RendererChoiceInAWindow : public ::testing::Test {
 
 TEST_F(RendererChoiceInAWindow, TheGpuDrawsTheSameRunAsSoftware) {
     if (!kBuiltWithGles) GTEST_SKIP() << "built without GLES";
+    SKIP_UNDER_THE_EMULATOR();
     Played software = playInWindow("software", "");
     Played gles = playInWindow("gles", "--renderer gles");
     ASSERT_EQ(software.result.status, 0) << software.result.output;

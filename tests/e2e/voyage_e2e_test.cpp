@@ -199,8 +199,8 @@ TEST(VoyageEndToEnd, BadCommandLinesEndWithOneLineAndStatusTwo) {
 TEST(VoyageEndToEnd, TheGuidesExampleWritesItsShotsUnderBuild) {
     ScratchDir dir;
     fs::create_directories(dir / "build");
-    const std::string cmd = "cd '" + dir.path() + "' && '" + kVoyage +
-                            "' --headless --start GamePlayScenePacking --data data --script '" +
+    const std::string cmd = "cd '" + dir.path() + "' && " + e2e::voyageCommand() +
+                            " --headless --start GamePlayScenePacking --data data --script '" +
                             VOYAGE_SOURCE_DIR "/docs/examples/packing.script' --trace t.jsonl" +
                             " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -14,11 +14,17 @@ namespace e2e {
 
 inline const std::string kVoyage = VOYAGE_BINARY_DIR "/host/voyage";
 
+// The command that starts `voyage`: through the cross build's emulator where there is one.
+inline std::string voyageCommand() {
+    const std::string emulator = VOYAGE_EMULATOR;
+    return (emulator.empty() ? "" : "'" + emulator + "' ") + "'" + kVoyage + "'";
+}
+
 using Result = test::ChildResult;
 
 // Runs voyage with the arguments (each a safe word: our own scratch paths and options).
 inline Result runVoyage(const std::string& args) {
-    return test::runChild("'" + kVoyage + "' " + args);
+    return test::runChild(voyageCommand() + " " + args);
 }
 
 struct Line {

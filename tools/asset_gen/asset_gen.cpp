@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/stable_math.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -227,12 +229,12 @@ float shapeDistance(Shape shape, float px, float py, float halfW, float halfH) {
     switch (shape) {
         case Shape::Circle: {
             float r = std::min(halfW, halfH);
-            return std::hypot(px, py) - r;
+            return eng::stableHypot(px, py) - r;
         }
         case Shape::Ellipse: {
             // Gradient-scaled implicit function: exact on the edge, close enough near it.
-            float k0 = std::hypot(px / halfW, py / halfH);
-            float k1 = std::hypot(px / (halfW * halfW), py / (halfH * halfH));
+            float k0 = eng::stableHypot(px / halfW, py / halfH);
+            float k1 = eng::stableHypot(px / (halfW * halfW), py / (halfH * halfH));
             if (k1 <= 0) return -std::min(halfW, halfH);
             return k0 * (k0 - 1.0f) / k1;
         }
@@ -241,7 +243,7 @@ float shapeDistance(Shape shape, float px, float py, float halfW, float halfH) {
             float radius = shape == Shape::RoundRect ? std::min(halfW, halfH) * 0.35f : 0.0f;
             float qx = std::fabs(px) - (halfW - radius);
             float qy = std::fabs(py) - (halfH - radius);
-            float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+            float outside = eng::stableHypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
             float inside = std::min(std::max(qx, qy), 0.0f);
             return outside + inside - radius;
         }
@@ -285,6 +287,40 @@ void fillShape(SDL_Surface* s, const ImageEntry& e) {
             p[3] = static_cast<uint8_t>(std::lround(alpha * 255));
         }
     }
+}
+
+// `src` over `dst` at (dx, dy), straight alpha, clipped to `dst` (both RGBA32), rounded to
+// nearest in whole numbers: the same bytes on every processor. (SDL's blitters round
+// differently in their SIMD paths for x86, for arm64 and in plain C.)
+bool blendOver(SDL_Surface* dst, SDL_Surface* src, int dx, int dy, std::string& err) {
+    SDL_Surface* rgba = src->format->format == SDL_PIXELFORMAT_RGBA32
+                            ? src
+                            : SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        err = std::string("cannot convert a surface: ") + SDL_GetError();
+        return false;
+    }
+    const int x0 = std::max(0, -dx), y0 = std::max(0, -dy);
+    const int x1 = std::min(rgba->w, dst->w - dx), y1 = std::min(rgba->h, dst->h - dy);
+    for (int y = y0; y < y1; ++y) {
+        const auto* from = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        auto* to = static_cast<uint8_t*>(dst->pixels) + (y + dy) * dst->pitch;
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* sp = from + x * 4;
+            uint8_t* dp = to + (x + dx) * 4;
+            const int sa = sp[3], da = dp[3];
+            if (sa == 0) continue;
+            // Alpha and premultiplied colour, each times 255 * 255.
+            const int alpha = sa * 255 + da * (255 - sa);
+            for (int c = 0; c < 3; ++c) {
+                const int colour = sp[c] * sa * 255 + dp[c] * da * (255 - sa);
+                dp[c] = static_cast<uint8_t>((colour + alpha / 2) / alpha);
+            }
+            dp[3] = static_cast<uint8_t>((alpha + 127) / 255);
+        }
+    }
+    if (rgba != src) SDL_FreeSurface(rgba);
+    return true;
 }
 
 class LabelFont {
@@ -343,20 +379,17 @@ bool drawLabel(SDL_Surface* s, const ImageEntry& e, LabelFont& fonts, std::strin
     }
     SDL_Color color = {static_cast<Uint8>(lc.r * 255), static_cast<Uint8>(lc.g * 255),
                        static_cast<Uint8>(lc.b * 255), static_cast<Uint8>(lc.a * 255)};
-    SDL_Surface* text = TTF_RenderUTF8_Blended(font, e.label.c_str(), color);
+    // Without smoothing: FreeType's smoothing divides by reciprocals whose precision is
+    // that of the processor's long, so 32-bit ARM smoothed other edge pixels than 64-bit
+    // processors, and the pack must be the same everywhere.
+    SDL_Surface* text = TTF_RenderUTF8_Solid(font, e.label.c_str(), color);
     if (!text) {
         err = std::string("cannot render label: ") + TTF_GetError();
         return false;
     }
-    SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_BLEND);
-    SDL_Rect dst = {(e.width - text->w) / 2, (e.height - text->h) / 2, text->w, text->h};
-    int rc = SDL_BlitSurface(text, nullptr, s, &dst);
+    const bool ok = blendOver(s, text, (e.width - text->w) / 2, (e.height - text->h) / 2, err);
     SDL_FreeSurface(text);
-    if (rc != 0) {
-        err = std::string("cannot draw label: ") + SDL_GetError();
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 // The cells of a tiled image, each drawn as an image of the cell's size and laid over
@@ -373,12 +406,7 @@ bool drawCells(SDL_Surface* s, const ImageEntry& e, LabelFont& fonts, std::strin
         fillShape(c, cell);
         bool ok = drawLabel(c, cell, fonts, err);
         int col = static_cast<int>(i) % e.columns, row = static_cast<int>(i) / e.columns;
-        SDL_Rect dst = {col * cell.width, row * cell.height, cell.width, cell.height};
-        SDL_SetSurfaceBlendMode(c, SDL_BLENDMODE_BLEND);
-        if (ok && SDL_BlitSurface(c, nullptr, s, &dst) != 0) {
-            err = std::string("cannot draw tile: ") + SDL_GetError();
-            ok = false;
-        }
+        ok = ok && blendOver(s, c, col * cell.width, row * cell.height, err);
         SDL_FreeSurface(c);
         if (!ok) return false;
     }
@@ -442,7 +470,7 @@ bool writeSound(const SoundEntry& e, const fs::path& target, std::string& err) {
     for (int i = 0; i < frames; ++i) {
         double t = static_cast<double>(i) / kSampleRate;
         double v = 0;
-        for (double f : tones) v += std::sin(2.0 * M_PI * f * t);
+        for (double f : tones) v += eng::stableSin(2.0 * M_PI * f * t);
         v /= static_cast<double>(tones.size());
         double env = 1.0;
         if (fade > 0)

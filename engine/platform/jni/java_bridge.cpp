@@ -1,7 +1,11 @@
 // JNI chores and the registry entry that forwards to a static Java method.
 #include "engine/platform/jni/java_bridge.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/log.h"
@@ -152,33 +156,137 @@ bool clearException(JNIEnv* env, const char* during) {
     return true;
 }
 
+namespace {
+
+// A static method looked up at load: its class's global reference (shared by the class's
+// methods, owned by g_classes) and its id, both null when it was missing.
+struct BoundMethod {
+    std::string className, name, signature;
+    jclass cls = nullptr;
+    jmethodID id = nullptr;
+    bool reported = false;  // its first failed call was logged
+};
+
+std::mutex g_boundMutex;
+std::vector<BoundMethod> g_bound;
+std::vector<jclass> g_classes;
+std::atomic<long> g_dropped{0};
+
+// The class and id of a bound method; {null, null} when it is missing or was never bound,
+// which is logged the first time only.
+std::pair<jclass, jmethodID> boundMethod(const char* className, const char* name,
+                                         const char* signature) {
+    std::lock_guard<std::mutex> lock(g_boundMutex);
+    BoundMethod* found = nullptr;
+    for (BoundMethod& m : g_bound) {
+        if (m.name == name && m.signature == signature && m.className == className) {
+            found = &m;
+            break;
+        }
+    }
+    if (found && found->id) return {found->cls, found->id};
+    g_dropped.fetch_add(1, std::memory_order_relaxed);
+    if (!found) {
+        g_bound.push_back({className, name, signature});
+        found = &g_bound.back();
+    }
+    if (!found->reported) {
+        found->reported = true;
+        log("jni: call to %s.%s %s dropped: the method was not found when the library was "
+            "loaded; further calls to it are dropped without a line each",
+            className, name, signature);
+    }
+    return {nullptr, nullptr};
+}
+
+// The call's environment and method, or false when the call cannot be made.
+bool prepare(const char* className, const char* name, const char* signature, JNIEnv*& env,
+             jclass& cls, jmethodID& id) {
+    std::tie(cls, id) = boundMethod(className, name, signature);
+    if (!id) return false;
+    env = threadEnv();
+    return env != nullptr;
+}
+
+}  // namespace
+
+bool bindStaticMethods(JNIEnv* env, const char* className,
+                       std::initializer_list<StaticMethodSignature> methods) {
+    jclass global = nullptr;
+    if (jclass local = env->FindClass(className)) {
+        global = static_cast<jclass>(env->NewGlobalRef(local));
+        env->DeleteLocalRef(local);
+    } else {
+        env->ExceptionClear();  // the NoClassDefFoundError: the line below says it
+        log("jni: no class %s in the class loader that loaded this library; none of its %zu "
+            "static methods can be called",
+            className, methods.size());
+    }
+    bool all = global != nullptr;
+    std::lock_guard<std::mutex> lock(g_boundMutex);
+    if (global) g_classes.push_back(global);
+    for (const StaticMethodSignature& wanted : methods) {
+        BoundMethod m{className, wanted.name, wanted.signature, global, nullptr};
+        if (global) {
+            m.id = env->GetStaticMethodID(global, wanted.name, wanted.signature);
+            if (!m.id) {
+                env->ExceptionClear();  // the NoSuchMethodError: the line below says it
+                log("jni: no static method %s %s in %s", wanted.name, wanted.signature, className);
+                all = false;
+            }
+        }
+        g_bound.push_back(std::move(m));
+    }
+    return all;
+}
+
+void releaseBoundMethods(JNIEnv* env) {
+    std::lock_guard<std::mutex> lock(g_boundMutex);
+    for (jclass c : g_classes) env->DeleteGlobalRef(c);
+    g_classes.clear();
+    g_bound.clear();
+}
+
+long droppedCalls() {
+    return g_dropped.load(std::memory_order_relaxed);
+}
+
+bool callStaticVoid(const char* className, const char* name, const char* signature,
+                    const jvalue* args) {
+    JNIEnv* env;
+    jclass cls;
+    jmethodID id;
+    if (!prepare(className, name, signature, env, cls, id)) return false;
+    env->CallStaticVoidMethodA(cls, id, args);
+    return !clearException(env, name);
+}
+
+bool callStaticBoolean(const char* className, const char* name, const char* signature,
+                       const jvalue* args) {
+    JNIEnv* env;
+    jclass cls;
+    jmethodID id;
+    if (!prepare(className, name, signature, env, cls, id)) return false;
+    const bool result = env->CallStaticBooleanMethodA(cls, id, args) == JNI_TRUE;
+    return !clearException(env, name) && result;
+}
+
 bool callStaticStringMethod(const char* className, const char* name, const char* signature,
                             const std::string& argument) {
-    JNIEnv* env = threadEnv();
-    if (!env) return false;
-    // On a thread attached from native code FindClass looks in the system class loader,
-    // which holds the Java program's class path. (Where the app's classes sit in a loader
-    // of their own, as on a phone, the class would be found once on a Java thread and
-    // kept as a global reference.)
-    jclass cls = env->FindClass(className);
-    if (!cls) {
-        clearException(env, "FindClass");
-        log("jni: no class %s", className);
+    JNIEnv* env;
+    jclass cls;
+    jmethodID id;
+    if (!prepare(className, name, signature, env, cls, id)) return false;
+    jstring text = newString(env, argument);
+    if (!text) {
+        clearException(env, "NewString");
         return false;
     }
-    bool ok = false;
-    jmethodID method = env->GetStaticMethodID(cls, name, signature);
-    if (!method) {
-        clearException(env, "GetStaticMethodID");
-        log("jni: no static method %s %s in %s", name, signature, className);
-    } else if (jstring text = newString(env, argument)) {
-        env->CallStaticVoidMethod(cls, method, text);
-        ok = !clearException(env, name);
-        env->DeleteLocalRef(text);
-    } else {
-        clearException(env, "NewString");
-    }
-    env->DeleteLocalRef(cls);
+    jvalue arg;
+    arg.l = text;
+    env->CallStaticVoidMethodA(cls, id, &arg);
+    const bool ok = !clearException(env, name);
+    env->DeleteLocalRef(text);
     return ok;
 }
 

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__arm__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 #include "bench/render_scene.h"
 #include "engine/director/director.h"
 #include "engine/render/png_decode.h"
@@ -57,6 +62,9 @@ TEST(PixelKernels, TheProcessorsOwnBuildIsAvailable) {
     EXPECT_NE(std::find(paths.begin(), paths.end(), KernelPath::Sse2), paths.end());
 #elif defined(__aarch64__)
     EXPECT_EQ(paths.back(), KernelPath::Neon);
+#elif defined(__arm__) && defined(__linux__)
+    // 32-bit ARM: NEON where the processor says so (the emulator's does).
+    EXPECT_EQ(paths.back() == KernelPath::Neon, (getauxval(AT_HWCAP) & HWCAP_NEON) != 0);
 #endif
 }
 

@@ -8,9 +8,9 @@
 // does is traced through the game's trace, so a run here writes the same trace as the
 // desktop program.
 //
-// Threads: everything here runs on the game's frame-loop thread, a native thread the JVM
-// did not start (the library attaches it); endFrame() is that thread's turn between frames,
-// where a phone's GL thread runs the answers queued for it.
+// Threads: everything here but the shutdown hook runs on the game's frame-loop thread, a
+// native thread the JVM did not start (the library attaches it); endFrame() is that
+// thread's turn between frames, where a phone's GL thread runs the answers queued for it.
 package com.brindlefox.MarigoldTidewaterVoyage;
 
 import java.io.IOException;
@@ -49,6 +49,11 @@ public final class AndroidNDKHelper {
 
     private static final List<Timer> timers = new ArrayList<>();
 
+    static {
+        // The JVM's exit tears down the game's library; its frame thread must end first.
+        Runtime.getRuntime().addShutdownHook(new Thread(AndroidNDKHelper::stopGame, "voyage-stop"));
+    }
+
     private AndroidNDKHelper() {}
 
     // ---- the game's side ----
@@ -57,7 +62,14 @@ public final class AndroidNDKHelper {
     public static native void CPPNativeCallHandler(String json);
 
     // Runs the game (the `voyage` options) on a native thread; its exit status.
+    // IllegalStateException while another game runs.
     static native int runGame(String[] args);
+
+    // Ends a running game and waits for its frame thread (nothing when none runs).
+    static native void stopGame();
+
+    // IllegalArgumentException unless fieldsJson is a list of [key, value] pairs with
+    // string keys and plain values.
 
     static native void nativeTrace(String kind, String fieldsJson);
 

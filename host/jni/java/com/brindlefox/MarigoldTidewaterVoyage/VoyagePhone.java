@@ -5,6 +5,7 @@
 //   java -cp CLASSES com.brindlefox.MarigoldTidewaterVoyage.VoyagePhone LIBRARY [options]
 package com.brindlefox.MarigoldTidewaterVoyage;
 
+import java.io.File;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -17,7 +18,8 @@ public final class VoyagePhone {
             System.err.println("usage: VoyagePhone LIBRARY [voyage options]");
             System.exit(2);
         }
-        System.load(args[0]);
+        // System.load takes only an absolute path; a relative one is the working folder's.
+        System.load(new File(args[0]).getAbsolutePath());
         List<String> options = new ArrayList<>();
         options.add("--headless");
         options.addAll(Arrays.asList(args).subList(1, args.length));

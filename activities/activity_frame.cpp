@@ -37,6 +37,7 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
         }
     }
     eng::textureCache().prefetch(pictures);
+    exitMenu::prefetchDialog();
 
     if (activity) {
         if (auto coins = Coins::createCoins()) {

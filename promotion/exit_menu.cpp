@@ -94,6 +94,10 @@ bool exitMenu::init(eng::Menu* menu, eng::Layer* layer) {
     return true;
 }
 
+void exitMenu::prefetchDialog() {
+    eng::prefetchSceneFilePictures(kPlainDialog);
+}
+
 void exitMenu::loadDefault() {
     if (root_) return;  // built already (at set-up)
     notReady_ = false;

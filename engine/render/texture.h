@@ -119,6 +119,8 @@ class TextureCache {
     // was loaded with or its resolved full path.
     void remove(const std::string& path);
     size_t size() const { return textures_.size(); }
+    // Whether `path` is decoding on the pool (or decoded there) for a load to take.
+    bool onTheWay(const std::string& path) const { return prefetched_.count(path) != 0; }
     bool contains(const std::string& path) const {
         return textures_.count(path) != 0 || kept_.count(path) != 0;
     }

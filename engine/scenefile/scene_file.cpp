@@ -226,6 +226,13 @@ std::shared_ptr<Timeline> loadTimeline(const std::string& path) {
     return Timeline::create(scene->timeline);
 }
 
+void prefetchSceneFilePictures(const std::string& path) {
+    auto full = assetPaths().find(path);  // silent: the load reports a missing file
+    if (!full) return;
+    auto it = cache().find(*full);
+    if (it != cache().end() && it->second) prefetchPictures(it->second->root, 1);
+}
+
 void clearSceneFileCache() {
     cache().clear();
 }

@@ -25,6 +25,11 @@ std::shared_ptr<Node> loadSceneFile(const std::string& path);
 // empty one (no frames, no animations).
 std::shared_ptr<Timeline> loadTimeline(const std::string& path);
 
+// Starts the pictures the next load of `path` will take decoding on the pool, so that
+// they are ready by the time it is built; only for a file read before in this run (one
+// not read yet is left to its load, which reports what is wrong with it, in its place).
+void prefetchSceneFilePictures(const std::string& path);
+
 // Forgets every parsed file, so the next load reads the files again.
 void clearSceneFileCache();
 

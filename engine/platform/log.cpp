@@ -12,11 +12,14 @@ namespace {
 bool g_toStderr = true;
 
 std::string vformat(const char* fmt, va_list args) {
+    // Most lines fit here: one formatting pass instead of a measuring one and a writing one.
+    char small[512];
     va_list copy;
     va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    int n = std::vsnprintf(small, sizeof small, fmt, copy);
     va_end(copy);
     if (n <= 0) return {};
+    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
     std::string out(static_cast<size_t>(n), '\0');
     std::vsnprintf(out.data(), out.size() + 1, fmt, args);
     return out;
@@ -25,6 +28,17 @@ std::string vformat(const char* fmt, va_list args) {
 
 void setLogToStderr(bool on) {
     g_toStderr = on;
+}
+
+void bufferStderrByFrame() {
+    // Set before anything is written to the stream; stdio writes it out when it fills, at
+    // flushLog() and when the program exits.
+    static char buffer[1 << 16];
+    std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+}
+
+void flushLog() {
+    std::fflush(stderr);
 }
 
 void logLine(const std::string& text) {

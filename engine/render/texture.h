@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/platform/file_stamp.h"
 #include "engine/render/decode_pool.h"
 #include "engine/render/picture_decoder.h"
 
@@ -126,17 +127,10 @@ class TextureCache {
     }
 
   private:
-    struct FileStamp {
-        unsigned long long device = 0, inode = 0;
-        long long size = 0, modifiedNs = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
     struct Kept {
         std::shared_ptr<Texture> texture;
         FileStamp stamp;
     };
-    // False when the file cannot be looked at.
-    static bool stampOf(const std::string& fullPath, FileStamp& stamp);
     std::map<std::string, Kept> kept_;
     struct Prefetched {
         std::string fullPath;

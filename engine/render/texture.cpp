@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <pixman.h>
 
+#include <algorithm>
+
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/file_stamp.h"
 #include "engine/platform/log.h"
@@ -222,11 +224,18 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path, const Pictu
 
 void TextureCache::prefetch(const std::vector<std::string>& paths) {
     if (decoding_ != PictureDecoding::Pooled) return;
+    std::vector<std::string> names, fullPaths;
     for (const auto& path : paths) {
         if (path.empty() || textures_.count(path) || prefetched_.count(path)) continue;
+        if (std::find(names.begin(), names.end(), path) != names.end()) continue;
         auto full = assetPaths().find(path);  // silent: load() reports a missing one
         if (!full) continue;
-        prefetched_.emplace(path, Prefetched{*full, decodeOnPool(*full)});
+        names.push_back(path);
+        fullPaths.push_back(*full);
+    }
+    auto tickets = decodeOnPool(fullPaths);
+    for (size_t i = 0; i < names.size(); ++i) {
+        prefetched_.emplace(names[i], Prefetched{fullPaths[i], std::move(tickets[i])});
     }
 }
 

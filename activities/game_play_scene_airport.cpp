@@ -1,5 +1,9 @@
 // The airport activity.
 //
+// In this file, in order: the constants table; set-up (buildContent, the intro);
+// touches (began, moved, ended); the steps (passport read, stamp sequence, bags, keys);
+// the frame's buttons.
+//
 // A step counter decides which item answers a touch; every other touch only moves
 // the eyes and the sparkle. Steps: 0 passport, 1 stamp, 2..4 the bags, 5 keys,
 // 6 finished. The passport and stamp steps run twice (pass 0: the boy's, pass 1:
@@ -37,6 +41,7 @@
 
 #include <string>
 
+#include "components/couple.h"
 #include "components/indication.h"
 #include "components/voice_lines.h"
 #include "engine/action/action.h"
@@ -44,6 +49,7 @@
 #include "engine/core/sprite.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -51,8 +57,6 @@ namespace {
 
 constexpr const char* kSceneName = "GamePlaySceneAirport";
 constexpr const char* kSceneFile = "airport.csb";
-constexpr const char* kBoyFile = "main/boy.csb";
-constexpr const char* kGirlFile = "main/girl1.csb";
 
 // Timeline animations.
 constexpr const char* kStartAnimation = "AnimStart";
@@ -74,21 +78,9 @@ constexpr const char* kCheckerSound = "airport/bag-checker.mp3";
 constexpr const char* kBagDoneLine = "airport/s-bags.mp3";
 constexpr const char* kKeysLine = "airport/s-keys.mp3";
 constexpr const char* kKeysSound = "airport/while-picking-keys.mp3";
-constexpr const char* kVoicePrefix = "expression/e";  // + 1..6 + ".mp3"
-constexpr int kFirstVoice = 1, kVoiceCount = 6;
 
-// Fixed parts by role.
-constexpr int kBoyScreen = 0, kGirlScreen = 1;        // shown after each scan
-constexpr int kQueueLeft = 2, kQueueRight = 3;        // go behind the couple at the intro
-constexpr int kTray = 4;                              // the passport's drop zone
-constexpr int kScanner = 5;                           // leaves with the tray
-constexpr int kNoFixedPart = 6;                       // the scene has no "fixed6"
-constexpr int kApprovedMark = 7;                      // the stamp's print, hidden after each
-constexpr int kBeltRail = 8;                          // goes over a picked bag
-constexpr int kChecker = 9;                           // the bags' drop zone
-constexpr int kXrayHood = 10;                         // covers a bag on the checker
-constexpr int kScanBeam = 11, kScanDone = 12;         // scanner lights
-constexpr int kBagSignLeft = 13, kBagSignRight = 14;  // gone after the first bag
+// The fixed parts by role (the class's FixedPart), here without the class name.
+using enum GamePlaySceneAirport::FixedPart;
 
 // Local z-orders.
 constexpr int kRootZ = 0;
@@ -121,7 +113,6 @@ constexpr double kGlide = 0.5;      // resetPosition's glide
 constexpr double kIntroTail = 0.5;  // added to the intro animations' whole seconds
 constexpr int kFrameDivisor = 30;   // timeline frames per "second" of the waits
 constexpr double kGirlBreathDelay = 0.3;
-constexpr float kEyeReach = 5;  // points
 
 // Passport read (D1..D3).
 constexpr double kToScanner = 0.5, kIntoScanner = 0.7, kScanTime = 2.0, kScreenFade = 0.3,
@@ -151,6 +142,8 @@ constexpr StartZ kFixedStartZ[] = {{kBoyScreen, 10},   {kGirlScreen, 10},   {kTr
 constexpr int kArrivingTag = 0x41a1;  // marks an item's glide onto the screen
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneAirport);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneAirport::createScene() {
     return createSceneWith<GamePlaySceneAirport>();
@@ -193,14 +186,11 @@ void GamePlaySceneAirport::buildContent() {
 
     boy_ = root_->getChildByName("boy");
     girl_ = root_->getChildByName("girl");
-    boyTimeline_ = runTimeline(boy_, kBoyFile, kBreathing, true);
-    girlTimeline_ = runTimeline(girl_, kGirlFile);
+    boyTimeline_ = couple::runBoyTimeline(boy_, kBreathing, true);
+    girlTimeline_ = couple::runGirlTimeline(girl_);
     startGirlBreathing(kGirlBreathDelay);
-    if (girl_) eyes_.add(girl_, {339, 53, 54, 63, 66, 44}, kEyeReach);
-    if (boy_) {
-        eyes_.add(boy_, {340, 552, 553, 554, 563, 568, 504}, kEyeReach);
-        eyes_.add(boy_, {340, 552, 553, 554, 563, 568, 505}, kEyeReach);
-    }
+    couple::addGirlEyes(eyes_, girl_);
+    couple::addBoyEyes(eyes_, boy_);
 
     ink_ = dynamic_cast<eng::ParticleSystem*>(root_->getChildByName("particleInk"));
     if (ink_) {
@@ -253,7 +243,7 @@ void GamePlaySceneAirport::onEnterTransitionDidFinish() {
         glideIn(Document);
         tools_.bob(Document, kBobStep);
         playEffect(kPassportLine, false);
-        startVoiceLines(*this, kVoicePrefix, kFirstVoice, kVoiceCount);
+        startVoiceLines(*this, couple::kCoupleLines);
     });
     runAction(eng::sequence(
         {eng::delay(timelineWait(timeline_.get(), kEnterAnimation, kFrameDivisor, kIntroTail)), i1,
@@ -273,8 +263,7 @@ bool GamePlaySceneAirport::isArriving(int i) const {
 
 bool GamePlaySceneAirport::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
 
     const int s = step();
@@ -287,7 +276,7 @@ bool GamePlaySceneAirport::onTouchBegan(const eng::Touch& touch) {
         disableTouch();
         tools_.setState(Document, ToolState::Resting);
         tools_.setState(Stamp, ToolState::Resting);
-        onBtnTouchStatic(item(Stamp), true, true, true);
+        onBtnTouchStatic(item(Stamp), {.hideHint = true, .playSound = true, .lockTouch = true});
         stopSparkle();
         runStampSequence();
         return false;
@@ -332,7 +321,7 @@ void GamePlaySceneAirport::onTouchEnded(const eng::Touch&) {
     const int s = step();
     const bool dragStep = s == ReadDocument || (s >= CheckFirstBag && s <= CheckLastBag);
     if (!touchGate || !dragStep || !tools_.isHeld(s)) return;
-    tools_.release(s, true, true, true);
+    tools_.release(s, {.shake = true, .stopSounds = true, .hideHint = true});
 }
 
 // Passport on the tray: into the scanner, scanned, the screen shows the traveller,
@@ -477,8 +466,8 @@ void GamePlaySceneAirport::bagAccepted(int i) {
         if (girl_) resetPosition(girl_, girlAway_);
         glideIn(Keys);
         tools_.bob(Keys, kBobStep);
-        boyTimeline_ = runTimeline(boy_, kBoyFile, kBreathing, true);
-        girlTimeline_ = runTimeline(girl_, kGirlFile);
+        boyTimeline_ = couple::runBoyTimeline(boy_, kBreathing, true);
+        girlTimeline_ = couple::runGirlTimeline(girl_);
         runAction(eng::sequence({eng::delay(kGirlBreathDelay), eng::call([this] {
                                      if (girlTimeline_) girlTimeline_->play(kBreathing, true);
                                      playEffect(kKeysLine, false);
@@ -493,11 +482,11 @@ void GamePlaySceneAirport::bagAccepted(int i) {
 
 // Keys tapped: they fade, the girl plays with them, then the activity is done.
 void GamePlaySceneAirport::takeKeys() {
-    onBtnTouchStatic(item(Keys), true, true, true);
+    onBtnTouchStatic(item(Keys), {.hideHint = true, .playSound = true, .lockTouch = true});
     stopSparkle();
     if (girl_) {
         girl_->stopAllActions();
-        girlTimeline_ = runTimeline(girl_, kGirlFile);
+        girlTimeline_ = couple::runGirlTimeline(girl_);
     }
     playEffect(kKeysSound, false);
     auto k1 = eng::call([this] {

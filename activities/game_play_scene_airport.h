@@ -9,9 +9,9 @@
 #include <array>
 #include <memory>
 
-#include "activities/activity_frame.h"
 #include "components/eye_followers.h"
 #include "components/tool_steps.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -34,10 +34,28 @@ class GamePlaySceneAirport : public loadAd {
         Finished = 6,
     };
     static constexpr int kItems = 7;
-    static constexpr int kFixedParts = 15;  // "fixed0" .. "fixed14"; the scene has no "fixed6"
+    // The fixed parts "fixed<n>" by role.
+    enum FixedPart : int {
+        kBoyScreen = 0,  // shown after each scan
+        kGirlScreen = 1,
+        kQueueLeft = 2,  // go behind the couple at the intro
+        kQueueRight = 3,
+        kTray = 4,          // the passport's drop zone
+        kScanner = 5,       // leaves with the tray
+        kNoFixedPart = 6,   // the scene has no "fixed6"
+        kApprovedMark = 7,  // the stamp's print, hidden after each
+        kBeltRail = 8,      // goes over a picked bag
+        kChecker = 9,       // the bags' drop zone
+        kXrayHood = 10,     // covers a bag on the checker
+        kScanBeam = 11,     // scanner lights
+        kScanDone = 12,
+        kBagSignLeft = 13,  // gone after the first bag
+        kBagSignRight = 14,
+    };
+    static constexpr int kFixedParts = 15;  // "fixed0" .. "fixed14"
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneAirport> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneAirport> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

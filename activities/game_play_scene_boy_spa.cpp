@@ -32,6 +32,7 @@
 //   cancel | any                                    | as ended
 #include "activities/game_play_scene_boy_spa.h"
 
+#include "components/couple.h"
 #include "components/indication.h"
 #include "components/painting.h"
 #include "components/voice_lines.h"
@@ -40,6 +41,7 @@
 #include "engine/core/sprite.h"
 #include "engine/platform/log.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -49,7 +51,6 @@ constexpr const char* kSceneName = "GamePlaySceneBoySpa";
 constexpr const char* kSceneFile = "boySpa.csb";
 constexpr const char* kStartAnimation = "AnimStart";
 constexpr const char* kBoyName = "girl";  // the scene file's name for the boy
-constexpr const char* kBoyFile = "main/boy.csb";
 constexpr const char* kBreathing = "breathing";
 constexpr const char* kCompleteName = "complete";
 constexpr int kRootZ = 0;
@@ -58,12 +59,8 @@ constexpr int kHeldZ = 10;  // a picked tool, over the face
 constexpr int kCompleteZ = 12;
 constexpr int kParticleZ = 11;
 
-// Inside the boy: the chain to the holder of the face layers and of the pupils.
-constexpr int kHeadChain[] = {340, 552, 553, 554, 563};
+// Inside the boy's head: the holder of the face layers.
 constexpr int kFaceHolderTag = 567;
-constexpr int kEyeHolderTag = 568;
-constexpr int kEyeTags[] = {504, 505};
-constexpr float kEyeReach = 5;  // points
 
 constexpr eng::Rect kFaceArea{215, 361, 206, 272};
 
@@ -75,8 +72,6 @@ constexpr const char* kWashLine = "boySpa/s-face-soap.mp3";
 constexpr const char* kShowerLine = "boySpa/s-shower.mp3";
 constexpr const char* kTowelLine = "boySpa/s-towel.mp3";
 constexpr const char* kDropSound = "boySpa/drop-sound.mp3";
-constexpr const char* kExpressionPrefix = "expression/b";  // + 1..2 + ".mp3"
-constexpr int kFirstExpression = 1, kExpressionCount = 2;
 constexpr int kExpressionWait = 3, kExpressionSpread = 2;  // seconds: 3 or 4
 
 // Intro.
@@ -148,6 +143,8 @@ eng::ParticleSystem* addParticles(eng::Node* layer, const char* file, eng::Vec2 
 
 }  // namespace
 
+VOYAGE_SCENE_FACTORY(GamePlaySceneBoySpa);  // its row of the activity table names it
+
 std::shared_ptr<eng::Scene> GamePlaySceneBoySpa::createScene() {
     return createSceneWith<GamePlaySceneBoySpa>();
 }
@@ -174,7 +171,7 @@ void GamePlaySceneBoySpa::buildContent() {
     timeline_ = stage.timeline;
     startScenery(root_);
     boy_ = root_->getChildByName(kBoyName);
-    if (boy_) boyTimeline_ = runTimeline(boy_, kBoyFile, kBreathing, true);
+    if (boy_) boyTimeline_ = couple::runBoyTimeline(boy_, kBreathing, true);
 
     // 2. The tools and their homes, step 0.
     tools_.bind(*this, root_, kTools);
@@ -185,7 +182,7 @@ void GamePlaySceneBoySpa::buildContent() {
     for (int i : {1, 4}) tools_.slideOffRight(i);
 
     // 4. The face layers and the pupils, deep in the boy.
-    eng::Node* head = boy_ ? followTagChain(boy_, kHeadChain) : nullptr;
+    eng::Node* head = couple::boyHead(boy_);
     eng::Node* faceHolder = head ? head->getChildByTag(kFaceHolderTag) : nullptr;
     for (int i = 0; i < kFaceLayers; ++i) {
         const std::string name = "face" + std::to_string(i);
@@ -200,12 +197,7 @@ void GamePlaySceneBoySpa::buildContent() {
         face->setVisible(true);
         faces_[i] = face;
     }
-    eng::Node* eyeHolder = head ? head->getChildByTag(kEyeHolderTag) : nullptr;
-    for (int tag : kEyeTags) {
-        if (!eyes_.add(eyeHolder ? eyeHolder->getChildByTag(tag) : nullptr, kEyeReach)) {
-            eng::log("boy spa: no pupil %d", tag);
-        }
-    }
+    couple::addBoyEyes(eyes_, boy_);
 
     // 5. Particles, the completion's place in the scene, the opening animation.
     spray_ = addParticles(this, kSprayFile, kSprayRest);
@@ -226,8 +218,7 @@ void GamePlaySceneBoySpa::onEnterTransitionDidFinish() {
     runAction(eng::sequence({eng::delay(kIntroWait), eng::call([this] {
                                  tools_.bob(Foam, kBobStep);
                                  enableTouch();
-                                 startVoiceLines(*this, kExpressionPrefix, kFirstExpression,
-                                                 kExpressionCount, kExpressionWait,
+                                 startVoiceLines(*this, couple::kBoyLines, kExpressionWait,
                                                  kExpressionSpread);
                              })}));
 }
@@ -236,8 +227,7 @@ void GamePlaySceneBoySpa::onEnterTransitionDidFinish() {
 
 bool GamePlaySceneBoySpa::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
     const int step = tools_.step();
     if (step >= Done || !tools_.hits(step, p)) return true;
@@ -267,7 +257,7 @@ void GamePlaySceneBoySpa::pickTool(int step) {
 void GamePlaySceneBoySpa::tapFaceWash() {
     eng::Node* wash = tools_.node(FaceWash);
     disableTouch();
-    onBtnTouchStatic(wash, true, true, true);
+    onBtnTouchStatic(wash, {.hideHint = true, .playSound = true, .lockTouch = true});
     stopSparkle();
     wash->runAction(eng::sequence(
         {eng::spawn({eng::rotateTo(kWashTrip, kWashTilt), eng::moveTo(kWashTrip, kWashAtFace)}),
@@ -395,7 +385,7 @@ void GamePlaySceneBoySpa::onTouchEnded(const eng::Touch&) {
     stopSparkle();
     const int step = tools_.step();
     if (!touchGate || !isDragged(step) || !tools_.isHeld(step)) return;
-    tools_.release(step, true, true, true);
+    tools_.release(step, {.shake = true, .stopSounds = true, .hideHint = true});
     const ToolRow& row = kToolRows[step];
     if (row.restImage) changeTexture(dynamic_cast<eng::Sprite*>(tools_.node(step)), row.restImage);
     if (step == Shower) spray_->stopSystem();

@@ -10,9 +10,9 @@
 #include <array>
 #include <memory>
 
-#include "activities/activity_frame.h"
 #include "components/eye_followers.h"
 #include "components/tool_steps.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -28,8 +28,8 @@ class GamePlaySceneBoySpa : public loadAd {
     // The steps, by the tool used in each; Done once the towel has finished.
     enum Step : int { Foam = 0, Razor, FaceWash, Shower, Towel, Done };
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneBoySpa> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneBoySpa> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

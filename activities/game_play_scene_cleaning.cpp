@@ -41,6 +41,7 @@
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/log.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -115,7 +116,19 @@ eng::Node* childOrStandIn(eng::Node* parent, const std::string& name) {
     return raw;
 }
 
+// Its item grid: the bed and carpet covers, whose buttons stand under the root.
+const GridParams kGrid = {
+    .scene = kSceneName,
+    .folder = "scene_cleaning/",
+    .categories = {"0-bed/", "1-carpit/"},
+    .buttonsInPanel = false,  // "btn4" and "btn5" under the root
+    .firstButton = 4,
+    .panelZ = 3,
+};
+
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneCleaning);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneCleaning::createScene() {
     return createSceneWith<GamePlaySceneCleaning>();
@@ -159,11 +172,9 @@ void GamePlaySceneCleaning::buildContent() {
         fixed_[k] = childOrStandIn(root_, "fixed" + std::to_string(k));
     }
 
-    if (const GridParams* params = gridParamsFor(kSceneName)) {
-        grid_.build(*this, root_, *params);
-        grid_.setTarget(0, dynamic_cast<eng::Sprite*>(fixed_[3]));  // the bed cover
-        grid_.setTarget(1, dynamic_cast<eng::Sprite*>(fixed_[2]));  // the carpet
-    }
+    grid_.build(*this, root_, kGrid);
+    grid_.setTarget(0, dynamic_cast<eng::Sprite*>(fixed_[3]));  // the bed cover
+    grid_.setTarget(1, dynamic_cast<eng::Sprite*>(fixed_[2]));  // the carpet
 }
 
 void GamePlaySceneCleaning::onEnterTransitionDidFinish() {
@@ -207,7 +218,7 @@ bool GamePlaySceneCleaning::openHolder(eng::Vec2 p) {
     if (tools_.step() != StoneHolder || !tools_.hits(HolderTool, p)) return false;
     eng::Node* holder = tools_.node(HolderTool);
     eng::Node* spread = tools_.node(SpreadTool);
-    onBtnTouchStatic(holder, false, true, true);
+    onBtnTouchStatic(holder, {.playSound = true, .lockTouch = true});
     stopSparkle();
     for (int i = 0; i < kStones; ++i) {
         stones_[i] = childOrStandIn(holder, "stone" + std::to_string(i));
@@ -232,7 +243,7 @@ bool GamePlaySceneCleaning::spreadStones(eng::Vec2 p) {
     eng::Node* holder = tools_.node(HolderTool);
     eng::Node* spread = tools_.node(SpreadTool);
     if (tools_.step() != Stones || !getChildRect(holder, spread).contains(p)) return false;
-    onBtnTouchStatic(spread, false, true, true);
+    onBtnTouchStatic(spread, {.playSound = true, .lockTouch = true});
     stopSparkle();
     for (int i = 0; i < kStones; ++i) {
         stones_[i]->stopAllActions();
@@ -272,20 +283,14 @@ bool GamePlaySceneCleaning::touchGrid(eng::Vec2 p) {
     if (grid_.touchCategory(p)) return false;
     if (grid_.touchArrows(p)) return false;
     const int n = grid_.thumbnailAt(p);
-    if (n >= 0) {
-        const int c = grid_.currentCategory();
-        grid_.pick(n, frame_.buttons.camera);
-        grid_.gridFunOut();
-        picked(c);
-    }
+    if (n >= 0) picked(grid_.pickAndClose(n, frame_.buttons.camera));
     return true;
 }
 
 void GamePlaySceneCleaning::picked(int category) {
     playEffect(kPickLines[category == 0 ? 0 : 1], false);
-    (category == 0 ? bedChosen_ : carpetChosen_) = true;
-    if (bedChosen_ && carpetChosen_ && !completed_) {
-        completed_ = true;
+    // A pick after the completion bursts like any other.
+    if (grid_.markDone(category) && !frame_.completed) {
         runActivityCompletion(*this, frame_);
     } else {
         startExplosion(0);
@@ -339,7 +344,7 @@ void GamePlaySceneCleaning::onTouchEnded(const eng::Touch&) {
     stopSparkle();
     const int s = tools_.step();
     if (!touchGate || (s != Brush && s != Sponge) || !tools_.isHeld(s)) return;
-    tools_.release(s, true, true, false);
+    tools_.release(s, {.shake = true, .stopSounds = true});
     if (hint) hint->hideIndication(0);
 }
 

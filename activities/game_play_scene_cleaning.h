@@ -10,10 +10,10 @@
 #include <array>
 #include <memory>
 
-#include "activities/activity_frame.h"
 #include "components/item_grid.h"
 #include "components/photo_capture.h"
 #include "components/tool_steps.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -37,8 +37,8 @@ class GamePlaySceneCleaning : public loadAd {
     };
     static constexpr int kStones = 5;
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneCleaning> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneCleaning> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 
@@ -60,9 +60,9 @@ class GamePlaySceneCleaning : public loadAd {
     eng::Node* stone(int i) const { return stones_[i]; }
     eng::Node* dirt() const { return fixed_[0]; }  // fixed0, wiped by the sponge
     eng::Node* dust() const { return fixed_[1]; }  // fixed1, swept by the brush
-    bool isBedChosen() const { return bedChosen_; }
-    bool isCarpetChosen() const { return carpetChosen_; }
-    bool isCompleted() const { return completed_; }
+    bool isBedChosen() const { return grid_.isDone(0); }
+    bool isCarpetChosen() const { return grid_.isDone(1); }
+    bool isCompleted() const { return frame_.completed; }
     bool isTouchEnabled() const { return touchGate; }
     const ItemGrid& grid() const { return grid_; }
     const ActivityFrame& frame() const { return frame_; }
@@ -91,7 +91,4 @@ class GamePlaySceneCleaning : public loadAd {
     std::shared_ptr<eng::Timeline> stepTimeline_;  // "halfDone" or "halfDone1"
     std::array<eng::Node*, 4> fixed_{};            // fixed0 .. fixed3
     std::array<eng::Node*, kStones> stones_{};
-    bool bedChosen_ = false;
-    bool carpetChosen_ = false;
-    bool completed_ = false;
 };

@@ -25,12 +25,14 @@
 #include <vector>
 
 #include "components/coins.h"
+#include "components/couple.h"
 #include "components/voice_lines.h"
 #include "engine/core/particle_system.h"
 #include "engine/core/sprite.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/log.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -39,24 +41,14 @@ namespace {
 constexpr const char* kSceneName = "GamePlaySceneDressupBoy";
 constexpr const char* kSceneFile = "dressupBoy.csb";
 constexpr const char* kEnterAnimation = "enter";
-constexpr const char* kBoyFile = "main/boy.csb";
 constexpr const char* kBoyAnimation = "breathing";
 
 constexpr const char* kStartLine = "boyDressup/s-start.mp3";
-constexpr const char* kIdlePrefix = "expression/b";  // + 1..2 + ".mp3"
-constexpr int kIdleFirst = 1, kIdleCount = 2;
 constexpr const char* kPickPrefix = "boyDressup/s";  // + 1..4 + ".mp3"
 constexpr int kPickFirst = 1, kPickCount = 4;
 constexpr const char* kCategorySoundFolder = "dressup/";
 
 constexpr int kRootZ = 0;
-constexpr float kEyeReach = 5;  // points
-
-// Chains below "boy": to the body every reaction starts from, and on to the eyes and
-// the four target sprites (553 is the body's "B").
-constexpr int kBodyChain[] = {340, 552};
-constexpr std::initializer_list<int> kFirstEye = {340, 552, 553, 554, 563, 568, 504};
-constexpr std::initializer_list<int> kSecondEye = {340, 552, 553, 554, 563, 568, 505};
 
 enum class Change { Hide, Show, Order };
 struct NodeChange {
@@ -97,7 +89,19 @@ const std::vector<CategoryReaction>& reactions() {
     return table;
 }
 
+// Its item grid: the picture folder, the categories in button order, those whose
+// thumbnails are drawn large, and a burst on every pick.
+const GridParams kGrid = {
+    .scene = kSceneName,
+    .folder = "scene_dressupBoy/",
+    .categories = {"0-jeans/", "1-shirt/", "2-shoes/", "3-tie/"},
+    .largeThumbnails = {1},
+    .burstOnPick = true,
+};
+
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneDressupBoy);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneDressupBoy::createScene() {
     return createSceneWith<GamePlaySceneDressupBoy>();
@@ -124,24 +128,18 @@ void GamePlaySceneDressupBoy::buildContent() {
     timeline_ = stage.timeline;
     startScenery(root_);
     boy_ = root_->getChildByName("boy");
-    if (boy_) runTimeline(boy_, kBoyFile, kBoyAnimation, true);
-    body_ = boy_ ? followTagChain(boy_, std::span<const int>(kBodyChain)) : nullptr;
+    if (boy_) couple::runBoyTimeline(boy_, kBoyAnimation, true);
+    // The body every reaction and the four target sprites start from (553 is its "B").
+    body_ = couple::boyBody(boy_);
 
-    if (const GridParams* params = gridParamsFor(kSceneName)) {
-        grid_.build(*this, root_, *params);
-        for (int c = 0; c < kCategories; ++c) {
-            const std::vector<int>& chain = reactions()[c].target;
-            auto* target = dynamic_cast<eng::Sprite*>(followTagChain(body_, chain));
-            if (!target) eng::log("dressupBoy: the boy has no target of category %d", c);
-            grid_.setTarget(c, target);
-        }
+    grid_.build(*this, root_, kGrid);
+    for (int c = 0; c < kCategories; ++c) {
+        const std::vector<int>& chain = reactions()[c].target;
+        auto* target = dynamic_cast<eng::Sprite*>(followTagChain(body_, chain));
+        if (!target) eng::log("dressupBoy: the boy has no target of category %d", c);
+        grid_.setTarget(c, target);
     }
-    if (boy_) {
-        eyes_.add(boy_, kFirstEye, kEyeReach);
-        eyes_.add(boy_, kSecondEye, kEyeReach);
-    }
-    worn_.fill(false);
-    completed_ = false;
+    couple::addBoyEyes(eyes_, boy_);
 }
 
 void GamePlaySceneDressupBoy::onEnterTransitionDidFinish() {
@@ -149,37 +147,24 @@ void GamePlaySceneDressupBoy::onEnterTransitionDidFinish() {
     stopAllEffect();
     enableTouch();
     playEffect(kStartLine, false);
-    startVoiceLines(*this, kIdlePrefix, kIdleFirst, kIdleCount);
+    startVoiceLines(*this, couple::kBoyLines);
     if (timeline_) timeline_->play(kEnterAnimation, false);
 }
 
 bool GamePlaySceneDressupBoy::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
-    if (grid_.touchCategory(p)) return false;
-    if (grid_.touchArrows(p)) return false;
-    const int n = grid_.thumbnailAt(p);
-    if (n >= 0) {
-        const int c = grid_.currentCategory();
-        grid_.pick(n, frame_.buttons.camera);
-        grid_.gridFunOut();
-        picked(c);
-    }
+    const int n = grid_.touchRules(p);
+    if (n == ItemGrid::kTaken) return false;
+    if (n >= 0) picked(grid_.pickAndClose(n, frame_.buttons.camera));
     return true;
 }
 
 void GamePlaySceneDressupBoy::picked(int category) {
     playRandomExpression(kPickPrefix, kPickFirst, kPickCount);
     dressFor(category);
-    worn_[category] = true;
-    for (bool w : worn_) {
-        if (!w) return;
-    }
-    if (completed_) return;
-    completed_ = true;
-    runActivityCompletion(*this, frame_);
+    if (grid_.markDone(category)) runActivityCompletion(*this, frame_);
 }
 
 void GamePlaySceneDressupBoy::dressFor(int category) {

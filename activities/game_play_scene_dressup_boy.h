@@ -12,10 +12,10 @@
 #include <memory>
 #include <span>
 
-#include "activities/activity_frame.h"
 #include "components/eye_followers.h"
 #include "components/item_grid.h"
 #include "components/photo_capture.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -27,8 +27,8 @@ class GamePlaySceneDressupBoy : public loadAd {
   public:
     static constexpr int kCategories = 4;  // jeans, shirt, shoes, tie
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneDressupBoy> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneDressupBoy> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 
@@ -43,7 +43,7 @@ class GamePlaySceneDressupBoy : public loadAd {
 
     // The boy's node at the end of `chain`, which starts below boy -> 340 -> 552
     // (null when a link is missing).
-    eng::Node* boyPart(std::span<const int> chain) const;
+    [[nodiscard]] eng::Node* boyPart(std::span<const int> chain) const;
     eng::Node* boyPart(std::initializer_list<int> chain) const {
         return boyPart(std::span<const int>(chain.begin(), chain.size()));
     }
@@ -51,8 +51,8 @@ class GamePlaySceneDressupBoy : public loadAd {
     // State, for tests.
     eng::Node* sceneRoot() const { return root_; }
     eng::Node* boy() const { return boy_; }
-    bool isWorn(int category) const { return worn_[category]; }
-    bool isCompleted() const { return completed_; }
+    bool isWorn(int category) const { return grid_.isDone(category); }
+    bool isCompleted() const { return frame_.completed; }
     bool isTouchEnabled() const { return touchGate; }
     const ItemGrid& grid() const { return grid_; }
     const EyeFollowers& eyes() const { return eyes_; }
@@ -73,6 +73,4 @@ class GamePlaySceneDressupBoy : public loadAd {
     eng::Node* boy_ = nullptr;
     eng::Node* body_ = nullptr;  // boy -> 340 -> 552, where the reactions' chains start
     std::shared_ptr<eng::Timeline> timeline_;
-    std::array<bool, kCategories> worn_{};
-    bool completed_ = false;
 };

@@ -24,12 +24,14 @@
 #include "activities/game_play_scene_dressup_girl.h"
 
 #include "components/coins.h"
+#include "components/couple.h"
 #include "components/voice_lines.h"
 #include "engine/core/particle_system.h"
 #include "engine/core/sprite.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/log.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -39,20 +41,15 @@ constexpr const char* kSceneName = "GamePlaySceneDressupGirl";
 constexpr const char* kSceneFile = "dressupGirl.csb";
 constexpr const char* kEnterAnimation = "enter";
 constexpr const char* kGirlName = "girl";
-constexpr const char* kGirlTimeline = "main/girl1.csb";
 constexpr const char* kGirlAnimation = "breathing1";
 
 constexpr const char* kStartLine = "girlDressup/start.mp3";
 constexpr const char* kPickLinePrefix = "girlDressup/s";  // + 1..4 + ".mp3"
 constexpr int kPickFirst = 1, kPickLines = 4;
-constexpr const char* kIdleLinePrefix = "expression/g";  // + 1..4 + ".mp3"
-constexpr int kIdleFirst = 1, kIdleLines = 4;
 
 constexpr int kRootZ = 0;
 
-// Below "girl", every chain starts 339 -> 53 -> 54.
-constexpr int kBody[] = {339, 53, 54};
-constexpr int kEyes[] = {63, 66, 44};
+// Below the girl's body, the couple's 339 -> 53 -> 54.
 struct Chain {
     int tags[5];
     int length;
@@ -70,7 +67,19 @@ eng::Node* follow(eng::Node* body, const Chain& chain) {
     return followTagChain(body, std::span<const int>(chain.tags, chain.length));
 }
 
+// Its item grid: the picture folder, the categories in button order, those whose
+// thumbnails are drawn large, and a burst on every pick.
+const GridParams kGrid = {
+    .scene = kSceneName,
+    .folder = "scene_dressupGirl/",
+    .categories = {"0-neckless/", "1-bag/", "2-dress/", "3-earing/", "4-shoes/"},
+    .largeThumbnails = {2, 4},
+    .burstOnPick = true,
+};
+
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneDressupGirl);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneDressupGirl::createScene() {
     return createSceneWith<GamePlaySceneDressupGirl>();
@@ -93,58 +102,42 @@ void GamePlaySceneDressupGirl::buildContent() {
     timeline_ = stage.timeline;
     startScenery(root_);
     eng::Node* girl = root_->getChildByName(kGirlName);
-    if (girl) runTimeline(girl, kGirlTimeline, kGirlAnimation, true);
+    if (girl) couple::runGirlTimeline(girl, kGirlAnimation, true);
 
     // The hint (z 9) is the frame's; this activity never shows it.
-    if (const GridParams* params = gridParamsFor(kSceneName)) grid_.build(*this, root_, *params);
+    grid_.build(*this, root_, kGrid);
 
-    eng::Node* body = followTagChain(girl, {kBody[0], kBody[1], kBody[2]});
+    eng::Node* body = couple::girlBody(girl);
     for (int c = 0; c < kCategories; ++c) {
         targets_[c] = dynamic_cast<eng::Sprite*>(body ? follow(body, kTargets[c]) : nullptr);
         if (!targets_[c]) eng::log("dressupGirl: %s has no sprite for category %d", kSceneFile, c);
         grid_.setTarget(c, targets_[c]);
     }
     dressCover_ = body ? follow(body, kDressCover) : nullptr;
-    if (body) eyes_.add(body, {kEyes[0], kEyes[1], kEyes[2]});
-    worn_ = {};
-    completed_ = false;
+    couple::addGirlEyes(eyes_, body ? girl : nullptr);
 }
 
 void GamePlaySceneDressupGirl::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    stopAllEffect();
-    enableTouch();
-    startVoiceLines(*this, kIdleLinePrefix, kIdleFirst, kIdleLines);
-    playEffect(kStartLine, false);
-    if (timeline_) timeline_->play(kEnterAnimation, false);
+    enterSpeaking(*this, couple::kGirlLines, kStartLine, timeline_.get(), kEnterAnimation);
 }
 
 bool GamePlaySceneDressupGirl::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
-    if (grid_.touchCategory(p)) return false;
-    if (grid_.touchArrows(p)) return false;
-    const int n = grid_.thumbnailAt(p);
+    const int n = grid_.touchRules(p);
+    if (n == ItemGrid::kTaken) return false;
     if (n >= 0) pickItem(n);
     return true;
 }
 
 void GamePlaySceneDressupGirl::pickItem(int n) {
-    const int c = grid_.currentCategory();
-    grid_.pick(n, frame_.buttons.camera);
-    grid_.gridFunOut();
+    const int c = grid_.pickAndClose(n, frame_.buttons.camera);
     // The dress replaces the girl's own clothes for the rest of the visit.
     if (c == kDress && dressCover_) dressCover_->setVisible(false);
     playRandomExpression(kPickLinePrefix, kPickFirst, kPickLines);
-    worn_[c] = true;
-    for (bool w : worn_) {
-        if (!w) return;
-    }
-    if (completed_) return;
-    completed_ = true;
-    runActivityCompletion(*this, frame_);
+    if (grid_.markDone(c)) runActivityCompletion(*this, frame_);
 }
 
 void GamePlaySceneDressupGirl::onTouchMoved(const eng::Touch& touch) {

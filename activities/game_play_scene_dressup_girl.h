@@ -8,10 +8,10 @@
 #include <array>
 #include <memory>
 
-#include "activities/activity_frame.h"
 #include "components/eye_followers.h"
 #include "components/item_grid.h"
 #include "components/photo_capture.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -25,8 +25,8 @@ class GamePlaySceneDressupGirl : public loadAd {
     // Categories, in the grid's order.
     enum Category { kNecklace, kBag, kDress, kEarrings, kShoes, kCategories };
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneDressupGirl> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneDressupGirl> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 
@@ -42,8 +42,8 @@ class GamePlaySceneDressupGirl : public loadAd {
     // State, for tests.
     eng::Node* sceneRoot() const { return root_; }
     const ItemGrid& grid() const { return grid_; }
-    bool isWorn(int c) const { return worn_[c]; }
-    bool isCompleted() const { return completed_; }
+    bool isWorn(int c) const { return grid_.isDone(c); }
+    bool isCompleted() const { return frame_.completed; }
     bool isTouchEnabled() const { return touchGate; }
     eng::Sprite* target(int c) const { return targets_[c]; }
     eng::Node* dressCover() const { return dressCover_; }
@@ -66,6 +66,4 @@ class GamePlaySceneDressupGirl : public loadAd {
     std::shared_ptr<eng::Timeline> timeline_;
     std::array<eng::Sprite*, kCategories> targets_{};
     eng::Node* dressCover_ = nullptr;  // the girl's own clothes, which a dress replaces
-    std::array<bool, kCategories> worn_{};
-    bool completed_ = false;
 };

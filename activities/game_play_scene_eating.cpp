@@ -33,6 +33,7 @@
 
 #include "components/coins.h"
 #include "components/completion_sequence.h"
+#include "components/couple.h"
 #include "components/indication.h"
 #include "components/photo_capture.h"
 #include "components/voice_lines.h"
@@ -44,6 +45,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/capture.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_frame.h"
 #include "shell/scene_kit.h"
@@ -55,9 +57,7 @@ constexpr const char* kSceneName = "GamePlaySceneEating";
 constexpr const char* kPhotoResultScene = "GamePlaySceneSnapShot";
 constexpr const char* kSceneFile = "eating.csb";
 constexpr const char* kStartAnimation = "AnimStart";
-constexpr const char* kGirlFile = "main/girl1.csb";
 constexpr const char* kGirlBreathing = "breathing1";
-constexpr const char* kBoyFile = "main/boy.csb";
 constexpr const char* kBoyBreathing = "breathing";
 constexpr const char* kCompleteChild = "complete";
 
@@ -65,8 +65,6 @@ constexpr const char* kStartLine = "eating/s-start.mp3";
 constexpr const char* kBlenderSound = "eating/grander.mp3";
 constexpr const char* kEatPrefix = "eating/eat";  // + 1..3 + ".mp3"
 constexpr int kFirstEat = 1, kEatCount = 3;
-constexpr const char* kVoicePrefix = "expression/e";  // + 1..6 + ".mp3"
-constexpr int kFirstVoice = 1, kVoiceCount = 6;
 constexpr const char* kCameraSound = "camera.mp3";
 constexpr const char* kFrameImage = "frame.png";
 constexpr const char* kJarImages[] = {"scene_eating/m1.png", "scene_eating/m2.png",
@@ -86,7 +84,6 @@ constexpr uint8_t kFilledJarOpacity = 190;
 
 constexpr int kGirlTag = 3939, kBoyTag = 3878;
 constexpr float kGirlAwayX = 2640, kBoyAwayX = -2000;  // off screen right, left
-constexpr float kEyeReach = 5;                         // points
 
 constexpr double kBoyBreathDelay = 0.3;   // seconds after set-up
 constexpr double kStartDelay = 0.5;       // seconds from entry to the gate opening
@@ -144,6 +141,8 @@ eng::Action easedMove(double t, eng::Vec2 to) {
 
 }  // namespace
 
+VOYAGE_SCENE_FACTORY(GamePlaySceneEating);  // its row of the activity table names it
+
 std::shared_ptr<eng::Scene> GamePlaySceneEating::createScene() {
     return createSceneWith<GamePlaySceneEating>();
 }
@@ -184,8 +183,8 @@ void GamePlaySceneEating::buildContent() {
     boy_ = childOrStandIn(root_, kBoyTag, "boy");
     girlRest_ = girl_->position();
     boyRest_ = boy_->position();
-    girlTimeline_ = runTimeline(girl_, kGirlFile, kGirlBreathing, true);
-    boyTimeline_ = runTimeline(boy_, kBoyFile);
+    girlTimeline_ = couple::runGirlTimeline(girl_, kGirlBreathing, true);
+    boyTimeline_ = couple::runBoyTimeline(boy_);
     runAction(eng::sequence({eng::delay(kBoyBreathDelay), eng::call([this] {
                                  if (boyTimeline_) boyTimeline_->play(kBoyBreathing, true);
                              })}));
@@ -193,7 +192,6 @@ void GamePlaySceneEating::buildContent() {
     // 3. Fresh play state; the couple waits off screen.
     items_.setStep(kContainer);
     eaten_.fill(false);
-    completionStarted_ = false;
     boy_->setPosition(kBoyAwayX, boyRest_.y);
     girl_->setPosition(kGirlAwayX, girlRest_.y);
 
@@ -223,9 +221,8 @@ void GamePlaySceneEating::buildContent() {
     if (fixed_[2]) setPositionScreenLeft(fixed_[2], fixedPositions_[2], 0);
 
     // 6. The eyes, then the opening animation.
-    eyes_.add(girl_, {339, 53, 54, 63, 66, 44}, kEyeReach);
-    eyes_.add(boy_, {340, 552, 553, 554, 563, 568, 504}, kEyeReach);
-    eyes_.add(boy_, {340, 552, 553, 554, 563, 568, 505}, kEyeReach);
+    couple::addGirlEyes(eyes_, girl_);
+    couple::addBoyEyes(eyes_, boy_);
     if (timeline_) timeline_->play(kStartAnimation, false);
 }
 
@@ -238,14 +235,13 @@ void GamePlaySceneEating::onEnterTransitionDidFinish() {
     runAction(eng::sequence({eng::delay(kStartDelay), eng::call([this] {
                                  items_.bob(kContainer, kContainerBobStep);
                                  enableTouch();
-                                 startVoiceLines(*this, kVoicePrefix, kFirstVoice, kVoiceCount);
+                                 startVoiceLines(*this, couple::kCoupleLines);
                              })}));
 }
 
 bool GamePlaySceneEating::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
 
     const int step = items_.step();
@@ -281,7 +277,7 @@ void GamePlaySceneEating::onTouchEnded(const eng::Touch&) {
 void GamePlaySceneEating::pour() {
     eng::Node* container = items_.node(kContainer);
     disableTouch();
-    onBtnTouchStatic(container, true, true, true);
+    onBtnTouchStatic(container, {.hideHint = true, .playSound = true, .lockTouch = true});
     stopSparkle();
     auto p1 = eng::call([container] {
         for (int c = 1; c <= kContents; ++c) {
@@ -319,7 +315,7 @@ bool GamePlaySceneEating::onBlender(eng::Vec2 p) {
 void GamePlaySceneEating::blend() {
     eng::Node* blender = items_.node(kBlender);
     disableTouch();
-    onBtnTouchStatic(blender, true, true, true);
+    onBtnTouchStatic(blender, {.hideHint = true, .playSound = true, .lockTouch = true});
     if (hint) hint->hideIndication(0);
     stopSparkle();
     if (eng::Node* running = blender->getChildByName("c3")) running->setVisible(true);
@@ -378,7 +374,7 @@ void GamePlaySceneEating::serve(int i) {
     eng::Node* food = items_.node(i);
     items_.setStep(i);
     disableTouch();
-    onBtnTouchStatic(food, true, true, true);
+    onBtnTouchStatic(food, {.hideHint = true, .playSound = true, .lockTouch = true});
     if (eaten_[i]) {
         // Only the drink is left to tap. If the tap caught it on its way back, it
         // carries on home rather than stopping in mid-air.
@@ -390,10 +386,7 @@ void GamePlaySceneEating::serve(int i) {
     eaten_[i] = true;
     bool allEaten = true;
     for (int k = kFirstFood; k < kItems; ++k) allEaten = allEaten && eaten_[k];
-    if (allEaten && !completionStarted_) {
-        completionStarted_ = true;
-        completionPayment_ = runActivityCompletion(*this, frame_);
-    }
+    if (allEaten) runActivityCompletion(*this, frame_);
     stopSparkle();
     auto e1 = eng::call([this, food, i] {
         playRandomExpression(kEatPrefix, kFirstEat, kEatCount);
@@ -448,7 +441,7 @@ void GamePlaySceneEating::captureCallback(bool success, const std::string&) {
     }
     // The camera is the only way on from here: coins the completion still owes are
     // paid before the photo result reads the total.
-    if (completionPayment_) completionPayment_->payNow();
+    if (frame_.payment) frame_.payment->payNow();
     auto photoResult = createSceneByName(kPhotoResultScene);
     if (!photoResult) {
         captureFailed("no photo result to show");

@@ -8,10 +8,10 @@
 #include <array>
 #include <memory>
 
-#include "activities/activity_frame.h"
 #include "components/eye_followers.h"
 #include "components/tool_steps.h"
 #include "engine/event/event_dispatcher.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -30,8 +30,8 @@ class GamePlaySceneEating : public loadAd {
     static constexpr int kBoyFood = 7;    // btn7 goes to the boy
     static constexpr int kDrink = 8;      // btn8 comes back after being drunk
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneEating> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneEating> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 
@@ -57,7 +57,7 @@ class GamePlaySceneEating : public loadAd {
     const EyeFollowers& eyes() const { return eyes_; }
     int step() const { return items_.step(); }
     bool isEaten(int i) const { return eaten_[i]; }
-    bool completionStarted() const { return completionStarted_; }
+    bool completionStarted() const { return frame_.completed; }
     bool isTouchEnabled() const { return touchGate; }
     const ActivityFrame& frame() const { return frame_; }
     eng::Sprite* photoFrame() const { return photoFrame_; }
@@ -85,9 +85,7 @@ class GamePlaySceneEating : public loadAd {
     eng::Vec2 girlRest_, boyRest_;
     ToolSteps items_;
     std::array<bool, kItems> eaten_{};
-    bool completionStarted_ = false;
     // What the completion sequence still owes; the camera settles it before it leaves.
-    std::shared_ptr<CompletionPayment> completionPayment_;
     std::array<eng::Node*, 3> fixed_{};
     std::array<eng::Vec2, 3> fixedPositions_{};
     EyeFollowers eyes_;

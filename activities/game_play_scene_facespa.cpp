@@ -35,6 +35,7 @@
 #include "engine/action/action.h"
 #include "engine/core/particle_system.h"
 #include "engine/core/sprite.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 
 namespace {
@@ -118,6 +119,8 @@ constexpr double kPimpleShrink = 0.3;  // seconds
 
 }  // namespace
 
+VOYAGE_SCENE_FACTORY(GamePlaySceneFacespa);  // its row of the activity table names it
+
 std::shared_ptr<eng::Scene> GamePlaySceneFacespa::createScene() {
     return createSceneWith<GamePlaySceneFacespa>();
 }
@@ -137,7 +140,7 @@ void GamePlaySceneFacespa::buildContent() {
     stage_ = buildSpaStage(*this, kSceneFile);
     eng::Node* root = stage_.root;
 
-    activityCounter2 = 0;  // the pass
+    pass_ = 0;
     tools_.bind(*this, root, kTools);
     tools_.setStep(FirstMaskTap);
     for (int i = 0; i < kTools; ++i) tools_.node(i)->setLocalZOrder(spa::kToolZ);
@@ -225,9 +228,9 @@ bool GamePlaySceneFacespa::onTouchBegan(const eng::Touch& touch) {
 
 void GamePlaySceneFacespa::dipApplicator(int source) {
     disableTouch();
-    onBtnTouchStatic(tools_.node(source), true, true, true);
+    onBtnTouchStatic(tools_.node(source), {.hideHint = true, .playSound = true, .lockTouch = true});
     if (tools_.step() == SecondMaskTap) {
-        ++activityCounter2;
+        ++pass_;
         tools_.setStep(MaskRub);
     } else {
         tools_.advance();
@@ -262,7 +265,7 @@ void GamePlaySceneFacespa::dipApplicator(int source) {
 void GamePlaySceneFacespa::steam() {
     disableTouch();
     eng::Node* steamer = tools_.node(kSteamer);
-    onBtnTouchStatic(steamer, true, true, true);
+    onBtnTouchStatic(steamer, {.hideHint = true, .playSound = true, .lockTouch = true});
     stopSparkle();
     auto s1 = eng::call([this] {
         if (steam_) steam_->resetSystem();
@@ -376,7 +379,7 @@ void GamePlaySceneFacespa::towelDone() {
         for (int i : {kShower, kTowel}) tools_.slideOffRight(i, kSlideOff);
         if (plate_) resetPosition(plate_, plateHome_);
         for (int i : {kSteamer, kLemons, kRemover}) tools_.glideHome(i, false);
-        activityCounter2 = 0;
+        pass_ = 0;
         playEffect(kTowelDoneLine, false);
     }
     tools_.bob(tools_.step(), spa::kBobTime);
@@ -446,7 +449,7 @@ void GamePlaySceneFacespa::onTouchEnded(const eng::Touch&) {
     const bool dragStep =
         s == MaskRub || s == ShowerRub || s == TowelRub || s == LemonDrag || s == PimpleDrag;
     if (!touchGate || !dragStep || !tools_.isHeld(s)) return;
-    tools_.release(s, true, true, true);
+    tools_.release(s, {.shake = true, .stopSounds = true, .hideHint = true});
     if (shower_) shower_->stopSystem();
     if (s == TowelRub) changeTexture(towel(), kTowelDry);
 }

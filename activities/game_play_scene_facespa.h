@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "activities/activity_frame.h"
 #include "activities/spa_stage.h"
 #include "components/tool_steps.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -40,8 +40,8 @@ class GamePlaySceneFacespa : public loadAd {
     static constexpr int kFirstMask = 6, kSecondMask = 7, kLemonLeft = 8, kLemonRight = 9,
                          kWetLayer = 10;
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneFacespa> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneFacespa> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 
@@ -56,7 +56,7 @@ class GamePlaySceneFacespa : public loadAd {
 
     // State, for tests.
     int step() const { return tools_.step(); }
-    int pass() const { return activityCounter2; }
+    int pass() const { return pass_; }
     bool isTouchEnabled() const { return touchGate; }
     const ToolSteps& tools() const { return tools_; }
     eng::Node* tool(int i) const { return tools_.node(i); }
@@ -92,4 +92,5 @@ class GamePlaySceneFacespa : public loadAd {
     eng::Vec2 plateHome_;
     eng::ParticleSystem* shower_ = nullptr;
     eng::ParticleSystem* steam_ = nullptr;
+    int pass_ = 0;  // 0 for the first mask, 1 for the second
 };

@@ -36,6 +36,7 @@
 #include "components/painting.h"
 #include "engine/action/action.h"
 #include "engine/core/particle_system.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -126,6 +127,8 @@ constexpr double kSteamerBack = 0.5;       // seconds
 constexpr double kBeforeCompletion = 0.5;  // seconds
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneHairspa);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneHairspa::createScene() {
     return createSceneWith<GamePlaySceneHairspa>();
@@ -232,7 +235,7 @@ bool GamePlaySceneHairspa::onTouchBegan(const eng::Touch& touch) {
 void GamePlaySceneHairspa::pour() {
     disableTouch();
     eng::Node* bottle = tools_.node(kBottle);
-    onBtnTouchStatic(bottle, true, true, true);
+    onBtnTouchStatic(bottle, {.hideHint = true, .playSound = true, .lockTouch = true});
     stopSparkle();
     eng::Node* cap = bottle->getChildByName("c1");
     if (cap) cap->setVisible(false);
@@ -276,7 +279,7 @@ void GamePlaySceneHairspa::pour() {
 void GamePlaySceneHairspa::blowDry() {
     disableTouch();
     eng::Node* dryer = tools_.node(kDryer);
-    onBtnTouchStatic(dryer, true, true, true);
+    onBtnTouchStatic(dryer, {.hideHint = true, .playSound = true, .lockTouch = true});
     stopSparkle();
     auto d1 = eng::call([this] {
         playEffect(kDryerLoop, true);
@@ -474,9 +477,9 @@ void GamePlaySceneHairspa::onTouchEnded(const eng::Touch&) {
     stopSparkle();
     const int s = tools_.step();
     if (!touchGate || !isDragStep(s) || !tools_.isHeld(s)) return;
-    tools_.release(s, true, true, true);
+    tools_.release(s, {.shake = true, .stopSounds = true, .hideHint = true});
     if (s == CombDrag)
-        onBtnTouchEnded(tools_.node(kScissors), tools_.home(kScissors), true, false, false);
+        onBtnTouchEnded(tools_.node(kScissors), tools_.home(kScissors), {.shake = true});
     if (shower_) shower_->stopSystem();
 }
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "activities/activity_frame.h"
 #include "activities/spa_stage.h"
 #include "components/tool_steps.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -41,8 +41,8 @@ class GamePlaySceneHairspa : public loadAd {
     // The strands in the order the scissors cut them, two on each leg of the comb.
     static constexpr int kStrandOrder[kStrands] = {1, 0, 5, 4, 3, 2};
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneHairspa> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneHairspa> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

@@ -34,6 +34,7 @@
 #include "activities/game_play_scene_makeup.h"
 
 #include "components/coins.h"
+#include "components/couple.h"
 #include "components/indication.h"
 #include "components/painting.h"
 #include "components/voice_lines.h"
@@ -42,6 +43,7 @@
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/log.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -51,15 +53,12 @@ constexpr const char* kSceneName = "GamePlaySceneMakeup";
 constexpr const char* kSceneFile = "makeup.csb";
 constexpr const char* kEnterAnimation = "enter";
 constexpr const char* kGirlName = "girl";
-constexpr const char* kGirlTimeline = "main/girl1.csb";
 constexpr const char* kGirlAnimation = "breathing";
 constexpr const char* kBrushPrefix = "btnBrush";
 
 constexpr const char* kStartLine = "makeup/s-start.mp3";
 constexpr const char* kPaintedLinePrefix = "makeup/s";  // + 1..4 + ".mp3"
 constexpr int kPaintedFirst = 1, kPaintedLines = 4;
-constexpr const char* kIdleLinePrefix = "expression/g";  // + 1..4 + ".mp3"
-constexpr int kIdleFirst = 1, kIdleLines = 4;
 
 constexpr int kRootZ = 0;
 constexpr int kHeldBrushZ = 10;
@@ -73,9 +72,7 @@ constexpr eng::Vec2 kHintPosition{180, 354};
 constexpr int kHintDx = 10, kHintDy = 0;
 constexpr float kHintStep = 0.3f;  // seconds each way
 
-// Below "girl": 339 -> 53 -> 54 -> 63, then per node.
-constexpr int kFace[] = {339, 53, 54, 63};
-constexpr int kEyes[] = {66, 44};
+// Below the girl's head (the couple's 339 -> 53 -> 54 -> 63), per node.
 struct TargetChain {
     int group;  // child of the face node
     int tag;
@@ -90,11 +87,18 @@ constexpr int kMouthGroup = 65;
 constexpr int kHiddenPart = 50;  // beside the lips target
 constexpr int kShownPart = 1927;
 
-eng::Node* faceNode(eng::Node* girl) {
-    return followTagChain(girl, {kFace[0], kFace[1], kFace[2], kFace[3]});
-}
+// Its item grid: the picture folder, the categories in button order, those whose
+// thumbnails are drawn large.
+const GridParams kGrid = {
+    .scene = kSceneName,
+    .folder = "scene_makeup/",
+    .categories = {"0-eyeLash/", "1-lips/", "2-tattos/", "3-eyeMakup/"},
+    .largeThumbnails = {2},
+};
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneMakeup);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneMakeup::createScene() {
     return createSceneWith<GamePlaySceneMakeup>();
@@ -112,7 +116,7 @@ bool GamePlaySceneMakeup::init() {
 }
 
 eng::Node* GamePlaySceneMakeup::girlPart(int tag) const {
-    eng::Node* face = faceNode(girl_);
+    eng::Node* face = couple::girlHead(girl_);
     if (!face) return nullptr;
     return followTagChain(face, {kMouthGroup, tag});
 }
@@ -124,17 +128,17 @@ void GamePlaySceneMakeup::buildContent() {
     timeline_ = stage.timeline;
     startScenery(root_);
     girl_ = root_->getChildByName(kGirlName);
-    if (girl_) runTimeline(girl_, kGirlTimeline, kGirlAnimation, true);
+    if (girl_) couple::runGirlTimeline(girl_, kGirlAnimation, true);
 
     // 2. The hint is the frame's (z 9). 3. The grid.
-    if (const GridParams* params = gridParamsFor(kSceneName)) grid_.build(*this, root_, *params);
+    grid_.build(*this, root_, kGrid);
 
     // 4. The brushes wait off screen to the right until their look is picked.
     brushes_.bind(*this, root_, kCategories, kBrushPrefix);
     for (int i = 0; i < kCategories; ++i) brushes_.slideOffRight(i, 0);
 
     // 5. Targets, eyes and the two parts beside the lips.
-    eng::Node* face = faceNode(girl_);
+    eng::Node* face = couple::girlHead(girl_);
     for (int c = 0; c < kCategories; ++c) {
         eng::Node* node =
             face ? followTagChain(face, {kTargets[c].group, kTargets[c].tag}) : nullptr;
@@ -145,22 +149,17 @@ void GamePlaySceneMakeup::buildContent() {
     }
     if (eng::Node* part = girlPart(kHiddenPart)) part->setVisible(false);
     if (eng::Node* part = girlPart(kShownPart)) part->setVisible(true);
-    if (face) eyes_.add(face, {kEyes[0], kEyes[1]});
+    couple::addGirlEyes(eyes_, face ? girl_ : nullptr);
 }
 
 void GamePlaySceneMakeup::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    stopAllEffect();
-    enableTouch();
-    startVoiceLines(*this, kIdleLinePrefix, kIdleFirst, kIdleLines);
-    playEffect(kStartLine, false);
-    if (timeline_) timeline_->play(kEnterAnimation, false);
+    enterSpeaking(*this, couple::kGirlLines, kStartLine, timeline_.get(), kEnterAnimation);
 }
 
 bool GamePlaySceneMakeup::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
-    eyes_.follow(*this, p);
-    startSparkleAt(p);
+    eyes_.fingerDown(*this, p);
     if (!touchGate) return true;
 
     if (grid_.touchCategory(p)) {
@@ -234,20 +233,14 @@ void GamePlaySceneMakeup::lookPainted() {
     brushes_.slideOffRight(currentBrush_, kLeaveTime);
     startExplosion(0);
     playRandomExpression(kPaintedLinePrefix, kPaintedFirst, kPaintedLines);
-    painted_[grid_.currentCategory()] = true;
-    for (bool done : painted_) {
-        if (!done) return;
-    }
-    if (completed_) return;
-    completed_ = true;
-    runActivityCompletion(*this, frame_);
+    if (grid_.markDone(grid_.currentCategory())) runActivityCompletion(*this, frame_);
 }
 
 void GamePlaySceneMakeup::onTouchEnded(const eng::Touch&) {
     eyes_.rest();
     stopSparkle();
     if (!touchGate || currentBrush_ >= kCategories || !brushes_.isHeld(currentBrush_)) return;
-    brushes_.release(currentBrush_, true, true, false);
+    brushes_.release(currentBrush_, {.shake = true, .stopSounds = true});
     if (hint) hint->hideIndication(0);
 }
 

@@ -8,12 +8,12 @@
 #include <array>
 #include <memory>
 
-#include "activities/activity_frame.h"
 #include "components/eye_followers.h"
 #include "components/item_grid.h"
 #include "components/photo_capture.h"
 #include "components/tool_steps.h"
 #include "engine/core/geometry.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -30,8 +30,8 @@ class GamePlaySceneMakeup : public loadAd {
     // A look whose opacity rises above this is finished.
     static constexpr int kPaintedOpacity = 235;
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneMakeup> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneMakeup> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 
@@ -53,8 +53,8 @@ class GamePlaySceneMakeup : public loadAd {
     bool isDragging(int i) const { return brushes_.isHeld(i); }
     int currentBrush() const { return currentBrush_; }
     int currentCategory() const { return grid_.currentCategory(); }
-    bool isPainted(int i) const { return painted_[i]; }
-    bool isCompleted() const { return completed_; }
+    bool isPainted(int i) const { return grid_.isDone(i); }
+    bool isCompleted() const { return frame_.completed; }
     bool isTouchEnabled() const { return touchGate; }
     eng::Sprite* target(int i) const { return targets_[i]; }
     eng::Node* eyes() const { return eyes_.size() > 0 ? eyes_.eye(0) : nullptr; }
@@ -88,6 +88,4 @@ class GamePlaySceneMakeup : public loadAd {
     // Per category: its look was painted to the end at least once. The grid's current
     // category (the last category button or grabbed brush) is the one a finished look
     // marks.
-    std::array<bool, kCategories> painted_{};
-    bool completed_ = false;
 };

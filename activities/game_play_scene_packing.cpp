@@ -33,6 +33,7 @@
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -89,6 +90,8 @@ constexpr Target kTargets[GamePlayScenePacking::kItems] = {
 };
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlayScenePacking);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlayScenePacking::createScene() {
     return createSceneWith<GamePlayScenePacking>();
@@ -284,7 +287,7 @@ void GamePlayScenePacking::onTouchEnded(const eng::Touch&) {
     stopSparkle();
     const int i = currentItem_;
     if (!touchGate || i < 0 || i >= itemCount_ || !held_[i]) return;
-    onBtnTouchEnded(items_[i], startPositions_[i], false, false, true);
+    onBtnTouchEnded(items_[i], startPositions_[i], {.hideHint = true});
     items_[i]->setLocalZOrder(kRestZ);
     held_[i] = false;
     dragging_ = false;

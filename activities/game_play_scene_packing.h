@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "activities/activity_frame.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 class Coins;
@@ -21,8 +21,8 @@ class GamePlayScenePacking : public loadAd {
   public:
     static constexpr int kItems = 13;
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlayScenePacking> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlayScenePacking> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

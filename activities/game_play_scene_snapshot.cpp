@@ -20,6 +20,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/capture.h"
 #include "engine/render/texture.h"
+#include "frame/scene_factory.h"
 #include "shell/ndk_helper.h"
 #include "shell/scene_create.h"
 #include "shell/scene_registry.h"
@@ -48,6 +49,8 @@ std::shared_ptr<eng::MenuItem> imageButton(const char* image,
 }
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneSnapShot);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneSnapShot::createScene() {
     return createSceneWith<GamePlaySceneSnapShot>();

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "activities/activity_frame.h"
 #include "components/photo_capture.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 class Coins;
@@ -23,8 +23,8 @@ class GamePlaySceneSnapShot : public loadAd {
     // Shown -> saving (menu hidden) -> saved (menu shown, save button disabled).
     enum class SaveState { Shown, Saving, Saved };
 
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneSnapShot> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneSnapShot> create();
     bool init() override;
 
     void buttonCallback(eng::MenuItem* sender);

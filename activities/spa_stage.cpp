@@ -1,6 +1,7 @@
 // The pieces both spa activities are built from.
 #include "activities/spa_stage.h"
 
+#include "components/couple.h"
 #include "components/indication.h"
 #include "components/tool_steps.h"
 #include "components/voice_lines.h"
@@ -14,12 +15,7 @@
 namespace {
 
 constexpr const char* kStartAnimation = "AnimStart";
-constexpr const char* kGirlFile = "main/girl1.csb";
 constexpr const char* kBreathing = "breathing1";
-constexpr std::initializer_list<int> kEyeChain = {339, 53, 54, 63, 66, 44};
-constexpr float kEyeReach = 5;  // points
-constexpr const char* kVoicePrefix = "expression/g";
-constexpr int kFirstVoice = 1, kVoiceCount = 4;
 
 }  // namespace
 
@@ -33,8 +29,8 @@ SpaStage buildSpaStage(eng::Node& layer, const std::string& file) {
         complete->setLocalZOrder(spa::kCompleteZ);
     stage.girl = stage.root->getChildByName("girl");
     if (stage.girl) {
-        stage.girlTimeline = runTimeline(stage.girl, kGirlFile, kBreathing, true);
-        stage.eyes.add(stage.girl, kEyeChain, kEyeReach);
+        stage.girlTimeline = couple::runGirlTimeline(stage.girl, kBreathing, true);
+        couple::addGirlEyes(stage.eyes, stage.girl);
     }
     return stage;
 }
@@ -79,8 +75,7 @@ void startSpaPlay(Animations& layer, ToolSteps& tools, int first) {
     layer.runAction(eng::sequence({eng::delay(spa::kPlayDelay), eng::call([self, steps, first] {
                                        steps->bob(first, spa::kBobTime);
                                        self->enableTouch();
-                                       startVoiceLines(*self, kVoicePrefix, kFirstVoice,
-                                                       kVoiceCount);
+                                       startVoiceLines(*self, couple::kGirlLines);
                                    })}));
 }
 

@@ -60,7 +60,8 @@ std::vector<eng::Node*> findGirlLayers(eng::Node* girl, std::initializer_list<in
 
 // A particle system from `file` at `at`, added to `layer` at z 11 and stopped; null
 // when the file cannot be loaded.
-eng::ParticleSystem* addStoppedParticles(eng::Node& layer, const std::string& file, eng::Vec2 at);
+[[nodiscard]] eng::ParticleSystem* addStoppedParticles(eng::Node& layer, const std::string& file,
+                                                       eng::Vec2 at);
 // Puts the shower's water under its head: (x - 60, y + 65) of `shower`.
 void placeSpray(eng::ParticleSystem* spray, const eng::Node* shower);
 

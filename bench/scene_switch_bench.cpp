@@ -15,13 +15,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "activities/activity_table.h"
 #include "engine/director/director.h"
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
+#include "frame/activity_table.h"
 #include "shell/app_delegate.h"
 #include "shell/scene_registry.h"
 

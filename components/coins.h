@@ -35,7 +35,7 @@ class Coins : public eng::Layer, public Music {
     static constexpr int kCoinPlaces = 3;
 
     // Null when set-up fails; otherwise the caller adds it to its scene.
-    static std::shared_ptr<Coins> createCoins();
+    [[nodiscard]] static std::shared_ptr<Coins> createCoins();
     // The pictures its set-up takes, for decoding ahead.
     static std::vector<std::string> pictures();
     Coins() = default;

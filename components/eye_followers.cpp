@@ -7,7 +7,7 @@
 #include "shell/animations.h"
 #include "shell/scene_kit.h"
 
-bool EyeFollowers::add(eng::Node* from, std::initializer_list<int> chain, float reach) {
+bool EyeFollowers::add(eng::Node* from, std::span<const int> chain, float reach) {
     eng::Node* eye = followTagChain(from, chain);
     if (!eye) {
         std::string path;
@@ -33,4 +33,9 @@ void EyeFollowers::follow(Animations& layer, eng::Vec2 touch) {
 
 void EyeFollowers::rest() {
     for (const Eye& e : eyes_) e.node->setPosition(e.rest);
+}
+
+void EyeFollowers::fingerDown(Animations& layer, eng::Vec2 p) {
+    follow(layer, p);
+    layer.startSparkleAt(p);
 }

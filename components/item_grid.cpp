@@ -1,5 +1,5 @@
-// The item grid: the parameter table of the four grid activities, the one-time
-// construction of every thumbnail, the page and category flips, and the touch rules.
+// The item grid: the one-time construction of every thumbnail, the page and category
+// flips, and the touch rules.
 #include "components/item_grid.h"
 
 #include <algorithm>
@@ -28,54 +28,7 @@ constexpr float kLargeThumbnailScale = 1.1f;
 // Where the three thumbnails of a page stand, in grid-panel space (points).
 constexpr eng::Vec2 kSlotPositions[ItemGrid::kSlots] = {{100, 538}, {100, 381}, {100, 221}};
 
-// One row per grid activity: scene class, folder, category folders, thumbnails at 1.1,
-// where the buttons live, the first button's index, the grid panel's z, burst on a pick.
-const std::vector<GridParams>& gridTable() {
-    static const std::vector<GridParams> table = {
-        {"GamePlaySceneMakeup",
-         "scene_makeup/",
-         {"0-eyeLash/", "1-lips/", "2-tattos/", "3-eyeMakup/"},
-         {2},
-         true,
-         0,
-         2,
-         false},
-        {"GamePlaySceneDressupGirl",
-         "scene_dressupGirl/",
-         {"0-neckless/", "1-bag/", "2-dress/", "3-earing/", "4-shoes/"},
-         {2, 4},
-         true,
-         0,
-         2,
-         true},
-        {"GamePlaySceneCleaning",
-         "scene_cleaning/",
-         {"0-bed/", "1-carpit/"},
-         {},
-         false,
-         4,
-         3,
-         false},
-        {"GamePlaySceneDressupBoy",
-         "scene_dressupBoy/",
-         {"0-jeans/", "1-shirt/", "2-shoes/", "3-tie/"},
-         {1},
-         true,
-         0,
-         2,
-         true},
-    };
-    return table;
-}
-
 }  // namespace
-
-const GridParams* gridParamsFor(const std::string& scene) {
-    for (const auto& p : gridTable()) {
-        if (scene == p.scene) return &p;
-    }
-    return nullptr;
-}
 
 void ItemGrid::build(Animations& layer, eng::Node* root, const GridParams& params) {
     assert(root && "build the grid after the scene file is loaded");
@@ -84,6 +37,7 @@ void ItemGrid::build(Animations& layer, eng::Node* root, const GridParams& param
     root_ = root;
     category_ = 0;
     page_ = 0;
+    done_.assign(params.categories.size(), false);
 
     paths_.clear();
     for (const char* folder : params.categories)
@@ -241,4 +195,21 @@ void ItemGrid::pick(int n, eng::MenuItem* camera) {
         target->setVisible(true);
         layer_->changeTexture(target, picturePath(category_, n));
     }
+}
+
+bool ItemGrid::markDone(int category) {
+    if (category >= 0 && category < static_cast<int>(done_.size())) done_[category] = true;
+    return std::all_of(done_.begin(), done_.end(), [](bool d) { return d; });
+}
+
+int ItemGrid::touchRules(eng::Vec2 p) {
+    if (touchCategory(p) || touchArrows(p)) return kTaken;
+    return thumbnailAt(p);
+}
+
+int ItemGrid::pickAndClose(int n, eng::MenuItem* camera) {
+    const int c = currentCategory();
+    pick(n, camera);
+    gridFunOut();
+    return c;
 }

@@ -31,20 +31,17 @@ class Node;
 class Sprite;
 }  // namespace eng
 
-// One activity's grid.
+// One activity's grid; each grid activity holds its own, with designated initialisers.
 struct GridParams {
-    const char* scene;                    // scene class name
-    const char* folder;                   // "scene_makeup/"
-    std::vector<const char*> categories;  // "0-eyeLash/", "1-lips/", ...
-    std::vector<int> largeThumbnails;     // categories whose thumbnails are drawn at 1.1
-    bool buttonsInPanel = true;           // btn<i> in "grid_left"; false: under the root
-    int firstButton = 0;                  // index of the first category's button (Cleaning 4)
-    int panelZ = 2;                       // "grid_right"'s local z-order (Cleaning 3)
-    bool burstOnPick = false;             // dress-ups: startExplosion(0) and "completion.mp3"
+    const char* scene = "";                 // scene class name, for log lines
+    const char* folder = "";                // "scene_makeup/"
+    std::vector<const char*> categories{};  // "0-eyeLash/", "1-lips/", ...
+    std::vector<int> largeThumbnails{};     // categories whose thumbnails are drawn at 1.1
+    bool buttonsInPanel = true;             // btn<i> in "grid_left"; false: under the root
+    int firstButton = 0;                    // index of the first category's button
+    int panelZ = 2;                         // "grid_right"'s local z-order
+    bool burstOnPick = false;               // startExplosion(0) and "completion.mp3"
 };
-
-// The parameters of a grid activity; null for any other class.
-const GridParams* gridParamsFor(const std::string& scene);
 
 class ItemGrid {
   public:
@@ -76,10 +73,21 @@ class ItemGrid {
     bool touchArrows(eng::Vec2 p);
     // Rule 4: the first visible thumbnail of the current category under p, or -1.
     int thumbnailAt(eng::Vec2 p) const;
+    // Rules 1 to 4 in order, for a scene with no test of its own between them: kTaken
+    // when a category button or an arrow took the touch (the handler returns false),
+    // else the thumbnail under p, or -1.
+    static constexpr int kTaken = -2;
+    int touchRules(eng::Vec2 p);
     // Pick steps 1 to 4 for item n of the current category: "selection.mp3", sparkle
     // stops, (dress-ups) burst and "completion.mp3", camera shown, target shown with
     // the full picture. The caller makes its reaction and calls gridFunOut.
     void pick(int n, eng::MenuItem* camera);
+    // The pick of item n, then gridFunOut; returns the category it was picked in.
+    int pickAndClose(int n, eng::MenuItem* camera);
+
+    // Marks category c done (worn, painted, chosen); true when every category is done.
+    bool markDone(int category);
+    bool isDone(int category) const { return done_.at(category); }
 
     // Paths: folder + category + n + ".png", and the "small/" thumbnail.
     std::string picturePath(int category, int n) const;
@@ -116,6 +124,7 @@ class ItemGrid {
     std::vector<eng::Node*> buttons_;
     std::vector<eng::Sprite*> thumbs_;  // [category][page][slot], flattened
     std::vector<eng::Sprite*> targets_;
+    std::vector<bool> done_;  // per category
     int category_ = 0;
     int page_ = 0;
 };

@@ -54,7 +54,7 @@ class PhotoCapture {
                          CaptureNodes nodes);
 
     // For tests: the flash and preview of the last successful capture (null once gone).
-    eng::Node* flash() const { return flash_.lock().get(); }
+    [[nodiscard]] eng::Node* flash() const { return flash_.lock().get(); }
     eng::Node* preview() const { return preview_.lock().get(); }
 
   private:

@@ -92,7 +92,7 @@ void ToolSteps::pick(int i, int z) {
     setState(i, ToolState::Held);
 }
 
-void ToolSteps::release(int i, bool shake, bool stopSounds, bool hideHint) {
-    if (layer_) layer_->onBtnTouchEnded(node(i), home(i), shake, stopSounds, hideHint);
+void ToolSteps::release(int i, ToolRelease what) {
+    if (layer_) layer_->onBtnTouchEnded(node(i), home(i), what);
     setState(i, ToolState::Resting);
 }

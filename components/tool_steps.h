@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "shell/animations.h"
 
 class Animations;
 namespace eng {
@@ -63,8 +64,8 @@ class ToolSteps {
     // Picks tool i up: onBtnTouchDrag (actions stop, the button sound), local z-order
     // `z`, Held.
     void pick(int i, int z);
-    // Lets go of tool i: onBtnTouchEnded(home, shake, stopSounds, hideHint), Resting.
-    void release(int i, bool shake, bool stopSounds, bool hideHint);
+    // Lets go of tool i: onBtnTouchEnded(home, what), Resting.
+    void release(int i, ToolRelease what);
 
   private:
     Animations* layer_ = nullptr;

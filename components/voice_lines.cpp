@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "engine/action/action.h"
+#include "engine/scenefile/timeline.h"
 #include "shell/animations.h"
+#include "shell/music.h"
 
 void startVoiceLines(Animations& layer, const std::string& prefix, int first, int count,
                      int baseWait, int spread) {
@@ -15,4 +17,13 @@ void startVoiceLines(Animations& layer, const std::string& prefix, int first, in
         {eng::delay(static_cast<double>(wait)), eng::call([speaker, prefix, first, count] {
              speaker->playRandomExpression(prefix, first, count);
          })})));
+}
+
+void enterSpeaking(Animations& layer, const VoiceLines& idle, const char* startLine,
+                   eng::Timeline* timeline, const char* animation) {
+    Music::stopAllEffect();
+    layer.enableTouch();
+    startVoiceLines(layer, idle);
+    Music::playEffect(startLine, false);
+    if (timeline) timeline->play(animation, false);
 }

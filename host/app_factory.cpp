@@ -2,7 +2,7 @@
 // made by its native initialisation hook.
 #include "host/app_factory.h"
 
-#include "activities/activity_table.h"
+#include "frame/activity_table.h"
 #include "shell/app_delegate.h"
 
 std::unique_ptr<eng::AppDelegate> makeApplication() {

@@ -17,7 +17,7 @@ namespace host {
 
 class DemoLayer : public eng::Layer {
   public:
-    static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
     bool init() override;
     // How far a press moves the marker, design points.
     static constexpr float kMarkerStep = 60;

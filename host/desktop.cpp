@@ -1,5 +1,12 @@
 // The `voyage` program: option parsing, engine set-up, and the frame loop in a window or
 // headless, with the phone side's stand-in, scripts and the trace.
+//
+// In this file, in order:
+//   options        number, window and server parsing, the gate mode, the recording header
+//   the run        Run (window, renderer, phone side, gate, input, recorder), services
+//   usage          usageText and parseOptions
+//   running        openRenderer, launchApp, the frame loop and its pacer, tearDown,
+//                  and runDesktop, which puts them in order
 #include "host/desktop.h"
 
 #include <SDL.h>
@@ -60,6 +67,8 @@ constexpr int kMaxIdleTurns = 100000;
 // most kMaxTransferWaitMs of real time. Each transfer is waited for only that long after
 // its start, so a server that never answers costs it once, not on every frame until the
 // transfer's own limit (a 3-second run took 30 s).
+// ---- options ----
+
 void waitForTransfers() {
     eng::waitForYoungTransfers(std::chrono::milliseconds(kMaxTransferWaitMs));
 }
@@ -157,6 +166,8 @@ std::string recordingHeader(const DesktopOptions& o, GateMode gate) {
 }
 
 // Everything one run holds; the loop's input paths share it.
+// ---- the run ----
+
 struct Run {
     const DesktopOptions& options;
     std::unique_ptr<PhonePort> phone;
@@ -237,6 +248,32 @@ struct Run {
     }
 };
 
+// The program's window; for GLES made for an OpenGL ES 2 context (through EGL where
+// SDL can, the driver a headless run uses). When SDL can make no OpenGL window at all,
+// a plain one, and `renderer` is set to software with one log line saying why.
+SDL_Window* openWindow(const DesktopOptions& o, eng::RenderBackend& renderer) {
+    renderer = o.renderer;
+    if (o.renderer == eng::RenderBackend::Gles) {
+        SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (SDL_Window* w =
+                SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 o.windowW, o.windowH, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL)) {
+            return w;
+        }
+        eng::log(
+            "renderer: no GLES context for the window (no OpenGL window: %s); drawing in "
+            "software",
+            SDL_GetError());
+        renderer = eng::RenderBackend::Software;
+    }
+    return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.windowW,
+                            o.windowH, SDL_WINDOW_SHOWN);
+}
+
 // The engine services the application expects before its launch hook.
 bool setUpServices(const DesktopOptions& o, std::string& error) {
     std::string assets = o.assets.empty() ? VOYAGE_DEFAULT_ASSET_DIR : o.assets;
@@ -267,6 +304,8 @@ bool setUpServices(const DesktopOptions& o, std::string& error) {
 }
 
 }  // namespace
+
+// ---- usage ----
 
 std::string usageText() {
     return "usage: voyage [options]\n"
@@ -314,6 +353,10 @@ std::string usageText() {
            "  --tour DIR                picture every scene the run visits: DIR/sheet.png (a\n"
            "                            labelled contact sheet), DIR/tiles.json and, without\n"
            "                            --trace, DIR/trace.jsonl (tools/tour.sh: the trip)\n"
+           "  --renderer NAME           what draws the frames: software (the default) or gles\n"
+           "                            (OpenGL ES 2: in a window through SDL's GL context,\n"
+           "                            headless through EGL with no display); without a\n"
+           "                            GLES context it draws in software, saying why\n"
            "  --parental-gate MODE      before a link leaves the game: pass, fail, off, ask\n"
            "                            (a grown-up's task in the window) or script (the\n"
            "                            script's \"gate\" lines answer); default ask in a\n"
@@ -370,6 +413,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
             GateMode mode;
             if (!parseGateMode(value, mode)) return bad("pass, fail, off, ask or script");
             o.parentalGate = mode;
+        } else if (arg == "--renderer") {
+            if (!need("software or gles")) return ParseOutcome::BadUsage;
+            if (!eng::parseRenderBackend(value, o.renderer)) return bad("software or gles");
         } else if (arg == "--start") {
             if (!need("a scene class name")) return ParseOutcome::BadUsage;
             if (!*value) return bad("a scene class name");
@@ -399,6 +445,151 @@ ParseOutcome parseOptions(int argc, const char* const* argv, DesktopOptions& o,
     }
     return ParseOutcome::Run;
 }
+
+// ---- running ----
+
+namespace {
+
+// The window or the headless canvas, and the renderer over it; false (said on standard
+// error) when there is none.
+bool openRenderer(Run& run, const DesktopOptions& options) {
+    if (options.headless) {
+        run.renderer =
+            eng::Renderer::createHeadless(options.windowW, options.windowH, options.renderer);
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "voyage: cannot start the video system: %s (try --headless)\n",
+                         SDL_GetError());
+            return false;
+        }
+        eng::RenderBackend backend = options.renderer;
+        run.window = openWindow(options, backend);
+        if (!run.window) {
+            std::fprintf(stderr, "voyage: cannot open a %dx%d window: %s (try --headless)\n",
+                         options.windowW, options.windowH, SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        run.renderer = eng::Renderer::createForWindow(run.window, backend);
+    }
+    if (!run.renderer) {
+        std::fprintf(stderr, "voyage: cannot make a renderer\n");
+        if (run.window) SDL_DestroyWindow(run.window);
+        return false;
+    }
+    return true;
+}
+
+// The application object and its launch; a failure ends the run at its first frame.
+void launchApp(Run& run, const DesktopOptions& options, const AppFactory& makeApp) {
+    if (options.demo) {
+        run.app = std::make_unique<DemoApp>();
+    } else {
+        run.app = makeApp();
+    }
+    if (!run.app) {
+        eng::log("voyage: no application object");
+        eng::director().end(kExitFailure);
+        return;
+    }
+    run.app->initGLContextAttrs();
+    if (!run.app->applicationDidFinishLaunching()) {
+        eng::log("voyage: the application's launch failed");
+        eng::director().end(kExitFailure);
+    }
+    // The launch scene has written the per-launch defaults; the chosen scene takes
+    // over before the first frame.
+    if (!options.start.empty()) eng::director().replaceScene(createSceneByName(options.start));
+}
+
+// Real-time pacing at the frame interval; after a long stall it starts afresh rather
+// than racing to catch up.
+class Pacer {
+  public:
+    void wait() {
+        const double interval = eng::director().frameInterval();
+        deadline_ += static_cast<uint64_t>(interval * static_cast<double>(ticksPerSecond_));
+        const uint64_t t = SDL_GetPerformanceCounter();
+        if (t < deadline_) {
+            SDL_Delay(static_cast<Uint32>((deadline_ - t) * 1000 / ticksPerSecond_));
+        } else if (t - deadline_ > static_cast<uint64_t>(kMaxLag * ticksPerSecond_)) {
+            deadline_ = t;
+        }
+    }
+
+  private:
+    const uint64_t ticksPerSecond_ = SDL_GetPerformanceFrequency();
+    uint64_t deadline_ = SDL_GetPerformanceCounter();
+};
+
+// The frame loop, until the game ends, the script is done or the time is up.
+void runFrames(Run& run, const DesktopOptions& options, Script* script, Tour* tour) {
+    std::optional<double> endAt = options.seconds;
+    if (options.headless && !endAt && !script) endAt = kDefaultHeadlessSeconds;
+    ScriptHost scriptHost = run.scriptHost();
+    Pacer pacer;
+    int idleTurns = 0;
+
+    while (!run.stop) {
+        if (run.window) run.pollWindowEvents();
+        if (run.stop) break;
+        if (script) script->beforeFrame(scriptHost);
+        if (run.stop) break;
+        // Unpaced, the game would outrun the network by thousands of frames; waiting
+        // for the transfers under way makes their answers arrive on the frame after
+        // the request, whatever the machine. A slow peer costs real time, not frames.
+        if (options.headless && !options.realtime) waitForTransfers();
+        uint64_t before = eng::director().frame();
+        // A turn in the background is a frame of the script's clock, not of the game's.
+        if (run.inBackground) run.backgroundSeconds += eng::director().frameInterval();
+        eng::director().step();  // the stand-in's answers run at its end
+        run.input->cancelTouchUnderOverlay();
+        if (tour) run.renderer->setAlwaysDraw(tour->wantsFrame());
+        run.renderer->drawFrame();
+        if (tour) tour->frameDrawn(*run.renderer);
+        if (run.stop) break;
+
+        const double now = eng::director().time();
+        if (endAt && now + kTimeEpsilon >= *endAt) {
+            run.quit();
+        } else if (options.headless && !options.seconds && script && script->finished()) {
+            run.quit();
+        }
+        // In the background the script may still have a foreground to come.
+        const bool waitingForForeground = run.inBackground && script && !script->finished();
+        if (options.headless && !waitingForForeground) {
+            idleTurns = eng::director().frame() == before ? idleTurns + 1 : 0;
+            if (idleTurns > kMaxIdleTurns) {
+                eng::log(
+                    "voyage: the frame loop is stopped and nothing can restart it headless; "
+                    "ending");
+                eng::director().end(kExitFailure);
+            }
+        }
+        if (!options.headless || options.realtime) pacer.wait();
+    }
+}
+
+// Teardown: the game's objects go while the engine still stands.
+void tearDown(Run& run) {
+    eng::settings().flush();
+    eng::HttpClient::destroyInstance();
+    // The promotion catalogue's downloader lives as long as the process; its thread goes now.
+    eng::stopTransferWorkers();
+    eng::director().reset();
+    eng::mainQueue().clear();
+    eng::clearCaptures();
+    run.app.reset();
+    eng::audio().shutdown();
+    run.renderer.reset();
+    if (run.window) {
+        SDL_DestroyWindow(run.window);
+        // All of SDL: its desktop helpers (D-Bus and the like) go only with SDL_Quit.
+        SDL_Quit();
+    }
+}
+
+}  // namespace
 
 int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
                const PhoneFactory& makePhone) {
@@ -449,132 +640,22 @@ int runDesktop(const DesktopOptions& options, const AppFactory& makeApp,
     });
     run.phone->install();
 
-    if (options.headless) {
-        run.renderer = eng::Renderer::createHeadless(options.windowW, options.windowH);
-    } else {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "voyage: cannot start the video system: %s (try --headless)\n",
-                         SDL_GetError());
-            return kExitFailure;
-        }
-        run.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.windowW, options.windowH, SDL_WINDOW_SHOWN);
-        if (!run.window) {
-            std::fprintf(stderr, "voyage: cannot open a %dx%d window: %s (try --headless)\n",
-                         options.windowW, options.windowH, SDL_GetError());
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return kExitFailure;
-        }
-        run.renderer = eng::Renderer::createForWindow(run.window);
-    }
-    if (!run.renderer) {
-        std::fprintf(stderr, "voyage: cannot make a renderer\n");
-        if (run.window) SDL_DestroyWindow(run.window);
-        return kExitFailure;
-    }
+    if (!openRenderer(run, options)) return kExitFailure;
     run.renderer->addOverlay([&run](eng::Renderer& r) {
         run.phone->draw(r);
         run.gate.draw(r);
     });
     eng::audio().init(!options.headless);
+    launchApp(run, options, makeApp);
 
-    if (options.demo) {
-        run.app = std::make_unique<DemoApp>();
-    } else {
-        run.app = makeApp();
-    }
-    if (!run.app) {
-        eng::log("voyage: no application object");
-        eng::director().end(kExitFailure);
-    } else {
-        run.app->initGLContextAttrs();
-        if (!run.app->applicationDidFinishLaunching()) {
-            eng::log("voyage: the application's launch failed");
-            eng::director().end(kExitFailure);
-        }
-        // The launch scene has written the per-launch defaults; the chosen scene takes
-        // over before the first frame.
-        if (!options.start.empty()) eng::director().replaceScene(createSceneByName(options.start));
-    }
-
-    std::optional<double> endAt = options.seconds;
-    if (options.headless && !endAt && !haveScript) endAt = kDefaultHeadlessSeconds;
-    ScriptHost scriptHost = run.scriptHost();
-    const uint64_t ticksPerSecond = SDL_GetPerformanceFrequency();
-    uint64_t deadline = SDL_GetPerformanceCounter();
-    int idleTurns = 0;
-
-    while (!run.stop) {
-        if (run.window) run.pollWindowEvents();
-        if (run.stop) break;
-        if (haveScript) script.beforeFrame(scriptHost);
-        if (run.stop) break;
-        // Unpaced, the game would outrun the network by thousands of frames; waiting
-        // for the transfers under way makes their answers arrive on the frame after
-        // the request, whatever the machine. A slow peer costs real time, not frames.
-        if (options.headless && !options.realtime) waitForTransfers();
-        uint64_t before = eng::director().frame();
-        // A turn in the background is a frame of the script's clock, not of the game's.
-        if (run.inBackground) run.backgroundSeconds += eng::director().frameInterval();
-        eng::director().step();  // the stand-in's answers run at its end
-        run.input->cancelTouchUnderOverlay();
-        if (tour) run.renderer->setAlwaysDraw(tour->wantsFrame());
-        run.renderer->drawFrame();
-        if (tour) tour->frameDrawn(*run.renderer);
-        if (run.stop) break;
-
-        const double now = eng::director().time();
-        if (endAt && now + kTimeEpsilon >= *endAt) {
-            run.quit();
-        } else if (options.headless && !options.seconds && haveScript && script.finished()) {
-            run.quit();
-        }
-        // In the background the script may still have a foreground to come.
-        const bool waitingForForeground = run.inBackground && haveScript && !script.finished();
-        if (options.headless && !waitingForForeground) {
-            idleTurns = eng::director().frame() == before ? idleTurns + 1 : 0;
-            if (idleTurns > kMaxIdleTurns) {
-                eng::log(
-                    "voyage: the frame loop is stopped and nothing can restart it headless; "
-                    "ending");
-                eng::director().end(kExitFailure);
-            }
-        }
-        if (!options.headless || options.realtime) {
-            // Real-time pacing at the frame interval; after a long stall start afresh rather
-            // than racing to catch up.
-            double interval = eng::director().frameInterval();
-            deadline += static_cast<uint64_t>(interval * static_cast<double>(ticksPerSecond));
-            uint64_t t = SDL_GetPerformanceCounter();
-            if (t < deadline) {
-                SDL_Delay(static_cast<Uint32>((deadline - t) * 1000 / ticksPerSecond));
-            } else if (t - deadline > static_cast<uint64_t>(kMaxLag * ticksPerSecond)) {
-                deadline = t;
-            }
-        }
-    }
+    runFrames(run, options, haveScript ? &script : nullptr, tour.get());
 
     if (tour && !tour->write(error)) {
         std::fprintf(stderr, "voyage: %s\n", error.c_str());
         if (run.status == 0) run.status = kExitFailure;
     }
     run.recorder.close();
-    // Teardown: the game's objects go while the engine still stands.
-    eng::settings().flush();
-    eng::HttpClient::destroyInstance();
-    // The promotion catalogue's downloader lives as long as the process; its thread goes now.
-    eng::stopTransferWorkers();
-    eng::director().reset();
-    eng::mainQueue().clear();
-    eng::clearCaptures();
-    run.app.reset();
-    eng::audio().shutdown();
-    run.renderer.reset();
-    if (run.window) {
-        SDL_DestroyWindow(run.window);
-        // All of SDL: its desktop helpers (D-Bus and the like) go only with SDL_Quit.
-        SDL_Quit();
-    }
+    tearDown(run);
     traceWriter.close();
     return run.status;
 }

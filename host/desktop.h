@@ -10,6 +10,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/event/event_dispatcher.h"
+#include "engine/render/draw_backend.h"
 #include "host/parental_gate.h"
 #include "host/phone_port.h"
 
@@ -46,6 +47,8 @@ struct DesktopOptions {
     // Unset: ask in a window, pass headless (or wait for the script's answers, when it
     // has "gate" lines).
     std::optional<GateMode> parentalGate;
+    // What draws the frames; GLES falls back to software, saying why, when it cannot.
+    eng::RenderBackend renderer = eng::RenderBackend::Software;
 };
 
 enum class ParseOutcome { Run, Help, BadUsage };

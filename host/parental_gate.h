@@ -35,7 +35,7 @@ namespace host {
 
 enum class GateMode { Pass, Fail, Off, Ask, Script };
 // "pass", "fail", "off", "ask", "script"; false for anything else.
-bool parseGateMode(const std::string& text, GateMode& mode);
+[[nodiscard]] bool parseGateMode(const std::string& text, GateMode& mode);
 
 class ParentalGate {
   public:

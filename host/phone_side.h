@@ -97,6 +97,6 @@ class PhoneSide : public PhonePort {
 };
 
 // The stand-in now installed, or null.
-PhoneSide* currentPhoneSide();
+[[nodiscard]] PhoneSide* currentPhoneSide();
 
 }  // namespace host

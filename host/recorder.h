@@ -33,7 +33,7 @@ class Recorder {
 
     // Creates (truncates) the file and writes `header` as comment lines; false with
     // `error` set when it cannot be written.
-    bool open(const std::string& path, const std::string& header, std::string& error);
+    [[nodiscard]] bool open(const std::string& path, const std::string& header, std::string& error);
     bool isOpen() const { return file_ != nullptr; }
     void close();
 

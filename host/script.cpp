@@ -1,5 +1,11 @@
 // The script runner: parses the JSON lines up front, then feeds the due commands in as
 // input, one touch event per frame.
+//
+// In this file, in order:
+//   targets              node paths and tags, a node's box and centre
+//   commands             the command record, target and count checks
+//   one parser per ...   the parsers, the command table (name, kind, parser), timing
+//   the script           load, parse, beforeFrame (what is due), starting each kind
 #include "host/script.h"
 
 #include <jansson.h>
@@ -13,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -179,35 +186,195 @@ bool parseCount(const json_t* cmd, const char* key, int& out, std::string& error
     return true;
 }
 
-// Checks one line's object and fills the command; false with `error` set.
-bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
-    static const std::set<std::string> kCommands = {"tap",  "drag",     "rub", "touch", "key",
-                                                    "shot", "platform", "app", "gate",  "quit"};
+// ---- one parser per command: (the line's object, the command's value) -> fields ----
+
+bool needSecond(const json_t* obj, const char* key, Script::Command& c, std::string& error) {
+    const json_t* s = json_object_get(obj, key);
+    if (!s) {
+        error = "\"" + c.name + "\" needs \"" + key + "\"";
+        return false;
+    }
+    return parseTarget(s, c.second, error);
+}
+
+bool parseTap(const json_t*, const json_t* v, Script::Command& c, std::string& error) {
+    return parseTarget(v, c.target, error);
+}
+
+bool parseDrag(const json_t* obj, const json_t* v, Script::Command& c, std::string& error) {
+    return parseTarget(v, c.target, error) && needSecond(obj, "to", c, error) &&
+           parseCount(obj, "steps", c.count, error);
+}
+
+bool parseRub(const json_t* obj, const json_t* v, Script::Command& c, std::string& error) {
+    return parseTarget(v, c.target, error) && needSecond(obj, "over", c, error) &&
+           parseCount(obj, "moves", c.count, error);
+}
+
+bool parseTouch(const json_t* obj, const json_t* v, Script::Command& c, std::string& error) {
+    std::string phase = json_is_string(v) ? json_string_value(v) : "";
+    if (phase == "began") {
+        c.phase = eng::TouchPhase::Began;
+    } else if (phase == "moved") {
+        c.phase = eng::TouchPhase::Moved;
+    } else if (phase == "ended") {
+        c.phase = eng::TouchPhase::Ended;
+    } else {
+        error = "\"touch\" is \"began\", \"moved\" or \"ended\"";
+        return false;
+    }
+    const json_t* x = json_object_get(obj, "x");
+    const json_t* y = json_object_get(obj, "y");
+    const json_t* px = json_object_get(obj, "px");
+    const json_t* py = json_object_get(obj, "py");
+    if ((x || y) && (px || py)) {
+        error = "\"touch\" takes \"x\" and \"y\" or \"px\" and \"py\", not both";
+        return false;
+    }
+    if (px || py) {
+        x = px;
+        y = py;
+        c.windowPixels = true;
+    }
+    if (!isPoint(x) || !isPoint(y)) {
+        error =
+            "\"touch\" needs numbers \"x\" and \"y\" (design points) or \"px\" and "
+            "\"py\" (window pixels)";
+        return false;
+    }
+    c.point = {static_cast<float>(json_number_value(x)), static_cast<float>(json_number_value(y))};
+    return true;
+}
+
+bool parseKey(const json_t* obj, const json_t* v, Script::Command& c, std::string& error) {
+    if (!json_is_string(v) || std::string(json_string_value(v)) != "back") {
+        error = "\"key\" is \"back\"";
+        return false;
+    }
+    if (const json_t* r = json_object_get(obj, "released")) {
+        if (!json_is_boolean(r)) {
+            error = "\"released\" is true or false";
+            return false;
+        }
+        c.released = json_is_true(r);
+    }
+    return true;
+}
+
+bool parseShot(const json_t*, const json_t* v, Script::Command& c, std::string& error) {
+    if (!json_is_string(v) || json_string_length(v) == 0) {
+        error = "\"shot\" is a file name";
+        return false;
+    }
+    c.text = json_string_value(v);
+    return true;
+}
+
+bool parsePlatform(const json_t*, const json_t* v, Script::Command& c, std::string&) {
+    c.text = json_is_string(v) ? std::string(json_string_value(v), json_string_length(v))
+                               : dumpCompact(v);
+    return true;
+}
+
+bool parseApp(const json_t*, const json_t* v, Script::Command& c, std::string& error) {
+    std::string state = json_is_string(v) ? json_string_value(v) : "";
+    if (state != "background" && state != "foreground") {
+        error = "\"app\" is \"background\" or \"foreground\"";
+        return false;
+    }
+    c.background = state == "background";
+    return true;
+}
+
+bool parseGate(const json_t*, const json_t* v, Script::Command& c, std::string& error) {
+    std::string outcome = json_is_string(v) ? json_string_value(v) : "";
+    if (outcome != "pass" && outcome != "fail") {
+        error = "\"gate\" is \"pass\" or \"fail\"";
+        return false;
+    }
+    c.pass = outcome == "pass";
+    return true;
+}
+
+bool parseQuit(const json_t*, const json_t* v, Script::Command&, std::string& error) {
+    if (!json_is_true(v)) {
+        error = "\"quit\" is true";
+        return false;
+    }
+    return true;
+}
+
+using CommandParser = bool (*)(const json_t* obj, const json_t* value, Script::Command& c,
+                               std::string& error);
+
+struct CommandEntry {
+    const char* name;  // the command's key on a line
+    Kind kind;
+    CommandParser parse;
+};
+
+// Every command a line may hold, in the order the guide and the messages list them.
+constexpr CommandEntry kCommandTable[] = {
+    {"tap", Kind::Tap, parseTap},
+    {"drag", Kind::Drag, parseDrag},
+    {"rub", Kind::Rub, parseRub},
+    {"touch", Kind::Touch, parseTouch},
+    {"key", Kind::Key, parseKey},
+    {"shot", Kind::Shot, parseShot},
+    {"platform", Kind::Platform, parsePlatform},
+    {"app", Kind::App, parseApp},
+    {"gate", Kind::Gate, parseGate},
+    {"quit", Kind::Quit, parseQuit},
+};
+
+const CommandEntry* commandNamed(const char* key) {
+    for (const CommandEntry& entry : kCommandTable) {
+        if (std::string_view(entry.name) == key) return &entry;
+    }
+    return nullptr;
+}
+
+std::string commandNames() {
+    std::string names;
+    for (const CommandEntry& entry : kCommandTable) {
+        if (!names.empty()) names += ", ";
+        names += entry.name;
+    }
+    return names;
+}
+
+// The keys besides the command that a line may carry.
+bool isTimingOrOption(const char* key) {
     static const std::set<std::string> kAllowed = {"at",    "after",    "frame",  "to", "over",
                                                    "steps", "moves",    "x",      "y",  "px",
                                                    "py",    "released", "comment"};
-    if (!json_is_object(obj)) {
-        error = "each line is one JSON object";
-        return false;
-    }
+    return kAllowed.count(key) > 0;
+}
+
+// The line's one command, or null with `error` set.
+const CommandEntry* findCommand(const json_t* obj, std::string& error) {
+    const CommandEntry* found = nullptr;
     const char* key;
     json_t* value;
     json_object_foreach(const_cast<json_t*>(obj), key, value) {
-        if (kCommands.count(key)) {
-            if (!c.name.empty()) {
-                error = "two commands on one line (\"" + c.name + "\" and \"" + key + "\")";
-                return false;
+        if (const CommandEntry* entry = commandNamed(key)) {
+            if (found) {
+                error = std::string("two commands on one line (\"") + found->name + "\" and \"" +
+                        key + "\")";
+                return nullptr;
             }
-            c.name = key;
-        } else if (!kAllowed.count(key)) {
+            found = entry;
+        } else if (!isTimingOrOption(key)) {
             error = std::string("unknown key \"") + key + "\"";
-            return false;
+            return nullptr;
         }
     }
-    if (c.name.empty()) {
-        error = "no command (tap, drag, rub, touch, key, shot, platform, app, gate, quit)";
-        return false;
-    }
+    if (!found) error = "no command (" + commandNames() + ")";
+    return found;
+}
+
+// "at", "after" or "frame": when the command is due.
+bool parseTiming(const json_t* obj, Script::Command& c, std::string& error) {
     const json_t* at = json_object_get(obj, "at");
     const json_t* after = json_object_get(obj, "after");
     const json_t* frame = json_object_get(obj, "frame");
@@ -236,122 +403,21 @@ bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
     }
     if (at) c.at = json_number_value(at);
     if (after) c.after = json_number_value(after);
+    return true;
+}
 
-    const json_t* v = json_object_get(obj, c.name.c_str());
-    auto needSecond = [&](const char* k) {
-        const json_t* s = json_object_get(obj, k);
-        if (!s) {
-            error = "\"" + c.name + "\" needs \"" + k + "\"";
-            return false;
-        }
-        return parseTarget(s, c.second, error);
-    };
-    if (c.name == "tap") {
-        c.kind = Kind::Tap;
-        return parseTarget(v, c.target, error);
-    }
-    if (c.name == "drag") {
-        c.kind = Kind::Drag;
-        return parseTarget(v, c.target, error) && needSecond("to") &&
-               parseCount(obj, "steps", c.count, error);
-    }
-    if (c.name == "rub") {
-        c.kind = Kind::Rub;
-        return parseTarget(v, c.target, error) && needSecond("over") &&
-               parseCount(obj, "moves", c.count, error);
-    }
-    if (c.name == "touch") {
-        c.kind = Kind::Touch;
-        std::string phase = json_is_string(v) ? json_string_value(v) : "";
-        if (phase == "began") {
-            c.phase = eng::TouchPhase::Began;
-        } else if (phase == "moved") {
-            c.phase = eng::TouchPhase::Moved;
-        } else if (phase == "ended") {
-            c.phase = eng::TouchPhase::Ended;
-        } else {
-            error = "\"touch\" is \"began\", \"moved\" or \"ended\"";
-            return false;
-        }
-        const json_t* x = json_object_get(obj, "x");
-        const json_t* y = json_object_get(obj, "y");
-        const json_t* px = json_object_get(obj, "px");
-        const json_t* py = json_object_get(obj, "py");
-        if ((x || y) && (px || py)) {
-            error = "\"touch\" takes \"x\" and \"y\" or \"px\" and \"py\", not both";
-            return false;
-        }
-        if (px || py) {
-            x = px;
-            y = py;
-            c.windowPixels = true;
-        }
-        if (!isPoint(x) || !isPoint(y)) {
-            error =
-                "\"touch\" needs numbers \"x\" and \"y\" (design points) or \"px\" and "
-                "\"py\" (window pixels)";
-            return false;
-        }
-        c.point = {static_cast<float>(json_number_value(x)),
-                   static_cast<float>(json_number_value(y))};
-        return true;
-    }
-    if (c.name == "key") {
-        c.kind = Kind::Key;
-        if (!json_is_string(v) || std::string(json_string_value(v)) != "back") {
-            error = "\"key\" is \"back\"";
-            return false;
-        }
-        if (const json_t* r = json_object_get(obj, "released")) {
-            if (!json_is_boolean(r)) {
-                error = "\"released\" is true or false";
-                return false;
-            }
-            c.released = json_is_true(r);
-        }
-        return true;
-    }
-    if (c.name == "shot") {
-        c.kind = Kind::Shot;
-        if (!json_is_string(v) || json_string_length(v) == 0) {
-            error = "\"shot\" is a file name";
-            return false;
-        }
-        c.text = json_string_value(v);
-        return true;
-    }
-    if (c.name == "platform") {
-        c.kind = Kind::Platform;
-        c.text = json_is_string(v) ? std::string(json_string_value(v), json_string_length(v))
-                                   : dumpCompact(v);
-        return true;
-    }
-    if (c.name == "app") {
-        c.kind = Kind::App;
-        std::string state = json_is_string(v) ? json_string_value(v) : "";
-        if (state != "background" && state != "foreground") {
-            error = "\"app\" is \"background\" or \"foreground\"";
-            return false;
-        }
-        c.background = state == "background";
-        return true;
-    }
-    if (c.name == "gate") {
-        c.kind = Kind::Gate;
-        std::string outcome = json_is_string(v) ? json_string_value(v) : "";
-        if (outcome != "pass" && outcome != "fail") {
-            error = "\"gate\" is \"pass\" or \"fail\"";
-            return false;
-        }
-        c.pass = outcome == "pass";
-        return true;
-    }
-    c.kind = Kind::Quit;
-    if (!json_is_true(v)) {
-        error = "\"quit\" is true";
+// Checks one line's object and fills the command; false with `error` set.
+bool parseCommand(const json_t* obj, Script::Command& c, std::string& error) {
+    if (!json_is_object(obj)) {
+        error = "each line is one JSON object";
         return false;
     }
-    return true;
+    const CommandEntry* entry = findCommand(obj, error);
+    if (!entry) return false;
+    c.name = entry->name;
+    c.kind = entry->kind;
+    if (!parseTiming(obj, c, error)) return false;
+    return entry->parse(obj, json_object_get(obj, entry->name), c, error);
 }
 
 }  // namespace
@@ -489,120 +555,145 @@ void Script::beforeFrame(ScriptHost& host) {
     }
 }
 
-bool Script::start(const Command& cmd, ScriptHost& host) {
-    // Design point of a target, or nothing (reported) when it cannot be found.
-    auto resolve = [&](const ScriptTarget& t, eng::Rect* box) -> std::optional<eng::Vec2> {
-        if (t.point) {
-            if (box) {
-                *box = {t.point->x - kPointRubBox / 2, t.point->y - kPointRubBox / 2, kPointRubBox,
-                        kPointRubBox};
-            }
-            return t.point;
-        }
-        eng::Scene* scene = eng::director().runningScene();
-        eng::Node* node = scene ? findNode(*scene, t.path) : nullptr;
-        if (!node) {
-            fail(cmd, "no node \"" + t.path + "\" in the running scene" +
-                          (scene ? "" : " (there is no running scene)"));
-            return std::nullopt;
-        }
-        if (box) *box = nodeWorldBox(*node);
-        return nodeCentre(*node);
-    };
-    auto touchAt = [](eng::TouchPhase phase, eng::Vec2 design) -> Event {
-        return [phase, design](ScriptHost& h) {
-            if (h.touch) h.touch(phase, eng::director().designToView(design));
-        };
-    };
+namespace {
 
+Script::Event touchAt(eng::TouchPhase phase, eng::Vec2 design) {
+    return [phase, design](ScriptHost& h) {
+        if (h.touch) h.touch(phase, eng::director().designToView(design));
+    };
+}
+
+}  // namespace
+
+std::optional<eng::Vec2> Script::resolve(const Command& cmd, const ScriptTarget& t,
+                                         eng::Rect* box) {
+    if (t.point) {
+        if (box) {
+            *box = {t.point->x - kPointRubBox / 2, t.point->y - kPointRubBox / 2, kPointRubBox,
+                    kPointRubBox};
+        }
+        return t.point;
+    }
+    eng::Scene* scene = eng::director().runningScene();
+    eng::Node* node = scene ? findNode(*scene, t.path) : nullptr;
+    if (!node) {
+        fail(cmd, "no node \"" + t.path + "\" in the running scene" +
+                      (scene ? "" : " (there is no running scene)"));
+        return std::nullopt;
+    }
+    if (box) *box = nodeWorldBox(*node);
+    return nodeCentre(*node);
+}
+
+bool Script::queueTap(const Command& cmd) {
+    auto p = resolve(cmd, cmd.target, nullptr);
+    if (!p) return false;
+    events_.push_back(touchAt(eng::TouchPhase::Began, *p));
+    events_.push_back(touchAt(eng::TouchPhase::Ended, *p));
+    return true;
+}
+
+bool Script::queueDrag(const Command& cmd) {
+    auto from = resolve(cmd, cmd.target, nullptr);
+    if (!from) return false;
+    auto to = resolve(cmd, cmd.second, nullptr);
+    if (!to) return false;
+    events_.push_back(touchAt(eng::TouchPhase::Began, *from));
+    for (int i = 1; i <= cmd.count; ++i) {
+        float k = static_cast<float>(i) / static_cast<float>(cmd.count);
+        events_.push_back(touchAt(eng::TouchPhase::Moved, *from + (*to - *from) * k));
+    }
+    events_.push_back(touchAt(eng::TouchPhase::Ended, *to));
+    return true;
+}
+
+bool Script::queueRub(const Command& cmd) {
+    auto from = resolve(cmd, cmd.target, nullptr);
+    if (!from) return false;
+    eng::Rect box;
+    if (!resolve(cmd, cmd.second, &box)) return false;
+    // To and fro between the box's left and right quarters, a little up and down, so
+    // every move changes the point and stays inside the box.
+    eng::Vec2 last = *from;
+    events_.push_back(touchAt(eng::TouchPhase::Began, *from));
+    for (int i = 0; i < cmd.count; ++i) {
+        float fx = i % 2 == 0 ? 0.25f : 0.75f;
+        float fy = (i / 2) % 2 == 0 ? 0.4f : 0.6f;
+        last = {box.minX() + box.size.width * fx, box.minY() + box.size.height * fy};
+        events_.push_back(touchAt(eng::TouchPhase::Moved, last));
+    }
+    events_.push_back(touchAt(eng::TouchPhase::Ended, last));
+    return true;
+}
+
+bool Script::queueTouch(const Command& cmd) {
+    if (cmd.windowPixels) {
+        events_.push_back([phase = cmd.phase, px = cmd.point](ScriptHost& h) {
+            if (h.touch) h.touch(phase, px);
+        });
+    } else {
+        events_.push_back(touchAt(cmd.phase, cmd.point));
+    }
+    return true;
+}
+
+bool Script::queueKey(const Command& cmd) {
+    if (cmd.released) {
+        events_.push_back([released = *cmd.released](ScriptHost& h) {
+            if (h.key) h.key(eng::KeyCode::Back, released);
+        });
+        return true;
+    }
+    events_.push_back([](ScriptHost& h) {
+        if (h.key) h.key(eng::KeyCode::Back, false);
+    });
+    events_.push_back([](ScriptHost& h) {
+        if (h.key) h.key(eng::KeyCode::Back, true);
+    });
+    return true;
+}
+
+void Script::startShot(const Command& cmd, ScriptHost& host) {
+    if (!host.shot) {
+        fail(cmd, "screenshots are not available");
+        return;
+    }
+    if (host.inBackground && host.inBackground()) {
+        fail(cmd,
+             "no screenshot while the application is in the background "
+             "(no frame is drawn there); bring it to the foreground first");
+        return;
+    }
+    shot_->pending = true;
+    std::weak_ptr<ShotState> state = shot_;
+    std::string path = cmd.text;
+    auto clock = host.clock;
+    host.shot(path, [state, path, clock](bool ok) {
+        eng::trace("shot", {{"path", path}, {"ok", ok}});
+        if (!ok) eng::log("script: screenshot %s failed", path.c_str());
+        if (auto s = state.lock()) {
+            s->pending = false;
+            s->completed = true;
+            s->finishedAt = clock ? clock() : eng::director().time();
+        }
+    });
+}
+
+bool Script::start(const Command& cmd, ScriptHost& host) {
     switch (cmd.kind) {
-        case Kind::Tap: {
-            auto p = resolve(cmd.target, nullptr);
-            if (!p) return false;
-            events_.push_back(touchAt(eng::TouchPhase::Began, *p));
-            events_.push_back(touchAt(eng::TouchPhase::Ended, *p));
-            return true;
-        }
-        case Kind::Drag: {
-            auto from = resolve(cmd.target, nullptr);
-            if (!from) return false;
-            auto to = resolve(cmd.second, nullptr);
-            if (!to) return false;
-            events_.push_back(touchAt(eng::TouchPhase::Began, *from));
-            for (int i = 1; i <= cmd.count; ++i) {
-                float k = static_cast<float>(i) / static_cast<float>(cmd.count);
-                events_.push_back(touchAt(eng::TouchPhase::Moved, *from + (*to - *from) * k));
-            }
-            events_.push_back(touchAt(eng::TouchPhase::Ended, *to));
-            return true;
-        }
-        case Kind::Rub: {
-            auto from = resolve(cmd.target, nullptr);
-            if (!from) return false;
-            eng::Rect box;
-            if (!resolve(cmd.second, &box)) return false;
-            // To and fro between the box's left and right quarters, a little up and down,
-            // so every move changes the point and stays inside the box.
-            eng::Vec2 last = *from;
-            events_.push_back(touchAt(eng::TouchPhase::Began, *from));
-            for (int i = 0; i < cmd.count; ++i) {
-                float fx = i % 2 == 0 ? 0.25f : 0.75f;
-                float fy = (i / 2) % 2 == 0 ? 0.4f : 0.6f;
-                last = {box.minX() + box.size.width * fx, box.minY() + box.size.height * fy};
-                events_.push_back(touchAt(eng::TouchPhase::Moved, last));
-            }
-            events_.push_back(touchAt(eng::TouchPhase::Ended, last));
-            return true;
-        }
+        case Kind::Tap:
+            return queueTap(cmd);
+        case Kind::Drag:
+            return queueDrag(cmd);
+        case Kind::Rub:
+            return queueRub(cmd);
         case Kind::Touch:
-            if (cmd.windowPixels) {
-                events_.push_back([phase = cmd.phase, px = cmd.point](ScriptHost& h) {
-                    if (h.touch) h.touch(phase, px);
-                });
-            } else {
-                events_.push_back(touchAt(cmd.phase, cmd.point));
-            }
-            return true;
+            return queueTouch(cmd);
         case Kind::Key:
-            if (cmd.released) {
-                events_.push_back([released = *cmd.released](ScriptHost& h) {
-                    if (h.key) h.key(eng::KeyCode::Back, released);
-                });
-                return true;
-            }
-            events_.push_back([](ScriptHost& h) {
-                if (h.key) h.key(eng::KeyCode::Back, false);
-            });
-            events_.push_back([](ScriptHost& h) {
-                if (h.key) h.key(eng::KeyCode::Back, true);
-            });
-            return true;
-        case Kind::Shot: {
-            if (!host.shot) {
-                fail(cmd, "screenshots are not available");
-                return false;
-            }
-            if (host.inBackground && host.inBackground()) {
-                fail(cmd,
-                     "no screenshot while the application is in the background "
-                     "(no frame is drawn there); bring it to the foreground first");
-                return false;
-            }
-            shot_->pending = true;
-            std::weak_ptr<ShotState> state = shot_;
-            std::string path = cmd.text;
-            auto clock = host.clock;
-            host.shot(path, [state, path, clock](bool ok) {
-                eng::trace("shot", {{"path", path}, {"ok", ok}});
-                if (!ok) eng::log("script: screenshot %s failed", path.c_str());
-                if (auto s = state.lock()) {
-                    s->pending = false;
-                    s->completed = true;
-                    s->finishedAt = clock ? clock() : eng::director().time();
-                }
-            });
+            return queueKey(cmd);
+        case Kind::Shot:
+            startShot(cmd, host);
             return false;
-        }
         case Kind::Platform:
             if (host.platform) host.platform(cmd.text);
             return false;

@@ -81,7 +81,7 @@ struct ScriptTarget {
 };
 
 // Finds a node of the running scene by name or "/"-joined path; null when absent.
-eng::Node* findNode(eng::Node& root, const std::string& path);
+[[nodiscard]] eng::Node* findNode(eng::Node& root, const std::string& path);
 // The centre of the node's bounding box in world space.
 eng::Vec2 nodeCentre(const eng::Node& node);
 // The node's bounding box in world space.
@@ -98,7 +98,7 @@ class Script {
 
     // Reads and checks every line; false with a one-line `error` ("FILE:LINE: what") when
     // the file cannot be read or a line is not a valid command.
-    bool load(const std::string& path, std::string& error);
+    [[nodiscard]] bool load(const std::string& path, std::string& error);
     bool parse(const std::string& text, const std::string& name, std::string& error);
 
     // Before each frame's step: starts the commands now due and injects at most one
@@ -110,10 +110,23 @@ class Script {
     // The script holds "gate" lines: the parental gate then waits for them.
     bool answersGates() const;
 
-  private:
+    // One input event of a running command, given to the host at a frame.
     using Event = std::function<void(ScriptHost&)>;
+
+  private:
     // Starts one command; false when nothing was queued (the command finished at once).
     bool start(const Command& cmd, ScriptHost& host);
+    // The design point of a target (and the box a rub goes to and fro in), or nothing
+    // (reported) when it cannot be found.
+    std::optional<eng::Vec2> resolve(const Command& cmd, const ScriptTarget& t, eng::Rect* box);
+    // Each queues the command's input events; false when nothing was queued.
+    bool queueTap(const Command& cmd);
+    bool queueDrag(const Command& cmd);
+    bool queueRub(const Command& cmd);
+    bool queueTouch(const Command& cmd);
+    bool queueKey(const Command& cmd);
+    // A screenshot: the script waits until its capture has finished.
+    void startShot(const Command& cmd, ScriptHost& host);
     void fail(const Command& cmd, const std::string& what);
 
     std::vector<Command> commands_;

@@ -47,7 +47,7 @@ class Tour {
     void frameDrawn(const eng::Renderer& renderer);
     // Pictures the scene still running and writes the sheet and its list; false with
     // `error` set when they cannot be written.
-    bool write(std::string& error);
+    [[nodiscard]] bool write(std::string& error);
 
     const std::vector<Tile>& tiles() const { return tiles_; }
     const std::string& dir() const { return dir_; }

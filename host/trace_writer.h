@@ -30,7 +30,7 @@ class TraceWriter {
 
     // Creates (truncates) the file and installs the sink; false with `error` set when
     // the file cannot be opened.
-    bool open(const std::string& path, std::string& error);
+    [[nodiscard]] bool open(const std::string& path, std::string& error);
     void close();
     bool isOpen() const { return file_ != nullptr; }
 

@@ -8,6 +8,7 @@
 #include "engine/platform/log.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 #include "shell/scene_registry.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr const char* kSceneName = "GamePlaySceneSelection";  // its row of the activity table
 
-// Buttons "Button_1" .. "Button_10"; each opens the activity whose row names it.
-constexpr int kActivityCount = 10;
+// Buttons "Button_1" .. "Button_<n>", one per activity of the table; each opens the
+// activity whose row names it.
 constexpr const char* kButtonPrefix = "Button_";
 
 // Scene files, animations and node chains of the map.
@@ -49,6 +50,8 @@ constexpr double kHandOver = 0.7;  // seconds from the choice to the activity
 
 }  // namespace
 
+VOYAGE_SCENE_FACTORY(GamePlaySceneSelection);  // its row of the activity table names it
+
 std::shared_ptr<eng::Scene> GamePlaySceneSelection::createScene() {
     return createSceneWith<GamePlaySceneSelection>();
 }
@@ -57,7 +60,7 @@ std::shared_ptr<GamePlaySceneSelection> GamePlaySceneSelection::create() {
 }
 
 const char* GamePlaySceneSelection::activityForButton(int n) {
-    if (n < 1 || n > kActivityCount) return nullptr;
+    if (n < 1 || n > selectionButtonCount()) return nullptr;
     const SceneRow* row = sceneForSelectionButton(n);
     return row ? row->scene : nullptr;
 }
@@ -142,7 +145,7 @@ void GamePlaySceneSelection::startAmbience() {
 }
 
 void GamePlaySceneSelection::bindActivityButtons() {
-    for (int n = 1; n < buttonCountBound_; ++n) {
+    for (int n = 1; n <= selectionButtonCount(); ++n) {
         eng::ButtonWidget* button = activityButton(n);
         if (!button) continue;  // not offered; the others work
         button->setCallback(

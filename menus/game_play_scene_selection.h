@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "activities/activity_frame.h"
 #include "engine/core/button_widget.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -18,12 +18,12 @@ class Timeline;
 
 class GamePlaySceneSelection : public loadAd {
   public:
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneSelection> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneSelection> create();
     bool init() override;
 
     // The scene class that button number `n` (1 to 10) opens; null outside the table.
-    static const char* activityForButton(int n);
+    [[nodiscard]] static const char* activityForButton(int n);
 
     // The Home/Next handler of the frame.
     void buttonHandler(eng::MenuItem* sender);
@@ -50,7 +50,6 @@ class GamePlaySceneSelection : public loadAd {
     std::shared_ptr<eng::Timeline> fullTimeline_;
     std::vector<std::shared_ptr<eng::Timeline>> loops_;  // water, smoke, objects, fish
     int selectedActivity_ = 0;
-    int buttonCountBound_ = 11;  // buttons are looked up for 1 up to 10
     bool selectionOpen_ = true;
     eng::ParticleSystem* selectedMarker_ = nullptr;
 };

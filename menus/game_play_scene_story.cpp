@@ -1,8 +1,11 @@
 // The story scene.
 #include "menus/game_play_scene_story.h"
 
+#include "components/couple.h"
+
 #include "engine/action/action.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "shell/scene_create.h"
 #include "shell/scene_kit.h"
 
@@ -11,8 +14,6 @@ namespace {
 constexpr const char* kSceneName = "GamePlaySceneStory";  // its row of the activity table
 constexpr const char* kRootFile = "going.csb";
 constexpr const char* kStoryAnimation = "main";
-constexpr const char* kBoyFile = "main/boy.csb";
-constexpr const char* kGirlFile = "main/girl1.csb";
 constexpr const char* kBreathing = "breathing";
 constexpr int kBoyTag = 429;
 constexpr int kGirlTag = 391;
@@ -25,6 +26,8 @@ constexpr float kNextShakeX = 10.0f;
 constexpr float kNextShakeTime = 0.4f;
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(GamePlaySceneStory);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> GamePlaySceneStory::createScene() {
     return createSceneWith<GamePlaySceneStory>();
@@ -48,10 +51,10 @@ void GamePlaySceneStory::loadContent() {
     rootTimeline_ = stage.timeline;
 
     boy_ = root_->getChildByTag(kBoyTag);
-    boyTimeline_ = runTimeline(boy_, kBoyFile, kBreathing);
+    boyTimeline_ = couple::runBoyTimeline(boy_, kBreathing);
 
     girl_ = root_->getChildByTag(kGirlTag);
-    girlTimeline_ = runTimeline(girl_, kGirlFile);
+    girlTimeline_ = couple::runGirlTimeline(girl_);
     if (girl_ && girlTimeline_) {
         girl_->runAction(eng::sequence({eng::delay(kGirlBreathingDelay), eng::call([this] {
                                             girlTimeline_->play(kBreathing, true);

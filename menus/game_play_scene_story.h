@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "activities/activity_frame.h"
+#include "frame/activity_frame.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -14,8 +14,8 @@ class Timeline;
 
 class GamePlaySceneStory : public loadAd {
   public:
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<GamePlaySceneStory> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<GamePlaySceneStory> create();
     bool init() override;
     // Starts the story.
     void onEnterTransitionDidFinish() override;

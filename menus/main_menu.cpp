@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "components/couple.h"
 #include "engine/action/action.h"
 #include "engine/core/menu.h"
 #include "engine/core/particle_system.h"
@@ -14,6 +15,7 @@
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
+#include "frame/scene_factory.h"
 #include "menus/game_play_scene_story.h"
 #include "promotion/main_ad.h"
 #include "shell/ndk_helper.h"
@@ -50,11 +52,10 @@ constexpr int kRootZ = 1;
 
 // The eyes inside the couple: each a chain of child tags.
 const std::vector<int> kEyeChains[3] = {
-    {339, 53, 54, 63, 66, 44},            // the girl's eyes
-    {718, 719, 720, 721, 735, 747, 749},  // the boy's first eye
-    {718, 719, 720, 721, 735, 747, 750},  // the boy's second eye
+    {std::begin(couple::kGirlEye), std::end(couple::kGirlEye)},  // the girl's eye
+    {718, 719, 720, 721, 735, 747, 749},                         // the boy's first eye
+    {718, 719, 720, 721, 735, 747, 750},                         // the boy's second eye
 };
-constexpr float kEyeReach = 5.0f;  // points a pupil moves towards the finger, at most
 
 // Buttons.
 constexpr const char* kPlayImage = "mainMenu/play-button.png";
@@ -93,6 +94,8 @@ constexpr int kBalloonFloatCycles = 3;  // the float lasts three of "baloon"'s o
 constexpr long kBalloonExtraWait = 3;   // 0, 1 or 2 more seconds after the flight
 
 }  // namespace
+
+VOYAGE_SCENE_FACTORY(MainMenu);  // its row of the activity table names it
 
 std::shared_ptr<eng::Scene> MainMenu::createScene() {
     return createSceneWith<MainMenu>();
@@ -309,7 +312,7 @@ void MainMenu::buttonHandler(eng::MenuItem* sender) {
 // ---- touches: the sparkle trail and the eyes that follow the finger ----
 
 void MainMenu::moveEyes(eng::Vec2 touchPoint) {
-    for (int i = 0; i < 3; ++i) iMover(kEyeReach, eyes_[i], eyeRest_[i], touchPoint);
+    for (int i = 0; i < 3; ++i) iMover(couple::kEyeReach, eyes_[i], eyeRest_[i], touchPoint);
 }
 
 void MainMenu::restEyes() {

@@ -19,8 +19,8 @@ class Timeline;
 
 class MainMenu : public loadAd {
   public:
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<MainMenu> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<MainMenu> create();
     bool init() override;
     // Starts "bg.mp3" when music is on.
     void onEnter() override;

@@ -15,7 +15,6 @@
 #include "engine/scenefile/timeline.h"
 #include "promotion/dialog_file.h"
 #include "promotion/promotion.h"
-#include "promotion/promotion_pictures.h"
 #include "promotion/promotion_request.h"
 #include "promotion/promotion_text.h"
 #include "promotion/store_link.h"
@@ -23,16 +22,8 @@
 
 namespace {
 
-constexpr const char* kPlainDialog = "exitMenu.csb";
-constexpr const char* kTiledDialog = "exitMenuPort.csb";
-constexpr const char* kOpenAnimation = "exitIn";
-constexpr const char* kCloseAnimation = "exitOut";
-constexpr eng::Vec2 kDialogPosition{320, 480};
-constexpr float kDialogGlobalZ = 20;
 constexpr int kKeyPriority = 3;          // fixed priority of the back-key listener
 constexpr double kTouchBackDelay = 0.5;  // seconds from closing to "touchState" true
-constexpr float kTileSide = 200;         // points, one tile of the 400 x 400 sheet
-constexpr int kExitStatus = 0;
 
 }  // namespace
 
@@ -73,8 +64,6 @@ bool exitMenu::init(eng::Menu* menu, eng::Layer* layer) {
     }
 
     notReady_ = true;
-    root_ = text_ = yes_ = no_ = rateUs_ = nullptr;
-    tile0_ = tile1_ = nullptr;
 
     // The plain dialog from the first frame, whatever is stored: the back key must not
     // wait for the exit text, which a server that hangs holds back for its whole time
@@ -99,14 +88,12 @@ void exitMenu::prefetchDialog() {
 }
 
 void exitMenu::loadDefault() {
-    if (root_) return;  // built already (at set-up)
+    if (dialog_.isBuilt()) return;  // built already (at set-up)
     notReady_ = false;
     open_ = false;
     // Without a dialog the back key is left to the scene: a press that showed nothing must
     // not turn the scene's menu and touches off.
-    const DialogFile dialog = buildDialog(kPlainDialog);
-    if (!dialog.root) return;
-    adopt(dialog);
+    if (!dialog_.buildPlain()) return;
     registerKeyListener();
 }
 
@@ -115,59 +102,12 @@ void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& response) {
         loadDefault();  // the plain dialog stays
         return;
     }
-    const DialogFile tiled = buildDialog(kTiledDialog);
-    if (!tiled.root) {
+    if (dialog_.buildTiled(open_) == ExitDialog::Tiled::NotLoaded) {
         loadDefault();  // the plain dialog, if that one loads
         return;
     }
-    if (tiled.text) {
-        for (const char* name : {"exitAd_0", "exitAd_1"}) {
-            auto* tile = dynamic_cast<eng::Sprite*>(tiled.text->getChildByName(name));
-            std::string sheet = eng::settings().getString("exitImagePath", "NULL");
-            auto texture = tile ? eng::textureCache().load(sheet, useOf(kExitTileSheet)) : nullptr;
-            if (tile && texture) tile->setTexture(texture);
-            if (tile && !texture)
-                eng::log("exit dialog: tile sheet %s cannot be shown", sheet.c_str());
-        }
-    }
-    // The stored text, not the body: it is the one whose tile sheet was downloaded.
-    std::string why;
-    if (auto links =
-            parseExitText(eng::settings().getString("rulesExitMetaResponce", "NULL"), &why)) {
-        appIds_ = links->appIds;
-    } else {
-        eng::log("exit dialog: stored exit text not used: %s", why.c_str());
-    }
     notReady_ = false;
     registerKeyListener();
-    // An open plain dialog stays what the player is answering; the tiled one is shown
-    // from the next opening on.
-    if (open_) {
-        waitingTiled_ = tiled;
-    } else {
-        adopt(tiled);
-    }
-}
-
-DialogFile exitMenu::buildDialog(const char* file) {
-    return addDialogFile(this, file, kDialogPosition, kDialogGlobalZ, "exit dialog",
-                         "the back key shows nothing");
-}
-
-void exitMenu::adopt(const DialogFile& dialog) {
-    // The dialog taken over goes: one "yes" and one "no" in the layer at a time.
-    if (root_ && root_ != dialog.root) root_->removeFromParent();
-    root_ = dialog.root;
-    timeline_ = dialog.timeline;
-    text_ = dialog.text;
-    rateUs_ = yes_ = no_ = nullptr;
-    tile0_ = tile1_ = nullptr;
-    if (!text_) return;
-    yes_ = text_->getChildByName("yes");
-    no_ = text_->getChildByName("no");
-    rateUs_ = text_->getChildByName("rateus");
-    tile0_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_0"));
-    tile1_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_1"));
 }
 
 void exitMenu::registerKeyListener() {
@@ -189,21 +129,12 @@ void exitMenu::onKeyReleased(eng::KeyCode key) {
 }
 
 void exitMenu::openDialog() {
-    if (waitingTiled_.root) {
-        adopt(waitingTiled_);
-        waitingTiled_ = {};
-    }
-    if (hasTiles()) {
-        tileRow_ = static_cast<int>(lrand48() % 2);
-        float y = kTileSide * static_cast<float>(tileRow_);
-        tile0_->setTextureRect({0, y, kTileSide, kTileSide});
-        tile1_->setTextureRect({kTileSide, y, kTileSide, kTileSide});
-    }
+    dialog_.prepareOpening();
     open_ = true;
     SendMessageWithParams("hideAd");
     if (sceneLayer_) sceneLayer_->setScaleY(1);
     disableSceneTouch();
-    playDialogAnimation(kOpenAnimation);
+    dialog_.playOpen();
     if (sceneMenu_) sceneMenu_->setEnabled(false);
 }
 
@@ -218,37 +149,16 @@ void exitMenu::closeDialog() {
     }
     runAction(
         eng::sequence({eng::delay(kTouchBackDelay), eng::call([this] { enableSceneTouch(); })}));
-    playDialogAnimation(kCloseAnimation);
+    dialog_.playClose();
     // Under the loading overlay the menu stays off, or Home could leave in the middle
     // of the interstitial's timing; the loading's end steps turn it on.
     if (sceneMenu_ && !onLoading_) sceneMenu_->setEnabled(true);
 }
 
-void exitMenu::playDialogAnimation(const char* name) {
-    if (timeline_) timeline_->play(name, false);
-}
-
 bool exitMenu::onTouchBegan(const eng::Touch& touch) {
     // A closed dialog's buttons are still in place while it slides out: only an open
     // dialog answers, so a tap where "yes" was never ends the program.
-    if (notReady_ || !text_ || !open_) return false;
-    eng::Vec2 p = text_->convertToNodeSpace(touch.location);
-    auto inside = [p](eng::Node* n) { return n && n->boundingBox().contains(p); };
-
-    if (inside(no_)) closeDialog();
-    if (inside(rateUs_)) {
-        closeDialog();
-        openStorePage(kOwnPackageId);
-    }
-    if (inside(tile0_)) openTile(0);
-    if (inside(tile1_)) openTile(1);
-    if (inside(yes_)) eng::director().end(kExitStatus);
+    if (notReady_ || !open_) return false;
+    dialog_.answer(touch.location, [this] { closeDialog(); });
     return false;
-}
-
-void exitMenu::openTile(int tile) {
-    closeDialog();
-    open_ = false;
-    // Row 0 shows apps 0 and 1, row 1 apps 2 and 3.
-    openStorePage(appIds_[static_cast<size_t>(tile + 2 * tileRow_)]);
 }

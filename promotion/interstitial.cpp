@@ -91,6 +91,22 @@ void loadAd::showImage() {
         eng::log("interstitial: no scene layer given to loadInterAd; no loading overlay");
         return;
     }
+    buildLoadingOverlay();
+    if (adSceneMenu_) adSceneMenu_->setEnabled(false);
+
+    eng::SettingsStore& s = eng::settings();
+    s.setBool("isOnLoading", true);
+    SendMessageWithParams("hideAd");
+    adSceneLayer_->setScaleY(1);
+
+    // The platform starts preparing an interstitial before the timing is known.
+    NDKHelper::RemoveSelectorsInGroup(kAdGroup);
+    NDKHelper::AddSelector(kAdGroup, "returnFromAD", &loadAd::returnFromAD, this);
+    SendMessageWithParams("requestAdMobInterstitial", adBundle());
+    startLoadingTiming();
+}
+
+void loadAd::buildLoadingOverlay() {
     const eng::Size v = eng::director().visibleSize();
     const eng::Vec2 c{v.width * 0.5f, v.height * 0.5f};
 
@@ -147,19 +163,10 @@ void loadAd::showImage() {
     particles->setPosition(adPlatePosition_);
     adTitleParticles_ = particles.get();
     adOverlay_->addChild(particles, 2);
+}
 
-    if (adSceneMenu_) adSceneMenu_->setEnabled(false);
-
+void loadAd::startLoadingTiming() {
     eng::SettingsStore& s = eng::settings();
-    s.setBool("isOnLoading", true);
-    SendMessageWithParams("hideAd");
-    adSceneLayer_->setScaleY(1);
-
-    // The platform starts preparing an interstitial before the timing is known.
-    NDKHelper::RemoveSelectorsInGroup(kAdGroup);
-    NDKHelper::AddSelector(kAdGroup, "returnFromAD", &loadAd::returnFromAD, this);
-    SendMessageWithParams("requestAdMobInterstitial", adBundle());
-
     const long long useCase = s.getInt("useCase", kDefaultUseCase);
     const double load = serverSeconds("load", s.getInt("load", kDefaultLoad));
     const double show = serverSeconds("show", s.getInt("show", kDefaultShow));

@@ -1,4 +1,12 @@
 // The more-games panel of the main menu.
+//
+// In this file, in order:
+//   (top)                the switch table, init: the panel, its nodes, the two requests
+//   the promotion text   the image, the strip and the privacy notice from what is stored
+//   the exit text        the tiled exit dialog (ExitDialog builds and answers it)
+//   touches              the touch tests 1 to 7 of the table in main_ad.h
+//   the back key         cases A to D, the exit dialog opened and closed
+//   small steps          the switch rule, animations, delayed steps
 #include "promotion/main_ad.h"
 
 #include <cstdlib>
@@ -33,20 +41,12 @@ constexpr const char* kImageOut = "adOutGoing";
 constexpr const char* kNoticeIn = "policyInComing";
 constexpr const char* kNoticeOut = "policyOutGoing";
 
-// The exit dialog, placed as the other scenes' exit dialog places it.
-constexpr const char* kPlainDialog = "exitMenu.csb";
-constexpr const char* kTiledDialog = "exitMenuPort.csb";
-constexpr const char* kExitIn = "exitIn";
-constexpr const char* kExitOut = "exitOut";
-
-constexpr eng::Vec2 kCentre{320, 480};  // the panel root and the exit dialog
+constexpr eng::Vec2 kCentre{320, 480};  // the panel root
 constexpr float kGlobalZ = 20;
 constexpr eng::Vec2 kLinkPosition{13, 260};  // the notice link, anchor (0, 0)
 constexpr eng::Vec2 kStripOverlayPosition{60.22f, 67.58f};
 constexpr int kKeyPriority = 3;     // fixed priority of the back-key listener
-constexpr float kTileSide = 200;    // points, one tile of the 400 x 400 exit sheet
 constexpr int kShownOpacity = 250;  // the image counts as shown only above this
-constexpr int kExitStatus = 0;
 
 // Times, seconds.
 constexpr double kTouchOnDelay = 1.0;  // from the set-up to "touchState" true
@@ -125,6 +125,36 @@ bool mainAd::init(eng::Menu* menu, eng::Layer* layer) {
     switch2_ = true;
     noticeOpen_ = false;
 
+    // 4 to 6. The panel and its nodes.
+    buildPanel();
+
+    // 7.
+    after(kTouchOnDelay, [this] { enableSceneTouch(); });
+
+    // 8. The promotion text.
+    if (s.getString("rulesMetaResponce", kNull) == kNull) {
+        loadDefault();
+    } else {
+        askServer(kPromotionFilePath, false);
+    }
+
+    // 9. No exit dialog yet.
+    dialogNotBuilt_ = true;
+    firstPress_ = false;
+
+    // 10. The exit text. The plain dialog is there from the first frame either way: the
+    // back key must not wait for the exit text, which a server that hangs holds back for
+    // its whole time limit. The tiled dialog takes over when the text arrives.
+    if (!tilesReady_) {
+        loadDefault2();
+    } else {
+        buildPlainDialog();
+        askServer(kExitFilePath, true);
+    }
+    return true;
+}
+
+void mainAd::buildPanel() {
     // 4. The panel, everything out of view at frame 0.
     const DialogFile panel = addDialogFile(this, kPanelFile, kCentre, kGlobalZ, "more-games panel",
                                            "the panel shows nothing");
@@ -162,34 +192,6 @@ bool mainAd::init(eng::Menu* menu, eng::Layer* layer) {
         strip_->setVisible(false);
         strip_->setOpacity(0);
     }
-
-    // 7.
-    after(kTouchOnDelay, [this] { enableSceneTouch(); });
-
-    // 8. The promotion text.
-    if (s.getString("rulesMetaResponce", kNull) == kNull) {
-        loadDefault();
-    } else {
-        askServer(kPromotionFilePath, false);
-    }
-
-    // 9. No exit dialog yet.
-    dialogNotBuilt_ = true;
-    firstPress_ = false;
-    tileRow_ = 0;
-    exitRoot_ = text_ = yes_ = no_ = rateUs_ = nullptr;
-    tile0_ = tile1_ = nullptr;
-
-    // 10. The exit text. The plain dialog is there from the first frame either way: the
-    // back key must not wait for the exit text, which a server that hangs holds back for
-    // its whole time limit. The tiled dialog takes over when the text arrives.
-    if (!tilesReady_) {
-        loadDefault2();
-    } else {
-        buildPlainDialog();
-        askServer(kExitFilePath, true);
-    }
-    return true;
 }
 
 void mainAd::askServer(const char* path, bool exitText) {
@@ -222,8 +224,11 @@ void mainAd::loadDefault2() {
     secondPress_ = false;
     if (plainBuilt_) {
         // Built at set-up; an open dialog stays open.
-        if (!exitOpen_ && plain_.root) adoptExitDialog(plain_);
-        waitingTiled_ = {};
+        if (exitOpen_) {
+            exit_.dropWaiting();
+        } else {
+            exit_.backToPlain();
+        }
         return;
     }
     buildPlainDialog();
@@ -233,9 +238,8 @@ void mainAd::buildPlainDialog() {
     dialogNotBuilt_ = false;
     exitOpen_ = false;
     registerKeyListener();
-    plain_ = buildExitDialog(kPlainDialog);
     plainBuilt_ = true;
-    adoptExitDialog(plain_);
+    (void)exit_.buildPlain();  // a file that did not load is logged; the key shows nothing
 }
 
 // ---- the promotion text ----
@@ -378,63 +382,14 @@ void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& response) {
         loadDefault2();
         return;
     }
-    // 2. Shown at once, or from the next opening on while the plain one is open.
-    const DialogFile tiled = buildExitDialog(kTiledDialog);
-    // 3. The stored text, whose tile sheet was downloaded.
-    std::string why;
-    if (auto links =
-            parseExitText(eng::settings().getString("rulesExitMetaResponce", kNull), &why)) {
-        exitAppIds_ = links->appIds;
-    } else {
-        eng::log("more-games panel: stored exit text not used: %s", why.c_str());
-    }
-    // 4. The second-press flag stays as it is.
+    // 2. Shown at once, or from the next opening on while the plain one is open; the
+    // stored text read; without a sheet the plain dialog goes on.
+    const ExitDialog::Tiled tiled = exit_.buildTiled(exitOpen_);
+    // 3. The second-press flag stays as it is.
     dialogNotBuilt_ = false;
     registerKeyListener();
-    // 5. Without a sheet the plain dialog is used; the tiled one stays hidden at frame 0.
-    const std::string sheet = eng::settings().getString("exitImagePath", kNull);
-    if (sheet == kNull) {
-        loadDefault2();
-        return;
-    }
-    auto texture = eng::textureCache().load(sheet, useOf(kExitTileSheet));
-    if (!texture) {
-        eng::log("more-games panel: tile sheet %s cannot be shown", sheet.c_str());
-    } else if (tiled.text) {
-        for (const char* name : {"exitAd_0", "exitAd_1"}) {
-            if (auto* tile = dynamic_cast<eng::Sprite*>(tiled.text->getChildByName(name)))
-                tile->setTexture(texture);
-        }
-    }
-    if (exitOpen_) {
-        waitingTiled_ = tiled;
-    } else {
-        adoptExitDialog(tiled);
-    }
-}
-
-DialogFile mainAd::buildExitDialog(const char* file) {
-    return addDialogFile(this, file, kCentre, kGlobalZ, "more-games panel",
-                         "the back key shows nothing");
-}
-
-void mainAd::adoptExitDialog(const DialogFile& dialog) {
-    // The dialog taken over goes: one "yes" and one "no" in the panel at a time.
-    if (exitRoot_ && exitRoot_ != dialog.root) {
-        if (exitRoot_ == plain_.root) plain_ = {};
-        exitRoot_->removeFromParent();
-    }
-    exitRoot_ = dialog.root;
-    exitTimeline_ = dialog.timeline;
-    text_ = dialog.text;
-    yes_ = no_ = rateUs_ = nullptr;
-    tile0_ = tile1_ = nullptr;
-    if (!text_) return;
-    yes_ = text_->getChildByName("yes");
-    no_ = text_->getChildByName("no");
-    rateUs_ = text_->getChildByName("rateus");
-    tile0_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_0"));
-    tile1_ = dynamic_cast<eng::Sprite*>(text_->getChildByName("exitAd_1"));
+    // A tiled file that did not load leaves the plain dialog as it is.
+    if (tiled == ExitDialog::Tiled::KeptPlain) loadDefault2();
 }
 
 void mainAd::registerKeyListener() {
@@ -452,7 +407,7 @@ bool mainAd::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = touch.location;
     if (touchImageClose(p) || touchImage(p)) return false;
     if (exitOpen_) {
-        exitTests(p);
+        if (!dialogNotBuilt_) exit_.answer(p, [this] { closeExitByButton(); });
         return false;
     }
     // A closed exit dialog's buttons are still in place while it slides out: only an
@@ -552,32 +507,12 @@ bool mainAd::touchNoticeLink(eng::Vec2 p) {
     return true;
 }
 
-void mainAd::exitTests(eng::Vec2 touchPoint) {
-    if (dialogNotBuilt_ || !text_) return;
-    const eng::Vec2 p = text_->convertToNodeSpace(touchPoint);
-    if (inside(no_, p)) closeExitByButton();
-    if (inside(rateUs_, p)) {
-        closeExitByButton();
-        openStorePage(kOwnPackageId);
-    }
-    // Row 0 shows apps 0 and 1, row 1 apps 2 and 3.
-    if (inside(tile0_, p)) {
-        closeExitByButton();
-        openStorePage(exitAppIds_[static_cast<size_t>(2 * tileRow_)]);
-    }
-    if (inside(tile1_, p)) {
-        closeExitByButton();
-        openStorePage(exitAppIds_[static_cast<size_t>(1 + 2 * tileRow_)]);
-    }
-    if (inside(yes_, p)) eng::director().end(kExitStatus);
-}
-
 void mainAd::closeExitByButton() {
     exitOpen_ = false;
     exitClosed();
     SendMessageWithParams("hideAd");
     if (sceneLayer_) sceneLayer_->setScaleY(1);
-    playExit(kExitOut);
+    exit_.playClose();
     after(kSettleDelay, [this] {
         enableSceneTouch();
         enableSceneMenu();
@@ -638,26 +573,17 @@ void mainAd::openOrCloseExit() {
             enableSceneTouch();
             enableSceneMenu();
         });
-        playExit(kExitOut);
+        exit_.playClose();
         return;
     }
-    if (waitingTiled_.root) {
-        adoptExitDialog(waitingTiled_);
-        waitingTiled_ = {};
-    }
-    if (hasTiles()) {
-        tileRow_ = static_cast<int>(lrand48() % 2);
-        const float y = kTileSide * static_cast<float>(tileRow_);
-        tile0_->setTextureRect({0, y, kTileSide, kTileSide});
-        tile1_->setTextureRect({kTileSide, y, kTileSide, kTileSide});
-    }
+    exit_.prepareOpening();
     // An open notice keeps the dialog shut: this press only closes the notice. Without a
     // dialog (its scene file did not load) a press shows nothing and must not turn the
     // menu off.
-    if (!noticeOpen_ && !exitRoot_) {
+    if (!noticeOpen_ && !exit_.isBuilt()) {
         eng::log("more-games panel: no exit dialog to show; the menu stays as it is");
     } else if (!noticeOpen_) {
-        playExit(kExitIn);
+        exit_.playOpen();
         exitOpen_ = true;
         SendMessageWithParams("hideAd");
         if (sceneLayer_) sceneLayer_->setScaleY(1);
@@ -677,10 +603,6 @@ void mainAd::privacyBySwitchRule() {
 
 void mainAd::playPanel(const char* animation) {
     if (timeline_) timeline_->play(animation, false);
-}
-
-void mainAd::playExit(const char* animation) {
-    if (exitTimeline_) exitTimeline_->play(animation, false);
 }
 
 void mainAd::after(double seconds, std::function<void()> then) {

@@ -45,6 +45,7 @@
 #include "engine/event/event_dispatcher.h"
 #include "engine/net/http_client.h"
 #include "promotion/dialog_file.h"
+#include "promotion/exit_dialog.h"
 #include "shell/load_ad.h"
 
 namespace eng {
@@ -57,7 +58,7 @@ class mainAd : public loadAd {
   public:
     // A new panel over the main menu `layer` and its button menu, or null when the set-up
     // fails. The main menu adds it at z-order 30.
-    static std::shared_ptr<mainAd> createmainAd(eng::Menu* menu, eng::Layer* layer);
+    [[nodiscard]] static std::shared_ptr<mainAd> createmainAd(eng::Menu* menu, eng::Layer* layer);
     ~mainAd() override;
 
     // Listeners, the panel's scene file, then the promotion and exit data (or defaults).
@@ -83,19 +84,19 @@ class mainAd : public loadAd {
     bool isNoticeOpen() const { return noticeOpen_; }
     bool isExitOpen() const { return exitOpen_; }
     bool isDialogBuilt() const { return !dialogNotBuilt_; }
-    bool hasTiles() const { return tile0_ && tile1_; }
+    bool hasTiles() const { return exit_.hasTiles(); }
     bool firstPressDone() const { return firstPress_; }
     bool secondPressPending() const { return secondPress_; }
     // Requests to the server whose answers have not come yet.
     bool waitingForPromotionText() const { return promotionAsked_; }
     bool waitingForExitText() const { return exitAsked_; }
     int frameIndex() const { return frameIndex_; }
-    int tileRow() const { return tileRow_; }
+    int tileRow() const { return exit_.tileRow(); }
     bool switch1() const { return switch1_; }
     bool switch2() const { return switch2_; }
     const std::array<std::string, 4>& stripAppIds() const { return stripAppIds_; }
     const std::string& imageAppId() const { return imageAppId_; }
-    const std::array<std::string, 4>& exitAppIds() const { return exitAppIds_; }
+    const std::array<std::string, 4>& exitAppIds() const { return exit_.appIds(); }
     eng::Node* panelRoot() const { return root_; }
     eng::Sprite* promotionImage() const { return image_; }
     eng::Node* imageCloseButton() const { return imageClose_; }
@@ -105,19 +106,18 @@ class mainAd : public loadAd {
     eng::Node* noticeClose() const { return noticeClose_; }
     eng::Node* noticeLink() const { return noticeLink_; }
     eng::Node* noticeOk() const { return noticeOk_; }
-    eng::Node* exitText() const { return text_; }
+    eng::Node* exitText() const { return exit_.text(); }
     eng::Timeline* panelTimeline() const { return timeline_.get(); }
 
   private:
     using loadAd::init;
 
-    // Loads `file` as an exit dialog, in its place, its timeline stopped at frame 0.
-    DialogFile buildExitDialog(const char* file);
     // The plain dialog and the back key, leaving the second-press flag as it is.
     void buildPlainDialog();
-    // Makes `dialog` the exit dialog the back key and the exit tests answer with.
-    void adoptExitDialog(const DialogFile& dialog);
     void registerKeyListener();
+    // Set-up steps 4 to 6: the panel's scene file (everything out of view at frame 0),
+    // its nodes, and the pictures that are not stored kept out of sight.
+    void buildPanel();
     void askServer(const char* path, bool exitText);
     void readPromotionText(const std::string& text);
     void showStoredStrip();
@@ -130,7 +130,6 @@ class mainAd : public loadAd {
     // The exit dialog has just closed: a held-back image comes in.
     void exitClosed();
     void playPanel(const char* animation);
-    void playExit(const char* animation);
     // Runs `then` on this layer `seconds` from now.
     void after(double seconds, std::function<void()> then);
     void enableSceneMenu();
@@ -142,7 +141,6 @@ class mainAd : public loadAd {
     bool touchPrivacyButton(eng::Vec2 p);
     bool touchNoticeButtons(eng::Vec2 p);
     bool touchNoticeLink(eng::Vec2 p);
-    void exitTests(eng::Vec2 p);
     void closeExitByButton();
 
     // Back-key cases.
@@ -172,20 +170,9 @@ class mainAd : public loadAd {
     std::array<std::string, 4> stripAppIds_;
     std::string imageAppId_;
 
-    eng::Node* exitRoot_ = nullptr;
-    std::shared_ptr<eng::Timeline> exitTimeline_;
-    eng::Node* text_ = nullptr;
-    eng::Node* yes_ = nullptr;
-    eng::Node* no_ = nullptr;
-    eng::Node* rateUs_ = nullptr;
-    eng::Sprite* tile0_ = nullptr;
-    eng::Sprite* tile1_ = nullptr;
-    int tileRow_ = 0;
-    std::array<std::string, 4> exitAppIds_;
-    DialogFile plain_;         // the plain dialog, once built
-    bool plainBuilt_ = false;  // built (plain_.root stays null when its file did not load)
-    // The tiled dialog that arrived while the plain one was open: shown at the next opening.
-    DialogFile waitingTiled_;
+    // The main menu's exit dialog: a stored "NULL" sheet keeps the plain one.
+    ExitDialog exit_{*this, {"more-games panel", ExitDialog::NullSheet::KeepPlain}};
+    bool plainBuilt_ = false;  // tried once (its file may not have loaded)
 
     bool exitOpen_ = false;
     bool noticeOpen_ = false;

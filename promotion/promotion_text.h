@@ -43,6 +43,7 @@ struct PromotionValues {
 };
 
 // Null with `why` set when the text is outside the format.
-std::optional<ExitLinks> parseExitText(const std::string& text, std::string* why = nullptr);
+[[nodiscard]] std::optional<ExitLinks> parseExitText(const std::string& text,
+                                                     std::string* why = nullptr);
 std::optional<PromotionValues> parsePromotionText(const std::string& text,
                                                   std::string* why = nullptr);

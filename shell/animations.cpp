@@ -171,11 +171,11 @@ void Animations::stopSparkle() {
 
 // ---- tool reactions ----
 
-void Animations::onBtnTouchStatic(eng::Node* node, bool hideHint, bool playSound, bool lockTouch) {
+void Animations::onBtnTouchStatic(eng::Node* node, ToolTouch what) {
     if (node) node->stopAllActions();
-    if (lockTouch) disableTouch();
-    if (hideHint && hintOwner_) hintOwner_->hideIndication(0);
-    if (playSound) Music::playEffect(buttonSound, false);
+    if (what.lockTouch) disableTouch();
+    if (what.hideHint && hintOwner_) hintOwner_->hideIndication(0);
+    if (what.playSound) Music::playEffect(buttonSound, false);
 }
 
 void Animations::onBtnTouchDrag(eng::Node* node, bool playSound) {
@@ -183,12 +183,11 @@ void Animations::onBtnTouchDrag(eng::Node* node, bool playSound) {
     if (playSound) Music::playEffect(buttonSound, false);
 }
 
-void Animations::onBtnTouchEnded(eng::Node* node, eng::Vec2 home, bool shake, bool stopSounds,
-                                 bool hideHint) {
+void Animations::onBtnTouchEnded(eng::Node* node, eng::Vec2 home, ToolRelease what) {
     resetPosition(node, home);
-    if (shake) shakeNode(node, 0, kToolShakeY, kToolShakeTime);
-    if (hideHint && hintOwner_) hintOwner_->hideIndication(0);
-    if (stopSounds) Music::stopAllEffect();
+    if (what.shake) shakeNode(node, 0, kToolShakeY, kToolShakeTime);
+    if (what.hideHint && hintOwner_) hintOwner_->hideIndication(0);
+    if (what.stopSounds) Music::stopAllEffect();
 }
 
 // ---- the eye ----

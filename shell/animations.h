@@ -18,6 +18,21 @@ class Sprite;
 class Timeline;
 }  // namespace eng
 
+// What a tap on a tool that stays in place does besides stopping it (onBtnTouchStatic),
+// named at the call: {.hideHint = true, .playSound = true}.
+struct ToolTouch {
+    bool hideHint = false;   // the hint hides
+    bool playSound = false;  // the button sound
+    bool lockTouch = false;  // touches stay off until the tool's effect turns them on
+};
+
+// What letting go of a tool does besides its glide home (onBtnTouchEnded).
+struct ToolRelease {
+    bool shake = false;       // it shakes once home
+    bool stopSounds = false;  // every effect stops
+    bool hideHint = false;    // the hint hides
+};
+
 class Animations : public loadBanner {
   public:
     Animations();
@@ -56,11 +71,10 @@ class Animations : public loadBanner {
     void moveSparkleTo(eng::Vec2 p);
     void stopSparkle();
 
-    // Tool reactions.
-    void onBtnTouchStatic(eng::Node* node, bool hideHint, bool playSound, bool lockTouch);
+    // Tool reactions. Each stops the node's actions; the options say what else happens.
+    void onBtnTouchStatic(eng::Node* node, ToolTouch what);
     void onBtnTouchDrag(eng::Node* node, bool playSound);
-    void onBtnTouchEnded(eng::Node* node, eng::Vec2 home, bool shake, bool stopSounds,
-                         bool hideHint);
+    void onBtnTouchEnded(eng::Node* node, eng::Vec2 home, ToolRelease what);
 
     // The eye that follows the finger: k points at most towards `touch` from `rest`.
     void iMover(float k, eng::Node* eye, eng::Vec2 rest, eng::Vec2 touch);
@@ -93,10 +107,6 @@ class Animations : public loadBanner {
     // The frame's shared state, in the order every scene relies on.
     Indication* hint = nullptr;  // owned through hintOwner_
     bool touchGate = false;
-    int activityCounter1 = 0;
-    int activityCounter2 = 0;
-    bool activityFlag = false;
-    std::string gridPaths[4];
     std::string burstSound = "completion.mp3";
     std::string buttonSound = "selection.mp3";
     eng::ParticleSystem* bigBurst = nullptr;

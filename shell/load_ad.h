@@ -52,4 +52,9 @@ class loadAd : public Animations, public Music {
     void endLoadingState();
     void restoreScale(const char* logLine);
     void removeLoadingOverlay();
+    // The loading overlay's nodes over the scene layer (background, plate, publisher
+    // mark, bobbing title, strip, bar, particles).
+    void buildLoadingOverlay();
+    // The bar, the interstitial request and the end of loading, by the stored useCase.
+    void startLoadingTiming();
 };

@@ -55,8 +55,8 @@ class Music {
 
     // The toggle button at `position`: both faces "btn-sounfOn.png" when `soundOn`, else
     // "btn-soundOff.png"; `onPress` is its callback (Animations' sound button callback).
-    static std::shared_ptr<eng::MenuItem> createSoundButton(eng::Vec2 position, bool soundOn,
-                                                            eng::MenuItem::Callback onPress);
+    [[nodiscard]] static std::shared_ptr<eng::MenuItem> createSoundButton(
+        eng::Vec2 position, bool soundOn, eng::MenuItem::Callback onPress);
     // The toggle itself: flips `soundOn`, writes "KSound", sets the music volume to 0.0 or
     // 1.0 (never starts or stops the music) and gives `soundButton` (if any) fresh faces
     // of the new state's picture.

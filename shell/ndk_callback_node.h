@@ -32,7 +32,7 @@ class NDKCallbackNode {
     const std::string& getName() const { return name_; }
     const std::string& getGroup() const { return group_; }
     // The target, or null once it has been released.
-    eng::Node* getTarget() const { return target_.lock().get(); }
+    [[nodiscard]] eng::Node* getTarget() const { return target_.lock().get(); }
     std::shared_ptr<eng::Node> lockTarget() const { return target_.lock(); }
 
   private:

@@ -101,7 +101,7 @@ class NDKHelper {
     static NDKValue::Ptr GetObjectFromJson(json_t* value);
     // Value objects -> JSON: a new reference, or null for none (members without value are
     // left out).
-    static json_t* GetJsonFromObject(const NDKValue* object);
+    [[nodiscard]] static json_t* GetJsonFromObject(const NDKValue* object);
 
     // The process's handlers in registration order (removal reorders). Only the functions
     // above change it.

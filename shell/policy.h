@@ -6,8 +6,8 @@
 
 class Policy : public loadAd {
   public:
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<Policy> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<Policy> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
 

@@ -9,14 +9,14 @@
 #include "engine/core/scene.h"
 
 template <typename L>
-std::shared_ptr<L> createLayer() {
+[[nodiscard]] std::shared_ptr<L> createLayer() {
     std::shared_ptr<L> layer(new (std::nothrow) L());
     if (!layer || !layer->init()) return nullptr;
     return layer;
 }
 
 template <typename L>
-std::shared_ptr<eng::Scene> createSceneWith() {
+[[nodiscard]] std::shared_ptr<eng::Scene> createSceneWith() {
     auto scene = eng::Scene::create();
     if (auto layer = L::create()) scene->addChild(layer);
     return scene;

@@ -133,7 +133,7 @@ bool handleHomeNext(Animations& layer, const SceneRow& row, const FrameButtons& 
     if (sender && sender == buttons.home) {
         target = row.homeTarget;
     } else if (sender && sender == buttons.next) {
-        target = row.nextTarget;
+        target = nextTargetOf(row);
     }
     const bool homeOrNext = sender && (sender == buttons.home || sender == buttons.next);
     // A target this build lacks is found out before anything stops: the scene goes on

@@ -16,7 +16,7 @@ class Timeline;
 
 // The tree of `file` at (0, 0) with anchor (0, 0); an empty node when the file is
 // missing or damaged (the engine has logged why). Never null.
-std::shared_ptr<eng::Node> loadSceneRoot(const std::string& file);
+[[nodiscard]] std::shared_ptr<eng::Node> loadSceneRoot(const std::string& file);
 
 // A scene file's tree and the timeline running on it.
 struct SceneStage {
@@ -47,7 +47,7 @@ int animationFrames(const eng::Timeline* timeline, const std::string& animation)
 
 // Walks child tags from `from`: girl -> 339 -> 53 -> ...; null as soon as a link is
 // missing.
-eng::Node* followTagChain(eng::Node* from, std::span<const int> tags);
+[[nodiscard]] eng::Node* followTagChain(eng::Node* from, std::span<const int> tags);
 inline eng::Node* followTagChain(eng::Node* from, std::initializer_list<int> tags) {
     return followTagChain(from, std::span<const int>(tags.begin(), tags.size()));
 }

@@ -1,6 +1,9 @@
 // The registry of scene classes, filled at start from the activity table.
 #include "shell/scene_registry.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/platform/log.h"
 
 namespace {
@@ -10,10 +13,27 @@ std::span<const SceneRow>& rows() {
     return table;
 }
 
+const char*& tripEnd() {
+    static const char* end = nullptr;
+    return end;
+}
+
 }  // namespace
 
-void registerScenes(std::span<const SceneRow> table) {
+void registerScenes(std::span<const SceneRow> table, const char* end) {
     rows() = table;
+    tripEnd() = end;
+}
+
+const char* nextTargetOf(const SceneRow& row) {
+    if (!row.nextTarget || std::strcmp(row.nextTarget, kNextInTrip) != 0) return row.nextTarget;
+    const std::span<const SceneRow> table = rows();
+    const auto at =
+        std::find_if(table.begin(), table.end(), [&row](const SceneRow& r) { return &r == &row; });
+    if (at == table.end()) return nullptr;  // a row of no table leads nowhere
+    const auto next =
+        std::find_if(at + 1, table.end(), [](const SceneRow& r) { return r.level > 0; });
+    return next != table.end() ? next->scene : tripEnd();
 }
 
 std::span<const SceneRow> sceneRows() {
@@ -33,6 +53,12 @@ const SceneRow* sceneForSelectionButton(int n) {
         if (row.selectionButton == n) return &row;
     }
     return nullptr;
+}
+
+int selectionButtonCount() {
+    int count = 0;
+    for (const SceneRow& row : rows()) count = std::max(count, row.selectionButton);
+    return count;
 }
 
 bool isSceneInBuild(const std::string& name) {

@@ -13,8 +13,8 @@ class Timeline;
 
 class Splash : public loadAd {
   public:
-    static std::shared_ptr<eng::Scene> createScene();
-    static std::shared_ptr<Splash> create();
+    [[nodiscard]] static std::shared_ptr<eng::Scene> createScene();
+    [[nodiscard]] static std::shared_ptr<Splash> create();
     bool init() override;
     void onEnterTransitionDidFinish() override;
     // Starts the switch to the main menu, once.

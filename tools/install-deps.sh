@@ -28,16 +28,20 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libjansson-dev libcpp-httplib-dev libpixman-1-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core xvfb xauth
   openjdk-17-jdk-headless
 )
 
+# The GLES backend links libGLESv2 and libEGL (the dispatchers); Mesa's EGL and its
+# software rasteriser (llvmpipe, in libgl1-mesa-dri) are what draw here, with no GPU.
 # The libraries the engine and the tests link, for another architecture. JACK is
 # named because SDL2_mixer's fluidsynth needs one and the resolver will not pick
 # a JACK for a foreign architecture on its own.
 target_libraries=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libjack-jackd2-dev
   libcurl4-openssl-dev libjansson-dev libpixman-1-dev libcpp-httplib-dev libgtest-dev libgmock-dev
+  libgles-dev libegl-dev
 )
 for arch in "${arches[@]}"; do
   packages+=("crossbuild-essential-$arch" qemu-user-static)

@@ -6,13 +6,14 @@
 #   tools/test.sh --arm64         arm64 cross build in build-arm64/, tests under qemu
 #   tools/test.sh --armhf         32-bit ARM cross build in build-armhf/, tests under qemu
 # Under the emulator, tests labelled native_only (they start voyage as a child
-# process, which would run without the emulator) are skipped and counted.
+# process, which would run without the emulator) and gles (they draw through Mesa's
+# EGL, which the emulated guest lacks) are skipped and counted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 case "${1:-}" in
   -h|--help)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 0 ;;
   ""|--sanitize|--tsan|--arm64|--armhf) ;;
   *)
@@ -46,7 +47,7 @@ case "${1:-}" in
     # Release: the emulator runs optimised code several times faster.
     cmake_args+=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake -DVOYAGE_BENCH=OFF
                  -DCMAKE_BUILD_TYPE=Release)
-    ctest_args+=(--label-exclude native_only) ;;
+    ctest_args+=(--label-exclude 'native_only|gles') ;;
 esac
 
 tools/install-deps.sh "${deps_args[@]}"
@@ -57,7 +58,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 case "${1:-}" in
   --arm64|--armhf)
-    skipped=$(ctest --test-dir "$build_dir" -N -L native_only | sed -n 's/^Total Tests: //p')
-    echo "test.sh: skipping ${skipped:-0} tests labelled native_only under the emulator" ;;
+    skipped=$(ctest --test-dir "$build_dir" -N -L 'native_only|gles' | sed -n 's/^Total Tests: //p')
+    echo "test.sh: skipping ${skipped:-0} tests labelled native_only or gles under the emulator" ;;
 esac
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" "${ctest_args[@]}"

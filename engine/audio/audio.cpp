@@ -119,7 +119,7 @@ void Audio::playMusic(const std::string& path, bool loop) {
     trace("music", {{"path", path}, {"loop", loop}});
     musicPlaying_ = true;
     if (!device_) {
-        assetPaths().resolve(path);  // a missing file is reported the same way
+        (void)assetPaths().resolve(path);  // for its log line: a missing file reads alike
         return;
     }
     auto resolved = assetPaths().resolve(path);
@@ -222,7 +222,7 @@ int Audio::playEffect(const std::string& path, bool loop, float pitch, float pan
     record({"effect", path, id, loop, gain});
     trace("effect", {{"path", path}, {"loop", loop}, {"id", id}});
     if (!device_) {
-        assetPaths().resolve(path);  // a missing file is reported the same way
+        (void)assetPaths().resolve(path);  // for its log line: a missing file reads alike
         return id;
     }
     ChunkPtr sound = loadChunk(path, pitch);

@@ -57,7 +57,7 @@ class Audio {
     void stopEffect(int id);
     void stopAllEffects();
     // With a device: whether the effect is still sounding. Without: always false.
-    bool isEffectPlaying(int id) const;
+    [[nodiscard]] bool isEffectPlaying(int id) const;
     // Loads an effect into the cache ahead of time; true when it is usable (with a
     // device: decoded; without: the file exists).
     bool preloadEffect(const std::string& path);

@@ -34,12 +34,12 @@ class ButtonWidget : public Node {
     using TouchCallback = std::function<void(ButtonWidget*, TouchPhase, const Touch&)>;
 
     // No faces; set the content size for its touch box.
-    static std::shared_ptr<ButtonWidget> create();
+    [[nodiscard]] static std::shared_ptr<ButtonWidget> create();
     // Faces from image files (empty paths: no such face); the widget takes the normal
     // image's size.
-    static std::shared_ptr<ButtonWidget> create(const std::string& normalImage,
-                                                const std::string& pressedImage = {},
-                                                const std::string& disabledImage = {});
+    [[nodiscard]] static std::shared_ptr<ButtonWidget> create(
+        const std::string& normalImage, const std::string& pressedImage = {},
+        const std::string& disabledImage = {});
     ButtonWidget();
     bool init();
 

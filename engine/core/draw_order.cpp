@@ -33,6 +33,12 @@ void visit(const Node& node, const Affine& parentWorld, float parentAlpha, Color
 
 std::vector<DrawEntry> collectDrawOrder(const Node& root, bool visibleOnly) {
     std::vector<DrawEntry> out;
+    collectDrawOrder(root, visibleOnly, out);
+    return out;
+}
+
+void collectDrawOrder(const Node& root, bool visibleOnly, std::vector<DrawEntry>& out) {
+    out.clear();
     visit(root, Affine{}, 1.0f, Color3{}, visibleOnly, out);
     bool anyGlobal = std::any_of(out.begin(), out.end(),
                                  [](const DrawEntry& e) { return e.node->globalZOrder() != 0; });
@@ -41,7 +47,6 @@ std::vector<DrawEntry> collectDrawOrder(const Node& root, bool visibleOnly) {
             return a.node->globalZOrder() < b.node->globalZOrder();
         });
     }
-    return out;
 }
 
 }  // namespace eng

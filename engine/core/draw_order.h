@@ -21,5 +21,7 @@ struct DrawEntry {
 // visibleOnly skips invisible nodes and their subtrees (drawing); otherwise
 // every node is listed (listener priority).
 std::vector<DrawEntry> collectDrawOrder(const Node& root, bool visibleOnly);
+// The same into `out`, whose storage is kept from call to call (a frame's walk).
+void collectDrawOrder(const Node& root, bool visibleOnly, std::vector<DrawEntry>& out);
 
 }  // namespace eng

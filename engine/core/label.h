@@ -20,8 +20,8 @@ class Label : public Node {
   public:
     // Never null: with a missing font the label keeps its text, logs once and draws
     // nothing (content size 0 unless dimensions are set). Size in points.
-    static std::shared_ptr<Label> create(const std::string& text, const std::string& fontPath,
-                                         float size);
+    [[nodiscard]] static std::shared_ptr<Label> create(const std::string& text,
+                                                       const std::string& fontPath, float size);
     Label();
 
     void setString(const std::string& text);

@@ -19,8 +19,9 @@ class MenuItem : public Node {
   public:
     using Callback = std::function<void(MenuItem*)>;
     // Faces are any nodes; the item takes the normal face's size.
-    static std::shared_ptr<MenuItem> create(std::shared_ptr<Node> normal,
-                                            std::shared_ptr<Node> selected, Callback callback);
+    [[nodiscard]] static std::shared_ptr<MenuItem> create(std::shared_ptr<Node> normal,
+                                                          std::shared_ptr<Node> selected,
+                                                          Callback callback);
     bool init(std::shared_ptr<Node> normal, std::shared_ptr<Node> selected, Callback callback);
 
     bool isEnabled() const { return enabled_; }
@@ -50,7 +51,8 @@ class MenuItem : public Node {
 
 class Menu : public Node {
   public:
-    static std::shared_ptr<Menu> create(const std::vector<std::shared_ptr<MenuItem>>& items = {});
+    [[nodiscard]] static std::shared_ptr<Menu> create(
+        const std::vector<std::shared_ptr<MenuItem>>& items = {});
     bool init(const std::vector<std::shared_ptr<MenuItem>>& items);
 
     void addItem(std::shared_ptr<MenuItem> item, int localZ = 0);

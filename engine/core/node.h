@@ -23,7 +23,7 @@ inline constexpr int kNoTag = -1;
 
 class Node : public std::enable_shared_from_this<Node> {
   public:
-    static std::shared_ptr<Node> create();
+    [[nodiscard]] static std::shared_ptr<Node> create();
     Node();
     virtual ~Node();
     Node(const Node&) = delete;

@@ -57,8 +57,9 @@ class ParticleSystem : public Node {
 
     // Never null: a missing or invalid file gives an empty system that plays nothing
     // (logged). Starts emitting at once.
-    static std::shared_ptr<ParticleSystem> create(const std::string& particleFile);
-    static std::shared_ptr<ParticleSystem> createWithConfig(const ParticleConfig& config);
+    [[nodiscard]] static std::shared_ptr<ParticleSystem> create(const std::string& particleFile);
+    [[nodiscard]] static std::shared_ptr<ParticleSystem> createWithConfig(
+        const ParticleConfig& config);
     ParticleSystem();
 
     // Starts over: no particles, emission time from zero, emitting.

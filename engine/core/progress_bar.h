@@ -14,10 +14,10 @@ class Sprite;
 class ProgressBar : public Node {
   public:
     // No picture yet: nothing is drawn until setSprite.
-    static std::shared_ptr<ProgressBar> create();
+    [[nodiscard]] static std::shared_ptr<ProgressBar> create();
     // The bar's picture from an image file; a missing file gives an empty bar.
-    static std::shared_ptr<ProgressBar> create(const std::string& imagePath);
-    static std::shared_ptr<ProgressBar> create(std::shared_ptr<Sprite> sprite);
+    [[nodiscard]] static std::shared_ptr<ProgressBar> create(const std::string& imagePath);
+    [[nodiscard]] static std::shared_ptr<ProgressBar> create(std::shared_ptr<Sprite> sprite);
     ProgressBar();
 
     float percentage() const { return percentage_; }

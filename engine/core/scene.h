@@ -8,13 +8,13 @@ namespace eng {
 
 class Scene : public Node {
   public:
-    static std::shared_ptr<Scene> create();
+    [[nodiscard]] static std::shared_ptr<Scene> create();
     Scene();
 };
 
 class Layer : public Node {
   public:
-    static std::shared_ptr<Layer> create();
+    [[nodiscard]] static std::shared_ptr<Layer> create();
     Layer();
     // The engine layer's own initialisation; game layers call it first in their set-up.
     virtual bool init() { return true; }

@@ -15,13 +15,16 @@ class SpriteFrame;
 class Sprite : public Node {
   public:
     // An empty sprite (no texture).
-    static std::shared_ptr<Sprite> create();
+    [[nodiscard]] static std::shared_ptr<Sprite> create();
     // An image file through the texture cache; content size = the image's size.
-    static std::shared_ptr<Sprite> create(const std::string& imagePath);
+    [[nodiscard]] static std::shared_ptr<Sprite> create(const std::string& imagePath);
     // A frame of a loaded sheet (see SpriteFrameCache); empty when the frame is unknown.
-    static std::shared_ptr<Sprite> createWithSpriteFrameName(const std::string& frameName);
-    static std::shared_ptr<Sprite> createWithSpriteFrame(std::shared_ptr<SpriteFrame> frame);
-    static std::shared_ptr<Sprite> createWithTexture(std::shared_ptr<Texture> texture);
+    [[nodiscard]] static std::shared_ptr<Sprite> createWithSpriteFrameName(
+        const std::string& frameName);
+    [[nodiscard]] static std::shared_ptr<Sprite> createWithSpriteFrame(
+        std::shared_ptr<SpriteFrame> frame);
+    [[nodiscard]] static std::shared_ptr<Sprite> createWithTexture(
+        std::shared_ptr<Texture> texture);
     Sprite();
 
     // The whole new texture becomes the texture rectangle; the content size is left

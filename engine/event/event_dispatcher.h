@@ -48,7 +48,9 @@ class Listener {
 
 class TouchListener : public Listener {
   public:
-    static std::shared_ptr<TouchListener> create() { return std::make_shared<TouchListener>(); }
+    [[nodiscard]] static std::shared_ptr<TouchListener> create() {
+        return std::make_shared<TouchListener>();
+    }
     std::function<bool(const Touch&)> onBegan;
     std::function<void(const Touch&)> onMoved;
     std::function<void(const Touch&)> onEnded;
@@ -62,7 +64,9 @@ class TouchListener : public Listener {
 
 class KeyListener : public Listener {
   public:
-    static std::shared_ptr<KeyListener> create() { return std::make_shared<KeyListener>(); }
+    [[nodiscard]] static std::shared_ptr<KeyListener> create() {
+        return std::make_shared<KeyListener>();
+    }
     std::function<void(KeyCode)> onPressed;
     std::function<void(KeyCode)> onReleased;
 };

@@ -32,7 +32,7 @@ class Transfer {
 
     CURL* easy() const { return easy_; }
     // Null when curl_easy_init failed; such a transfer is finished with an error at once.
-    bool valid() const { return easy_ != nullptr; }
+    [[nodiscard]] bool valid() const { return easy_ != nullptr; }
 
     // Worker thread: libcurl ended the transfer with this result.
     virtual void finished(CURLcode result) = 0;

@@ -10,7 +10,7 @@ class AppDelegate {
     // Before any drawing surface exists: the colour, depth and stencil bits wanted.
     virtual void initGLContextAttrs() {}
     // The first scene is run from here; false ends the program with a failure.
-    virtual bool applicationDidFinishLaunching() = 0;
+    [[nodiscard]] virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
 };

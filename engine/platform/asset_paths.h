@@ -25,7 +25,7 @@ class AssetPaths {
     void clearSearchPaths();
 
     // Full path of an existing file, or nothing (logged once per path).
-    std::optional<std::string> resolve(const std::string& path);
+    [[nodiscard]] std::optional<std::string> resolve(const std::string& path);
     // Same, without the log line: for probing.
     std::optional<std::string> find(const std::string& path) const;
 

@@ -18,11 +18,13 @@ class NativeRegistry {
     void registerStaticMethod(const std::string& className, const std::string& methodName,
                               const std::string& signature, NativeMethod method);
     // The method, or null when none is registered. Valid until clear().
-    const NativeMethod* find(const std::string& className, const std::string& methodName,
-                             const std::string& signature) const;
+    [[nodiscard]] const NativeMethod* find(const std::string& className,
+                                           const std::string& methodName,
+                                           const std::string& signature) const;
     // Calls the method with the argument; false when none is registered.
-    bool callStaticMethod(const std::string& className, const std::string& methodName,
-                          const std::string& signature, const std::string& argument) const;
+    [[nodiscard]] bool callStaticMethod(const std::string& className, const std::string& methodName,
+                                        const std::string& signature,
+                                        const std::string& argument) const;
     void clear() { methods_.clear(); }
 
   private:

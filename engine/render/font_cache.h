@@ -16,13 +16,13 @@ enum class TextHAlign;
 // A font by asset path (through the asset lookup) or absolute path, at a size in
 // points (= pixels at design scale). Null when the file is missing or unreadable,
 // logged once per file.
-TTF_Font* openFont(const std::string& path, float size);
+[[nodiscard]] TTF_Font* openFont(const std::string& path, float size);
 // The font's line height in pixels.
 int fontLineHeight(TTF_Font* font);
 // White text at its own alpha; lines break at "\n" and, when wrapWidth > 0, at word
 // boundaries past that width. Null for empty text.
-std::shared_ptr<Texture> rasteriseText(TTF_Font* font, const std::string& text, int wrapWidth,
-                                       TextHAlign align);
+[[nodiscard]] std::shared_ptr<Texture> rasteriseText(TTF_Font* font, const std::string& text,
+                                                     int wrapWidth, TextHAlign align);
 // Closes every font (program end, tests).
 void closeAllFonts();
 

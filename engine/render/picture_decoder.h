@@ -25,7 +25,7 @@ struct PictureHeader {
 // The header of a PNG held in memory (only its first 33 bytes are read): null with `why`
 // when the bytes are not a PNG signature followed by an IHDR chunk, or the size is zero
 // or over the limits.
-std::optional<PictureHeader> checkPngHeader(std::string_view bytes, std::string* why);
+[[nodiscard]] std::optional<PictureHeader> checkPngHeader(std::string_view bytes, std::string* why);
 
 // The header of the PNG file at `path`, read and checked as checkPngHeader does (only
 // the file's first bytes are read); null with `why` when it cannot be read or is refused.
@@ -51,11 +51,12 @@ struct DecodedPicture {
 
 // Decodes a PNG file; null with `why` for anything else, a picture over the limits, or a
 // damaged file.
-std::optional<DecodedPicture> decodePngFile(const std::string& path, std::string* why);
+[[nodiscard]] std::optional<DecodedPicture> decodePngFile(const std::string& path,
+                                                          std::string* why);
 // The same for a PNG held in memory.
 // Whether every chunk of a whole PNG file ends inside it, up to the end chunk (false,
 // with the reason, when one claims more bytes than the file has).
-bool checkPngChunks(std::string_view bytes, std::string* why);
+[[nodiscard]] bool checkPngChunks(std::string_view bytes, std::string* why);
 
 std::optional<DecodedPicture> decodePngBytes(std::string_view bytes, std::string* why);
 

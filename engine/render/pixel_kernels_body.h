@@ -1,3 +1,7 @@
+// In this file, in order: Lanes (the vector type of a build); More steps per
+// instruction set; One pixel at a time (edges, and the whole scalar build); The quad
+// blit; The window stretch; Premultiply and fill; the table of kernels of the build.
+//
 // The pixel kernels, written once. Each pixel_kernels_<path>.cpp includes this
 // file once with
 //   VOYAGE_KERNEL_NS     the namespace of that build (scalar, sse2, avx2, neon)

@@ -60,8 +60,8 @@ struct DecodeLimits {
 // file must not go on to the general decoder, which would decode what it can of it (a
 // small file whose stream inflates past its header kept it busy for seconds). Left empty
 // when the file is simply not for this reader.
-std::optional<DecodedPixels> decodePngFast(const std::string& fullPath,
-                                           std::string* refusal = nullptr);
+[[nodiscard]] std::optional<DecodedPixels> decodePngFast(const std::string& fullPath,
+                                                         std::string* refusal = nullptr);
 
 // The same, by name of the way it decodes (our chunk reader over libdeflate; libspng,
 // over zlib, measured three times slower on the pack and was dropped).

@@ -1,5 +1,10 @@
 // The renderer: pixman compositing into a design-size canvas, stretched once to
 // the window size for the window, captures and screenshots.
+//
+// In this file, in order:
+//   (top)          set-up: headless and window renderers, overlays, the canvas
+//   the frame      drawFrame: frame reuse, the scene walk, present, captures
+//   primitives     the quad, sprite, label and fill draws the scene walk calls
 #include "engine/render/renderer.h"
 
 #include <SDL.h>
@@ -105,45 +110,6 @@ struct Renderer::CopyKey {
     auto operator<=>(const CopyKey&) const = default;
 };
 
-// Canvas pixels [x0, x1) x [y0, y1).
-struct Renderer::Box {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-// One drawing call of a frame, with all it depends on: a texture by its id (a
-// texture's pixels never change), the rest by value.
-struct Renderer::Command {
-    enum class Kind { FillRect, FillQuad, Quad };
-    explicit Command(Kind k) : kind(k) {}
-
-    Kind kind;
-    const Texture* texture = nullptr;
-    uint64_t textureId = 0;
-    std::shared_ptr<const Texture> keep;  // texts: the cache may drop them mid-frame
-    Box box;                              // the canvas pixels it may touch
-    Rect source, local;
-    Affine world;
-    float alpha = 1;
-    Color3 tint;
-    Color4 color;
-
-    bool operator==(const Command& o) const {
-        auto sameRect = [](Rect a, Rect b) {
-            return a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
-                   a.size.width == b.size.width && a.size.height == b.size.height;
-        };
-        auto sameAffine = [](const Affine& a, const Affine& b) {
-            return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx &&
-                   a.ty == b.ty;
-        };
-        return kind == o.kind && textureId == o.textureId && sameRect(source, o.source) &&
-               sameRect(local, o.local) && sameAffine(world, o.world) && alpha == o.alpha &&
-               tint.r == o.tint.r && tint.g == o.tint.g && tint.b == o.tint.b &&
-               color.r == o.color.r && color.g == o.color.g && color.b == o.color.b &&
-               color.a == o.color.a;
-    }
-};
-
 // Pictures drawn scaled, turned or tinted keep a copy as drawn (upright scaled
 // ones at their drawn size, others with their whole map, tint and opacity), so a
 // scene whose pictures hold still redraws them as plain blits. Copies unused for a while,
@@ -225,14 +191,33 @@ int Renderer::instances() {
     return liveRenderers;
 }
 
-std::unique_ptr<Renderer> Renderer::createHeadless(int windowW, int windowH) {
-    return std::unique_ptr<Renderer>(new Renderer(windowW, windowH));
+std::unique_ptr<Renderer> Renderer::createHeadless(int windowW, int windowH,
+                                                   RenderBackend backend) {
+    auto r = std::unique_ptr<Renderer>(new Renderer(windowW, windowH));
+    if (backend == RenderBackend::Gles) {
+        std::string why;
+        r->gpu_ = makeGlesBackend(nullptr, why);
+        if (!r->gpu_) log("renderer: no GLES context (%s); drawing in software", why.c_str());
+    }
+    return r;
 }
 
-std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
+std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, RenderBackend backend) {
     if (!window) return nullptr;
     auto win = std::make_unique<Window>();
     win->window = window;
+    if (backend == RenderBackend::Gles) {
+        std::string why;
+        if (auto gpu = makeGlesBackend(window, why)) {
+            int w = 0, h = 0;
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            auto r = std::unique_ptr<Renderer>(new Renderer(w, h));
+            r->window_ = std::move(win);
+            r->gpu_ = std::move(gpu);
+            return r;
+        }
+        log("renderer: no GLES context for the window (%s); drawing in software", why.c_str());
+    }
     win->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!win->renderer) win->renderer = SDL_CreateRenderer(window, -1, 0);
     if (!win->renderer) {
@@ -288,11 +273,14 @@ void Renderer::renderFrame(bool overlays) {
     // the end: not at all when they repeat the last frame's, only over the places
     // that changed when few did, in full otherwise.
     commands_.clear();
+    frameOverlays_ = overlays;
+    if (gpu_) gpu_->beginFrame(canvasW_, canvasH_);
     live_ = !(frameReuse_ && lastValid_);
     // Cleared by the first call that draws, unless that call replaces every pixel.
     clearPending_ = true;
     if (Scene* scene = director().runningScene()) {
-        for (const DrawEntry& e : collectDrawOrder(*scene, true)) {
+        collectDrawOrder(*scene, true, drawOrder_);
+        for (const DrawEntry& e : drawOrder_) {
             e.node->draw(*this, e.world, e.alpha, e.tint);
         }
     }
@@ -303,6 +291,10 @@ void Renderer::renderFrame(bool overlays) {
     }
     if (overlays) {
         for (auto& overlay : overlays_) overlay(*this);
+    }
+    if (gpu_) {
+        if (!finishGpuFrame()) renderFrame(overlays);  // the GPU failed: this frame in software
+        return;
     }
     if (live_) markRowsDirty(0, canvasH_);
     if (!live_) {
@@ -323,6 +315,10 @@ void Renderer::renderFrame(bool overlays) {
 }
 
 bool Renderer::note(Command command) {
+    if (gpu_) {
+        gpu_->add(command);
+        return false;
+    }
     if (!frameReuse_) return true;
     command.box = canvasBox(command);
     commands_.push_back(std::move(command));
@@ -466,6 +462,7 @@ void Renderer::ensureCleared() {
 }
 
 void Renderer::setFrameReuse(bool on) {
+    if (gpu_) gpu_->setFrameReuse(on);
     frameReuse_ = on;
     lastValid_ = false;
     lastCommands_.clear();
@@ -493,6 +490,14 @@ void Renderer::drawFrame() {
 
 const std::vector<uint32_t>& Renderer::stretchToWindow() {
     if (stretchedFresh_) return stretched_;
+    if (gpu_) {
+        if (gpu_->read(windowW_, windowH_, stretched_)) {
+            stretchedFresh_ = true;
+            return stretched_;
+        }
+        fallBackToSoftware(gpu_->failure());
+        renderFrame(frameOverlays_);  // the same frame again, in software
+    }
     const size_t pixels = static_cast<size_t>(windowW_) * windowH_;
     const bool sameSize = stretched_.size() == pixels && stretchedW_ == windowW_ &&
                           stretchedH_ == windowH_ && stretchedCanvasH_ == canvasH_;
@@ -612,8 +617,64 @@ bool Renderer::saveScreenshot(const std::string& path) {
     return writePng(path);
 }
 
+bool Renderer::finishGpuFrame() {
+    switch (gpu_->endFrame()) {
+        case DrawBackend::Result::Reused:
+            ++framesReused_;
+            ++framesDrawn_;
+            return true;
+        case DrawBackend::Result::Drawn:
+            ++framesDrawn_;
+            stretchedFresh_ = false;
+            gpuCanvasFresh_ = false;
+            return true;
+        case DrawBackend::Result::Failed:
+            break;
+    }
+    fallBackToSoftware(gpu_->failure());
+    return false;
+}
+
+void Renderer::fallBackToSoftware(const std::string& why) {
+    log("renderer: GLES: %s; drawing in software from now on", why.c_str());
+    gpu_.reset();
+    // Nothing of the software frames stands: the next is drawn and stretched in full.
+    lastValid_ = false;
+    lastCommands_.clear();
+    stretchedFresh_ = false;
+    stretchedCanvasH_ = -1;
+    if (window_ && !window_->renderer) {
+        window_->renderer = SDL_CreateRenderer(window_->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!window_->renderer) window_->renderer = SDL_CreateRenderer(window_->window, -1, 0);
+        if (!window_->renderer) {
+            log("renderer: no SDL renderer for the window: %s", SDL_GetError());
+        }
+    }
+}
+
+const uint32_t* Renderer::canvasPixels() const {
+    if (!gpu_) return canvas_.data();
+    if (!gpuCanvasFresh_) {
+        // A read the GPU fails gives the software canvas (black) this once; the GPU's
+        // failure then shows in the next frame's drawing, which falls back.
+        gpuCanvasFresh_ = gpu_->read(canvasW_, canvasH_, gpuCanvas_);
+        if (!gpuCanvasFresh_) return canvas_.data();
+    }
+    return gpuCanvas_.data();
+}
+
 void Renderer::present(bool readBack) {
     window_->shown.clear();
+    if (gpu_) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_->window, &w, &h);
+        if (w > 0 && h > 0 && (w != windowW_ || h != windowH_)) setWindowSize(w, h);
+        if (gpu_->present(readBack ? &window_->shown : nullptr)) return;
+        fallBackToSoftware(gpu_->failure());
+        renderScene();
+        window_->shown.clear();
+    }
+    if (!window_->renderer) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(window_->renderer, &w, &h);
     if (w > 0 && h > 0 && (w != windowW_ || h != windowH_)) setWindowSize(w, h);
@@ -758,7 +819,21 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
     if (!texture.image() || alpha < kInvisibleAlpha) return;
     if (local.size.width == 0 || local.size.height == 0) return;
     if (source.size.width == 0 || source.size.height == 0) return;
+    QuadPlace q;
+    if (!placeQuad(texture, source, world, local, q)) return;
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    if (q.upright && q.whole && texture.isWhite() && q.toCanvas.a > 0 && q.toCanvas.d > 0 &&
+        q.bw <= kMaskedSide && q.bh <= kMaskedSide) {
+        drawMaskedQuad(texture, q, alpha, tint);
+    } else if (!q.upright || tinted) {
+        drawBlitQuad(texture, q, alpha, tint);
+    } else {
+        drawPixmanQuad(texture, q, alpha);
+    }
+}
 
+bool Renderer::placeQuad(const Texture& texture, Rect source, const Affine& world, Rect local,
+                         QuadPlace& q) const {
     // The texels the quad may read, whole and inside the texture.
     float sx0 = std::min(source.minX(), source.maxX()),
           sx1 = std::max(source.minX(), source.maxX());
@@ -768,7 +843,7 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
     int iy0 = std::clamp(static_cast<int>(std::floor(sy0 + kExact)), 0, texture.height());
     int ix1 = std::clamp(static_cast<int>(std::ceil(sx1 - kExact)), 0, texture.width());
     int iy1 = std::clamp(static_cast<int>(std::ceil(sy1 - kExact)), 0, texture.height());
-    if (ix1 <= ix0 || iy1 <= iy0) return;
+    if (ix1 <= ix0 || iy1 <= iy0) return false;
 
     // Texel (of the sub-image) -> node point: x scales straight, y flips (texture
     // rows go down, node y goes up). Then node -> world -> canvas pixel (y down).
@@ -781,14 +856,14 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
                       local.minX() - source.minX() * kx + kx * ix0,
                       local.minY() + local.size.height - source.minY() * ky + ky * iy0};
     Affine flip{1, 0, 0, -1, 0, static_cast<float>(canvasH_)};
-    Affine toCanvas = flip * world * texToLocal;
+    q.toCanvas = flip * world * texToLocal;
 
     // Where the quad lands on the canvas.
     Affine localToCanvas = flip * world;
     Rect box = localToCanvas.applyToRect(local);
-    const bool upright = near(toCanvas.b, 0) && near(toCanvas.c, 0);
+    q.upright = near(q.toCanvas.b, 0) && near(q.toCanvas.c, 0);
     int x0, y0, x1, y1;
-    if (upright) {
+    if (q.upright) {
         // Upright quads cover whole pixels whose centres they contain; their edges
         // stay sharp (the source is padded, not faded, at its border).
         x0 = static_cast<int>(std::lround(box.minX()));
@@ -802,115 +877,133 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
         y1 = static_cast<int>(std::ceil(box.maxY()));
     }
     // The whole box, before clipping (copies of pictures are made whole).
-    const int bx0 = x0, by0 = y0, bw = x1 - x0, bh = y1 - y0;
+    q.bx0 = x0;
+    q.by0 = y0;
+    q.bw = x1 - x0;
+    q.bh = y1 - y0;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, canvasW_);
     y1 = std::min(y1, canvasH_);
-    if (x1 <= x0 || y1 <= y0) return;
-    const int w = x1 - x0, h = y1 - y0;
+    if (x1 <= x0 || y1 <= y0) return false;
 
-    const int subW = ix1 - ix0, subH = iy1 - iy0;
-    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
-    const bool whole = subW == texture.width() && subH == texture.height();
-    if (upright && whole && texture.isWhite() && toCanvas.a > 0 && toCanvas.d > 0) {
-        // Small white pictures (particles, text): the colour through a mask of the
-        // picture's alpha made once at this whole-pixel size.
-        if (bw <= kMaskedSide && bh <= kMaskedSide) {
-            if (pixman_image_t* mask = texture.alphaMask(bw, bh)) {
-                const pixman_color_t c = premultipliedColor(tint.r / 255.0f, tint.g / 255.0f,
-                                                            tint.b / 255.0f, std::min(alpha, 1.0f));
-                // The colour in 8 bits a channel, as pixman takes a solid colour.
-                const uint32_t argb = static_cast<uint32_t>(c.alpha >> 8) << 24 |
-                                      static_cast<uint32_t>(c.red >> 8) << 16 |
-                                      static_cast<uint32_t>(c.green >> 8) << 8 |
-                                      static_cast<uint32_t>(c.blue >> 8);
-                const auto* bits = reinterpret_cast<const uint8_t*>(pixman_image_get_data(mask));
-                const int stride = pixman_image_get_stride(mask);
-                ensureCleared();
-                // Our own kernel over the box, or its pieces inside the damaged tiles: a
-                // pixman call per particle cost a solid image and a clip each.
-                auto over = [&](int cx0, int cy0, int cx1, int cy1) {
-                    maskOverPixels(canvas_.data() + static_cast<ptrdiff_t>(cy0) * canvasW_ + cx0,
-                                   canvasW_,
-                                   bits + static_cast<ptrdiff_t>(cy0 - by0) * stride + (cx0 - bx0),
-                                   stride, cx1 - cx0, cy1 - cy0, argb);
-                };
-                if (clip_.empty()) {
-                    over(x0, y0, x1, y1);
-                } else {
-                    for (const pixman_box32_t& r : clip_) {
-                        const int cx0 = std::max(x0, r.x1), cy0 = std::max(y0, r.y1);
-                        const int cx1 = std::min(x1, r.x2), cy1 = std::min(y1, r.y2);
-                        if (cx1 > cx0 && cy1 > cy0) over(cx0, cy0, cx1, cy1);
-                    }
-                }
+    q.ix0 = ix0;
+    q.iy0 = iy0;
+    q.subW = ix1 - ix0;
+    q.subH = iy1 - iy0;
+    q.whole = q.subW == texture.width() && q.subH == texture.height();
+    q.x0 = x0;
+    q.y0 = y0;
+    q.x1 = x1;
+    q.y1 = y1;
+    return true;
+}
+
+void Renderer::drawMaskedQuad(const Texture& texture, const QuadPlace& q, float alpha,
+                              Color3 tint) {
+    const int bx0 = q.bx0, by0 = q.by0, bw = q.bw, bh = q.bh;
+    const int x0 = q.x0, y0 = q.y0, x1 = q.x1, y1 = q.y1;
+    // Small white pictures (particles, text): the colour through a mask of the
+    // picture's alpha made once at this whole-pixel size.
+    if (pixman_image_t* mask = texture.alphaMask(bw, bh)) {
+        const pixman_color_t c = premultipliedColor(tint.r / 255.0f, tint.g / 255.0f,
+                                                    tint.b / 255.0f, std::min(alpha, 1.0f));
+        // The colour in 8 bits a channel, as pixman takes a solid colour.
+        const uint32_t argb =
+            static_cast<uint32_t>(c.alpha >> 8) << 24 | static_cast<uint32_t>(c.red >> 8) << 16 |
+            static_cast<uint32_t>(c.green >> 8) << 8 | static_cast<uint32_t>(c.blue >> 8);
+        const auto* bits = reinterpret_cast<const uint8_t*>(pixman_image_get_data(mask));
+        const int stride = pixman_image_get_stride(mask);
+        ensureCleared();
+        // Our own kernel over the box, or its pieces inside the damaged tiles: a
+        // pixman call per particle cost a solid image and a clip each.
+        auto over = [&](int cx0, int cy0, int cx1, int cy1) {
+            maskOverPixels(canvas_.data() + static_cast<ptrdiff_t>(cy0) * canvasW_ + cx0, canvasW_,
+                           bits + static_cast<ptrdiff_t>(cy0 - by0) * stride + (cx0 - bx0), stride,
+                           cx1 - cx0, cy1 - cy0, argb);
+        };
+        if (clip_.empty()) {
+            over(x0, y0, x1, y1);
+        } else {
+            for (const pixman_box32_t& r : clip_) {
+                const int cx0 = std::max(x0, r.x1), cy0 = std::max(y0, r.y1);
+                const int cx1 = std::min(x1, r.x2), cy1 = std::min(y1, r.y2);
+                if (cx1 > cx0 && cy1 > cy0) over(cx0, cy0, cx1, cy1);
             }
+        }
+    }
+}
+
+void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint) {
+    const int ix0 = q.ix0, iy0 = q.iy0, subW = q.subW, subH = q.subH;
+    const int bx0 = q.bx0, by0 = q.by0, bw = q.bw, bh = q.bh;
+    const int x0 = q.x0, y0 = q.y0, x1 = q.x1, y1 = q.y1, w = x1 - x0, h = y1 - y0;
+    const bool upright = q.upright;
+    const Affine& toCanvas = q.toCanvas;
+    // Rotated or tinted: our own bilinear blit, over the spans the quad covers.
+    auto factor = [](float v) {
+        return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 256));
+    };
+    const float a = std::min(alpha, 1.0f);
+    QuadSource qs{texture.pixels() + static_cast<size_t>(iy0) * texture.width() + ix0, subW, subH,
+                  texture.width()};
+    QuadTarget qt{canvas_.data(), canvasW_, canvasH_};
+    QuadColor qc{factor(tint.r / 255.0f * a), factor(tint.g / 255.0f * a),
+                 factor(tint.b / 255.0f * a), factor(a)};
+    const QuadEdge edge = upright ? QuadEdge::Clamp : QuadEdge::Transparent;
+    // Canvas pixel -> texel, as a map of the quad's box, so a kept copy of the
+    // box matches a fresh draw.
+    const Affine boxToTexel =
+        toCanvas.inverse() * Affine{1, 0, 0, 1, static_cast<float>(bx0), static_cast<float>(by0)};
+    if (static_cast<int64_t>(bw) * bh <= kScaledMostPixels) {
+        // Keyed by the map relative to the box, so moving by whole pixels keeps it.
+        CopyKey key{texture.id(),
+                    ix0,
+                    iy0,
+                    subW,
+                    subH,
+                    bw,
+                    bh,
+                    boxToTexel.a,
+                    boxToTexel.b,
+                    boxToTexel.c,
+                    boxToTexel.d,
+                    boxToTexel.tx,
+                    boxToTexel.ty,
+                    qc.r,
+                    qc.g,
+                    qc.b,
+                    qc.a,
+                    static_cast<int>(edge) + 1};
+        if (pixman_image_t* copy = cachedCopy(key, [&](uint32_t* pixels) {
+                blitQuad(QuadTarget{pixels, bw, bh}, qs, boxToTexel, 0, 0, 0, 0, bw, bh, qc, edge);
+            })) {
+            compositeCopy(copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f);
             return;
         }
     }
-    if (!upright || tinted) {
-        // Rotated or tinted: our own bilinear blit, over the spans the quad covers.
-        auto factor = [](float v) {
-            return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 256));
-        };
-        const float a = std::min(alpha, 1.0f);
-        QuadSource qs{texture.pixels() + static_cast<size_t>(iy0) * texture.width() + ix0, subW,
-                      subH, texture.width()};
-        QuadTarget qt{canvas_.data(), canvasW_, canvasH_};
-        QuadColor qc{factor(tint.r / 255.0f * a), factor(tint.g / 255.0f * a),
-                     factor(tint.b / 255.0f * a), factor(a)};
-        const QuadEdge edge = upright ? QuadEdge::Clamp : QuadEdge::Transparent;
-        // Canvas pixel -> texel, as a map of the quad's box, so a kept copy of the
-        // box matches a fresh draw.
-        const Affine boxToTexel =
-            toCanvas.inverse() *
-            Affine{1, 0, 0, 1, static_cast<float>(bx0), static_cast<float>(by0)};
-        if (static_cast<int64_t>(bw) * bh <= kScaledMostPixels) {
-            // Keyed by the map relative to the box, so moving by whole pixels keeps it.
-            CopyKey key{texture.id(),
-                        ix0,
-                        iy0,
-                        subW,
-                        subH,
-                        bw,
-                        bh,
-                        boxToTexel.a,
-                        boxToTexel.b,
-                        boxToTexel.c,
-                        boxToTexel.d,
-                        boxToTexel.tx,
-                        boxToTexel.ty,
-                        qc.r,
-                        qc.g,
-                        qc.b,
-                        qc.a,
-                        static_cast<int>(edge) + 1};
-            if (pixman_image_t* copy = cachedCopy(key, [&](uint32_t* pixels) {
-                    blitQuad(QuadTarget{pixels, bw, bh}, qs, boxToTexel, 0, 0, 0, 0, bw, bh, qc,
-                             edge);
-                })) {
-                compositeCopy(copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f);
-                return;
-            }
-        }
-        ensureCleared();
-        if (clip_.empty()) {
-            blitQuad(qt, qs, boxToTexel, bx0, by0, x0, y0, x1, y1, qc, edge);
-            return;
-        }
-        // Only inside the damaged places (a pixel's colour depends only on its place
-        // in the box, so pieces give the same pixels as the whole).
-        for (const pixman_box32_t& r : clip_) {
-            int cx0 = std::max(x0, r.x1), cy0 = std::max(y0, r.y1);
-            int cx1 = std::min(x1, r.x2), cy1 = std::min(y1, r.y2);
-            if (cx1 > cx0 && cy1 > cy0) {
-                blitQuad(qt, qs, boxToTexel, bx0, by0, cx0, cy0, cx1, cy1, qc, edge);
-            }
-        }
+    ensureCleared();
+    if (clip_.empty()) {
+        blitQuad(qt, qs, boxToTexel, bx0, by0, x0, y0, x1, y1, qc, edge);
         return;
     }
+    // Only inside the damaged places (a pixel's colour depends only on its place
+    // in the box, so pieces give the same pixels as the whole).
+    for (const pixman_box32_t& r : clip_) {
+        int cx0 = std::max(x0, r.x1), cy0 = std::max(y0, r.y1);
+        int cx1 = std::min(x1, r.x2), cy1 = std::min(y1, r.y2);
+        if (cx1 > cx0 && cy1 > cy0) {
+            blitQuad(qt, qs, boxToTexel, bx0, by0, cx0, cy0, cx1, cy1, qc, edge);
+        }
+    }
+}
 
+void Renderer::drawPixmanQuad(const Texture& texture, const QuadPlace& q, float alpha) {
+    const int ix0 = q.ix0, iy0 = q.iy0, subW = q.subW, subH = q.subH;
+    const int bx0 = q.bx0, by0 = q.by0, bw = q.bw, bh = q.bh;
+    const int x0 = q.x0, y0 = q.y0, w = q.x1 - q.x0, h = q.y1 - q.y0;
+    const bool whole = q.whole;
+    const Affine& toCanvas = q.toCanvas;
     // Upright and untinted: pixman's blits (a plain one at 1:1, bilinear scaling
     // otherwise), faded by a solid mask.
     const bool identityScale = near(toCanvas.a, 1) && near(toCanvas.d, 1);
@@ -1051,6 +1144,7 @@ pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, 
 }
 
 void Renderer::clearCaches() {
+    if (gpu_) gpu_->dropCaches();
     pix_->dropScaled([](const Pixman::Scaled&) { return true; });
     lastValid_ = false;
 }

@@ -15,6 +15,11 @@
 // A screenshot of the window reads that back buffer back between the copy and the
 // present, so it holds exactly what the window shows.
 //
+// Asked for the GLES backend, it hands the same drawing calls to the GPU instead
+// (draw_backend.h): the canvas is a framebuffer there, the GPU stretches it over the
+// whole of the window's back buffer, and screenshots read that back the same way.
+// When the GPU fails, it draws in software from that frame on.
+//
 // Why one canvas at the design size: scaling each sprite to the window costs
 // several times more than drawing it 1:1, and SDL's own software triangle path
 // (rotated or tinted quads) is both slow and unsafe on large textures in the SDL
@@ -27,7 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/draw_order.h"
 #include "engine/core/geometry.h"
+#include "engine/render/draw_backend.h"
 
 struct SDL_Window;
 union pixman_image;
@@ -41,11 +48,15 @@ enum class CaptureOf;
 class Renderer {
   public:
     // An offscreen renderer for a window size in pixels (captures and screenshots
-    // come out at that size).
-    static std::unique_ptr<Renderer> createHeadless(int windowW, int windowH);
+    // come out at that size). Asked for GLES, it draws through EGL with no display,
+    // or in software, with one log line saying why, when no context can be made.
+    static std::unique_ptr<Renderer> createHeadless(
+        int windowW, int windowH, RenderBackend backend = RenderBackend::Software);
     // Draws into the host's window (the host keeps owning it); null, logged, when no
-    // SDL renderer can be made for it.
-    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window);
+    // SDL renderer can be made for it. GLES needs a window made with SDL_WINDOW_OPENGL;
+    // without a context there, it draws in software, saying why in one log line.
+    static std::unique_ptr<Renderer> createForWindow(
+        SDL_Window* window, RenderBackend backend = RenderBackend::Software);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -72,6 +83,10 @@ class Renderer {
     int windowWidth() const { return windowW_; }
     int windowHeight() const { return windowH_; }
     bool isHeadless() const { return window_ == nullptr; }
+    // What draws now (a GLES renderer whose GPU failed draws in software).
+    RenderBackend backend() const { return gpu_ ? RenderBackend::Gles : RenderBackend::Software; }
+    // The GPU's draw calls and uploads for the last frame (zero in software).
+    DrawStats drawStats() const { return gpu_ ? gpu_->stats() : DrawStats{}; }
 
     // ---- Drawing primitives, in design points (origin bottom left, y up) ----
     void fillRect(Rect design, Color4 color);
@@ -92,7 +107,8 @@ class Renderer {
     // Design-size canvas: premultiplied ARGB words, top row first.
     int canvasWidth() const { return canvasW_; }
     int canvasHeight() const { return canvasH_; }
-    const uint32_t* canvasPixels() const { return canvas_.data(); }
+    // (On the GPU, read back when asked.)
+    const uint32_t* canvasPixels() const;
     // The canvas stretched to the window size (exact fit); for captures and tests.
     // Pixels are opaque ARGB words, top row first.
     const std::vector<uint32_t>& stretchToWindow();
@@ -127,8 +143,8 @@ class Renderer {
   private:
     struct Pixman;
     struct Window;
-    struct Command;
-    struct Box;
+    using Command = DrawCommand;
+    using Box = DrawBox;
     // Notes one drawing call; true when it must be drawn now (no last frame to
     // compare with).
     bool note(Command command);
@@ -150,12 +166,33 @@ class Renderer {
     void fillQuadNow(const Affine& world, Rect local, Color4 color);
     void drawQuadNow(const Texture& texture, Rect source, const Affine& world, Rect local,
                      float alpha, Color3 tint);
+    // Where a quad lands: the texels it reads (whole, inside the texture), its map to
+    // canvas pixels, its whole-pixel box before clipping and the box clipped to the canvas.
+    struct QuadPlace {
+        int ix0 = 0, iy0 = 0, subW = 0, subH = 0;
+        bool whole = false;    // it reads the whole texture
+        bool upright = false;  // no rotation or skew on the canvas
+        Affine toCanvas;
+        int bx0 = 0, by0 = 0, bw = 0, bh = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // False when the quad reads no texel or lands off the canvas.
+    [[nodiscard]] bool placeQuad(const Texture& texture, Rect source, const Affine& world,
+                                 Rect local, QuadPlace& q) const;
+    // The three ways to draw it: a small white picture through its alpha mask, our own
+    // bilinear blit (rotated or tinted), pixman's blits (upright and untinted).
+    void drawMaskedQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
+    void drawBlitQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
+    void drawPixmanQuad(const Texture& texture, const QuadPlace& q, float alpha);
     Renderer(int windowW, int windowH);
     void resizeCanvas();
     void renderFrame(bool overlays);
     // Shows the stretched frame in the window; with `readBack`, keeps what it shows
     // for the screenshots of this frame.
     void present(bool readBack);
+    // The GPU's frame finished: false when it failed and the software path took over.
+    bool finishGpuFrame();
+    void fallBackToSoftware(const std::string& why);
     void compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                         float alpha, bool opaque);
     // A kept copy (plain pixels, no transform) over the canvas through our own kernel,
@@ -179,7 +216,12 @@ class Renderer {
     std::vector<uint32_t> gameFrame_;
     std::unique_ptr<Pixman> pix_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<DrawBackend> gpu_;
+    mutable std::vector<uint32_t> gpuCanvas_;
+    mutable bool gpuCanvasFresh_ = false;
+    bool frameOverlays_ = true;  // whether the frame last drawn has the overlays
     std::vector<std::function<void(Renderer&)>> overlays_;
+    std::vector<DrawEntry> drawOrder_;  // the frame's walk, its storage kept
     bool alwaysDraw_ = false;
     bool stretchedFresh_ = false;
     std::string overlayFont_;

@@ -15,8 +15,8 @@ class Texture;
 class SpriteFrame {
   public:
     // rect: in texture points, origin at the top left.
-    static std::shared_ptr<SpriteFrame> create(std::shared_ptr<Texture> texture, Rect rect,
-                                               std::string name = {});
+    [[nodiscard]] static std::shared_ptr<SpriteFrame> create(std::shared_ptr<Texture> texture,
+                                                             Rect rect, std::string name = {});
     SpriteFrame(std::shared_ptr<Texture> texture, Rect rect, std::string name)
         : texture_(std::move(texture)), rect_(rect), name_(std::move(name)) {}
 
@@ -37,7 +37,7 @@ class SpriteFrameCache {
     // name). False, logged, for a missing or malformed sheet or a missing image.
     bool addSheet(const std::string& sheetPath);
     // Null (logged once per name) when no loaded sheet has the frame.
-    std::shared_ptr<SpriteFrame> find(const std::string& name);
+    [[nodiscard]] std::shared_ptr<SpriteFrame> find(const std::string& name);
     void add(std::shared_ptr<SpriteFrame> frame);
     bool hasSheet(const std::string& sheetPath) const { return sheets_.count(sheetPath) != 0; }
     size_t size() const { return frames_.size(); }

@@ -12,10 +12,11 @@ namespace eng {
 // stride = dstW), each axis on its own, window pixel centres mapped to canvas
 // points. Returns false, touching nothing, for sizes it does not handle (a side
 // under 2 source pixels or over 16384 pixels); the caller then uses pixman.
-bool stretchBilinear(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH);
+[[nodiscard]] bool stretchBilinear(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW,
+                                   int dstH);
 // Only rows [rowFrom, rowTo) of that stretch, into dst (its first row is rowFrom),
 // each the same as in the whole one: a piece of the window frame redone in place.
-bool stretchBilinearRows(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
-                         int rowFrom, int rowTo);
+[[nodiscard]] bool stretchBilinearRows(const uint32_t* src, int srcW, int srcH, uint32_t* dst,
+                                       int dstW, int dstH, int rowFrom, int rowTo);
 
 }  // namespace eng

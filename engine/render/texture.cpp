@@ -28,6 +28,16 @@ uint64_t nextTextureId() {
     return ++last;
 }
 
+struct GoneWatcher {
+    void* owner;
+    void (*gone)(void*, uint64_t);
+};
+// Never destroyed: textures held by other statics go after it at exit.
+std::vector<GoneWatcher>& goneWatchers() {
+    static auto* w = new std::vector<GoneWatcher>;
+    return *w;
+}
+
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<uint32_t> pixels)
@@ -59,8 +69,18 @@ void Texture::makeImage() {
 }
 
 Texture::~Texture() {
+    for (const GoneWatcher& w : goneWatchers()) w.gone(w.owner, id_);
     for (auto& [size, mask] : masks_) pixman_image_unref(mask);
     if (image_) pixman_image_unref(image_);
+}
+
+void watchTexturesGone(void* owner, void (*gone)(void* owner, uint64_t id)) {
+    goneWatchers().push_back({owner, gone});
+}
+
+void unwatchTexturesGone(void* owner) {
+    auto& w = goneWatchers();
+    std::erase_if(w, [owner](const GoneWatcher& g) { return g.owner == owner; });
 }
 
 pixman_image* Texture::alphaMask(int w, int h) const {

@@ -22,16 +22,17 @@ class Texture {
   public:
     // Pixels are premultiplied ARGB in native 32-bit words, row after row, top row
     // first (pixman's a8r8g8b8).
-    static std::shared_ptr<Texture> createFromPremultiplied(int width, int height,
-                                                            std::vector<uint32_t> pixels);
+    [[nodiscard]] static std::shared_ptr<Texture> createFromPremultiplied(
+        int width, int height, std::vector<uint32_t> pixels);
     // Straight (not premultiplied) RGBA, 4 bytes per pixel in r, g, b, a order.
-    static std::shared_ptr<Texture> createFromRgba(int width, int height, const uint8_t* rgba);
-    static std::shared_ptr<Texture> createSolid(int width, int height, Color4 color);
+    [[nodiscard]] static std::shared_ptr<Texture> createFromRgba(int width, int height,
+                                                                 const uint8_t* rgba);
+    [[nodiscard]] static std::shared_ptr<Texture> createSolid(int width, int height, Color4 color);
     // Any SDL surface; null when it cannot be converted.
-    static std::shared_ptr<Texture> createFromSurface(SDL_Surface* surface);
+    [[nodiscard]] static std::shared_ptr<Texture> createFromSurface(SDL_Surface* surface);
 
     // Pixels decoded elsewhere (a decode worker), with what they are already known.
-    static std::shared_ptr<Texture> createFromDecoded(DecodedPixels decoded);
+    [[nodiscard]] static std::shared_ptr<Texture> createFromDecoded(DecodedPixels decoded);
 
     Texture(int width, int height, std::vector<uint32_t> pixels);
     explicit Texture(DecodedPixels decoded);
@@ -79,6 +80,11 @@ class Texture {
     mutable std::map<std::pair<int, int>, pixman_image*> masks_;
 };
 
+// Told of every texture as it is destroyed, by id (a GPU backend frees its copy). Main
+// thread only; `owner` names the watcher for unwatching.
+void watchTexturesGone(void* owner, void (*gone)(void* owner, uint64_t id));
+void unwatchTexturesGone(void* owner);
+
 // How the cache decodes: the pool and our PNG reader (the default), that reader on
 // the main thread alone, or SDL2_image with a scalar premultiply on the main thread alone
 // (benchmarks and comparison tests measure one against another).
@@ -98,10 +104,10 @@ class TextureCache {
     // reader for plain 8-bit PNGs, the PNG-only picture decoder for the rest); null for a
     // missing, unreadable, non-PNG or oversized file (logged). A file our reader finds
     // damaged (png_decode.h) is refused, not handed on to the other decoder.
-    std::shared_ptr<Texture> load(const std::string& path);
+    [[nodiscard]] std::shared_ptr<Texture> load(const std::string& path);
     // The same for one use: a picture over the use's bound is refused (logged) before any
     // decoder sees more than its header.
-    std::shared_ptr<Texture> load(const std::string& path, const PictureUse& use);
+    [[nodiscard]] std::shared_ptr<Texture> load(const std::string& path, const PictureUse& use);
     // Starts decoding on the decode pool those of `paths` that are neither loaded nor
     // on the way; load() then takes them. Nothing is logged or cached here: a missing
     // or undecodable picture is found, and reported, by load() as always.

@@ -14,7 +14,7 @@ namespace eng {
 
 class NestedSceneNode : public Node {
   public:
-    static std::shared_ptr<NestedSceneNode> create(std::string file) {
+    [[nodiscard]] static std::shared_ptr<NestedSceneNode> create(std::string file) {
         auto node = std::make_shared<NestedSceneNode>();
         node->file_ = std::move(file);
         return node;

@@ -284,6 +284,51 @@ TimelineKey parseKey(json_t* obj, TrackProperty property, const std::string& whe
     return k;
 }
 
+// One entry of "animations": name, start and end, checked against those before it.
+AnimationInfo parseAnimation(json_t* a, const std::string& w, const TimelineData& data) {
+    if (!json_is_object(a)) throw FormatError(w, "expected {\"name\", \"start\", \"end\"}");
+    AnimationInfo info;
+    json_t* name = json_object_get(a, "name");
+    json_t* start = json_object_get(a, "start");
+    json_t* end = json_object_get(a, "end");
+    if (!name || !start || !end) throw FormatError(w, "needs \"name\", \"start\" and \"end\"");
+    info.name = string(name, at(w, "name"));
+    info.start = frameInteger(start, at(w, "start"));
+    info.end = frameInteger(end, at(w, "end"));
+    if (info.name.empty()) throw FormatError(at(w, "name"), "empty name");
+    if (info.start < 0 || info.end < info.start) {
+        throw FormatError(w, "needs 0 <= start <= end");
+    }
+    if (data.find(info.name)) {
+        throw FormatError(at(w, "name"), "animation \"" + info.name + "\" named twice");
+    }
+    return info;
+}
+
+// One entry of "tracks": its action tag, property and keys in frame order.
+TimelineTrack parseTrack(json_t* t, const std::string& w) {
+    if (!json_is_object(t)) throw FormatError(w, "expected a track object");
+    json_t* tag = json_object_get(t, "actionTag");
+    json_t* property = json_object_get(t, "property");
+    json_t* keys = json_object_get(t, "keys");
+    if (!tag || !property || !keys) {
+        throw FormatError(w, "needs \"actionTag\", \"property\" and \"keys\"");
+    }
+    TimelineTrack track;
+    track.actionTag = integer(tag, at(w, "actionTag"));
+    track.property = trackProperty(property, at(w, "property"));
+    std::string kw = at(w, "keys");
+    if (!json_is_array(keys) || json_array_size(keys) == 0) {
+        throw FormatError(kw, "expected a non-empty list of keys");
+    }
+    for (size_t k = 0; k < json_array_size(keys); ++k) {
+        track.keys.push_back(parseKey(json_array_get(keys, k), track.property, at(kw, k)));
+    }
+    std::stable_sort(track.keys.begin(), track.keys.end(),
+                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    return track;
+}
+
 std::shared_ptr<TimelineData> parseTimeline(json_t* obj, const std::string& source) {
     auto data = std::make_shared<TimelineData>();
     data->source = source;
@@ -308,25 +353,7 @@ std::shared_ptr<TimelineData> parseTimeline(json_t* obj, const std::string& sour
         std::string aw = at(where, "animations");
         if (!json_is_array(v)) throw FormatError(aw, "expected a list");
         for (size_t i = 0; i < json_array_size(v); ++i) {
-            json_t* a = json_array_get(v, i);
-            std::string w = at(aw, i);
-            if (!json_is_object(a)) throw FormatError(w, "expected {\"name\", \"start\", \"end\"}");
-            AnimationInfo info;
-            json_t* name = json_object_get(a, "name");
-            json_t* start = json_object_get(a, "start");
-            json_t* end = json_object_get(a, "end");
-            if (!name || !start || !end)
-                throw FormatError(w, "needs \"name\", \"start\" and \"end\"");
-            info.name = string(name, at(w, "name"));
-            info.start = frameInteger(start, at(w, "start"));
-            info.end = frameInteger(end, at(w, "end"));
-            if (info.name.empty()) throw FormatError(at(w, "name"), "empty name");
-            if (info.start < 0 || info.end < info.start) {
-                throw FormatError(w, "needs 0 <= start <= end");
-            }
-            if (data->find(info.name)) {
-                throw FormatError(at(w, "name"), "animation \"" + info.name + "\" named twice");
-            }
+            AnimationInfo info = parseAnimation(json_array_get(v, i), at(aw, i), *data);
             latest = std::max(latest, info.end);
             data->animations.push_back(std::move(info));
         }
@@ -336,27 +363,7 @@ std::shared_ptr<TimelineData> parseTimeline(json_t* obj, const std::string& sour
         std::string tw = at(where, "tracks");
         if (!json_is_array(v)) throw FormatError(tw, "expected a list");
         for (size_t i = 0; i < json_array_size(v); ++i) {
-            json_t* t = json_array_get(v, i);
-            std::string w = at(tw, i);
-            if (!json_is_object(t)) throw FormatError(w, "expected a track object");
-            json_t* tag = json_object_get(t, "actionTag");
-            json_t* property = json_object_get(t, "property");
-            json_t* keys = json_object_get(t, "keys");
-            if (!tag || !property || !keys) {
-                throw FormatError(w, "needs \"actionTag\", \"property\" and \"keys\"");
-            }
-            TimelineTrack track;
-            track.actionTag = integer(tag, at(w, "actionTag"));
-            track.property = trackProperty(property, at(w, "property"));
-            std::string kw = at(w, "keys");
-            if (!json_is_array(keys) || json_array_size(keys) == 0) {
-                throw FormatError(kw, "expected a non-empty list of keys");
-            }
-            for (size_t k = 0; k < json_array_size(keys); ++k) {
-                track.keys.push_back(parseKey(json_array_get(keys, k), track.property, at(kw, k)));
-            }
-            std::stable_sort(track.keys.begin(), track.keys.end(),
-                             [](const auto& a, const auto& b) { return a.frame < b.frame; });
+            TimelineTrack track = parseTrack(json_array_get(v, i), at(tw, i));
             latest = std::max(latest, static_cast<int>(std::ceil(track.lastFrame())));
             data->tracksByTag[track.actionTag].push_back(data->tracks.size());
             data->tracks.push_back(std::move(track));

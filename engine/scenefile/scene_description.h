@@ -61,7 +61,7 @@ struct SceneDescription {
 
 // Reads and checks one file; null, with a log line naming the file and the place of
 // the fault, when it is unreadable or malformed.
-std::shared_ptr<const SceneDescription> parseSceneFile(const std::string& fullPath,
-                                                       const std::string& source);
+[[nodiscard]] std::shared_ptr<const SceneDescription> parseSceneFile(const std::string& fullPath,
+                                                                     const std::string& source);
 
 }  // namespace eng

@@ -19,12 +19,12 @@ class Timeline;
 // The file's node tree, or null. A "scene" node embeds another file: that file's
 // tree is built under it (a NestedSceneNode); its timeline is loaded separately and
 // run on that node.
-std::shared_ptr<Node> loadSceneFile(const std::string& path);
+[[nodiscard]] std::shared_ptr<Node> loadSceneFile(const std::string& path);
 
 // A new timeline of the file (its own playback state over the shared data), or
 // null when the file is missing or malformed. A file without a timeline gives an
 // empty one (no frames, no animations).
-std::shared_ptr<Timeline> loadTimeline(const std::string& path);
+[[nodiscard]] std::shared_ptr<Timeline> loadTimeline(const std::string& path);
 
 // Starts the pictures the next load of `path` will take decoding on the pool, so that
 // they are ready by the time it is built; only for a file read before in this run (one

@@ -50,7 +50,7 @@ class Timeline : public std::enable_shared_from_this<Timeline> {
   public:
     static constexpr double kFramesPerSecond = TimelineData::kFramesPerSecond;
 
-    static std::shared_ptr<Timeline> create(std::shared_ptr<const TimelineData> data);
+    [[nodiscard]] static std::shared_ptr<Timeline> create(std::shared_ptr<const TimelineData> data);
     explicit Timeline(std::shared_ptr<const TimelineData> data);
     ~Timeline();
     Timeline(const Timeline&) = delete;

@@ -38,8 +38,8 @@ class Airport : public test::ActivityTest {
         return {b.midX(), b.midY()};
     }
     eng::Vec2 itemAt(int i) const { return centre(layer->item(i)); }
-    eng::Node* tray() const { return layer->fixedPart(4); }
-    eng::Node* checker() const { return layer->fixedPart(9); }
+    eng::Node* tray() const { return layer->fixedPart(A::kTray); }
+    eng::Node* checker() const { return layer->fixedPart(A::kChecker); }
 
     // Steps one frame at a time until `done` holds; the frames it took, -1 after `limit`.
     int framesUntil(const std::function<bool()>& done, int limit = 900) {
@@ -116,16 +116,16 @@ TEST_F(Airport, StartsWithItsFrameAndWithWhatComesLaterParkedOffScreen) {
     }
     EXPECT_GT(layer->item(A::Stamp)->positionX(), 640);
     EXPECT_LT(layer->item(A::Document)->positionX(), 0);
-    EXPECT_GT(layer->fixedPart(9)->positionX(), 640);
-    EXPECT_GT(layer->fixedPart(10)->positionX(), 640);
+    EXPECT_GT(layer->fixedPart(A::kChecker)->positionX(), 640);
+    EXPECT_GT(layer->fixedPart(A::kXrayHood)->positionX(), 640);
     // The bags come back to places of their own, not where they were loaded.
     EXPECT_EQ(layer->startPosition(2), eng::Vec2(192, 554));
     EXPECT_EQ(layer->startPosition(3), eng::Vec2(136, 598));
     EXPECT_EQ(layer->startPosition(4), eng::Vec2(85, 605));
-    EXPECT_EQ(layer->fixedPart(0)->opacity(), 0);
-    EXPECT_EQ(layer->fixedPart(1)->opacity(), 0);
-    EXPECT_EQ(layer->fixedPart(6), nullptr);
-    EXPECT_EQ(layer->fixedPart(4)->localZOrder(), 6);
+    EXPECT_EQ(layer->fixedPart(A::kBoyScreen)->opacity(), 0);
+    EXPECT_EQ(layer->fixedPart(A::kGirlScreen)->opacity(), 0);
+    EXPECT_EQ(layer->fixedPart(A::kNoFixedPart), nullptr);
+    EXPECT_EQ(layer->fixedPart(A::kTray)->localZOrder(), 6);
     EXPECT_EQ(layer->item(A::Stamp)->localZOrder(), 11);
     auto* ink =
         dynamic_cast<eng::ParticleSystem*>(layer->airportRoot()->getChildByName("particleInk"));
@@ -140,7 +140,7 @@ TEST_F(Airport, IntroCallsComeAfterTheAnimationsWholeSecondsAndHalfASecond) {
     EXPECT_EQ(framesUntilEffect("when-scene-load.mp3"), 75);
     EXPECT_EQ(layer->airportTimeline()->currentAnimation(), "toFront");
     EXPECT_EQ(layer->boy()->localZOrder(), 2);
-    EXPECT_EQ(layer->fixedPart(2)->localZOrder(), 1);
+    EXPECT_EQ(layer->fixedPart(A::kQueueLeft)->localZOrder(), 1);
     EXPECT_EQ(framesUntilEffect("airport/s-pasprt.mp3"), 45);
     EXPECT_TRUE(layer->isArriving(A::Document));
     frames(15);
@@ -178,13 +178,13 @@ TEST_F(Airport, PassportReadScansShowsTheTravellerAndBringsTheStamp) {
     EXPECT_EQ(layer->item(A::Document)->localZOrder(), 8);
     EXPECT_FLOAT_EQ(layer->item(A::Document)->scale(), 0.6f);
     // D2 2.7 s later: the boy's screen fades in.
-    EXPECT_EQ(framesUntil([this] { return layer->fixedPart(0)->opacity() > 0; }), 82);
-    EXPECT_EQ(layer->fixedPart(1)->opacity(), 0);
+    EXPECT_EQ(framesUntil([this] { return layer->fixedPart(A::kBoyScreen)->opacity() > 0; }), 82);
+    EXPECT_EQ(layer->fixedPart(A::kGirlScreen)->opacity(), 0);
     // D3 0.3 s after D2: the gate opens as the stamp starts gliding in.
     EXPECT_EQ(framesUntil([this] { return layer->isTouchEnabled(); }), 8);
     EXPECT_EQ(layer->item(A::Document)->position(), eng::Vec2(483, 261));
-    EXPECT_EQ(layer->fixedPart(12)->opacity(), 255);
-    EXPECT_EQ(layer->fixedPart(11)->opacity(), 0);
+    EXPECT_EQ(layer->fixedPart(A::kScanDone)->opacity(), 255);
+    EXPECT_EQ(layer->fixedPart(A::kScanBeam)->opacity(), 0);
     frames(16);
     EXPECT_TRUE(onScreen(A::Stamp));
 }
@@ -202,11 +202,11 @@ TEST_F(Airport, StampSequenceTimingsOfBothPasses) {
     EXPECT_EQ(layer->step(), A::ReadDocument);
     EXPECT_TRUE(layer->isTouchEnabled());
     EXPECT_FLOAT_EQ(layer->item(A::Document)->scale(), 0.84f);
-    EXPECT_FALSE(layer->fixedPart(7)->isVisible());
+    EXPECT_FALSE(layer->fixedPart(A::kApprovedMark)->isVisible());
 
     // The girl's passport shows the girl's screen.
     playTo(A::StampDocument, 1);
-    EXPECT_GT(layer->fixedPart(1)->opacity(), 0);
+    EXPECT_GT(layer->fixedPart(A::kGirlScreen)->opacity(), 0);
     const eng::Vec2 boyWasAt = layer->boy()->position();
     down(itemAt(A::Stamp));
     up(itemAt(A::Stamp));
@@ -214,13 +214,13 @@ TEST_F(Airport, StampSequenceTimingsOfBothPasses) {
     EXPECT_EQ(framesUntil([this] { return layer->step() == A::CheckFirstBag; }), 109);
     frames(15);
     EXPECT_EQ(layer->boy()->position(), eng::Vec2(-1000, boyWasAt.y));
-    EXPECT_GT(layer->fixedPart(4)->positionX(), 640);
+    EXPECT_GT(layer->fixedPart(A::kTray)->positionX(), 640);
     // T8 0.5 s after T7: the bags and the checker come in.
     EXPECT_EQ(countEffect("airport/s-bags-checking.mp3"), 1);
     EXPECT_TRUE(layer->isTouchEnabled());
-    EXPECT_EQ(layer->fixedPart(10)->opacity(), 0);
+    EXPECT_EQ(layer->fixedPart(A::kXrayHood)->opacity(), 0);
     frames(15);
-    EXPECT_EQ(layer->fixedPart(9)->position(), layer->fixedPosition(9));
+    EXPECT_EQ(layer->fixedPart(A::kChecker)->position(), layer->fixedPosition(A::kChecker));
     EXPECT_FLOAT_EQ(layer->item(2)->positionX(), layer->startPosition(2).x);  // and bobs
     EXPECT_EQ(layer->item(3)->position(), layer->startPosition(3));
 }
@@ -234,18 +234,18 @@ TEST_P(AirportBags, LandOnTheirPointAndLeaveAfterTheCheck) {
     playTo(bag);
     dropOnto(bag, checker());
     EXPECT_FALSE(layer->isTouchEnabled());
-    EXPECT_FALSE(layer->fixedPart(11)->isVisible());
+    EXPECT_FALSE(layer->fixedPart(A::kScanBeam)->isVisible());
     EXPECT_EQ(framesUntilEffect("airport/bag-checker.mp3"), 9);  // B2 after the 0.3 s landing
     EXPECT_EQ(layer->item(bag)->position(), A::bagLandingPoint(bag));
-    EXPECT_EQ(layer->fixedPart(8)->localZOrder(), 6);
-    EXPECT_EQ(layer->fixedPart(10)->opacity(), 0);
+    EXPECT_EQ(layer->fixedPart(A::kBeltRail)->localZOrder(), 6);
+    EXPECT_EQ(layer->fixedPart(A::kXrayHood)->opacity(), 0);
     frames(1);  // B1's wait of 0.3 s began a frame after the drop
-    EXPECT_EQ(layer->fixedPart(10)->opacity(), 255);
+    EXPECT_EQ(layer->fixedPart(A::kXrayHood)->opacity(), 255);
     // "luggageCheck" is 60 timeline frames: 2 s, no half second added.
     EXPECT_EQ(framesUntilEffect("airport/s-bags.mp3"), 59);
     EXPECT_EQ(framesUntil([this] { return layer->isTouchEnabled(); }), 9);  // B4
     EXPECT_EQ(layer->step(), bag + 1);
-    EXPECT_FALSE(layer->fixedPart(13)->isVisible());
+    EXPECT_FALSE(layer->fixedPart(A::kBagSignLeft)->isVisible());
     if (bag < A::LastBag) {
         frames(30);
         EXPECT_EQ(countEffect("airport/s-keys.mp3"), 0);
@@ -256,7 +256,7 @@ TEST_P(AirportBags, LandOnTheirPointAndLeaveAfterTheCheck) {
     frames(6);
     EXPECT_EQ(layer->girlTimeline()->currentAnimation(), "breathing");
     EXPECT_TRUE(onScreen(A::Keys));
-    EXPECT_GT(layer->fixedPart(9)->positionX(), 640);
+    EXPECT_GT(layer->fixedPart(A::kChecker)->positionX(), 640);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, AirportBags, ::testing::Values(2, 3, 4));
@@ -344,9 +344,9 @@ TEST_P(AirportBegan, AnswersByTheTable) {
     EXPECT_EQ(layer->step(), step);
     EXPECT_EQ(countEffect("selection.mp3"), c.held >= 0 || !c.gateOpen ? 1 : 0);
     if (c.held >= A::CheckFirstBag) {
-        EXPECT_EQ(layer->fixedPart(8)->localZOrder(), 11);
+        EXPECT_EQ(layer->fixedPart(A::kBeltRail)->localZOrder(), 11);
         EXPECT_EQ(layer->item(c.held)->localZOrder(), 8);
-        EXPECT_EQ(layer->fixedPart(10)->opacity(), 0);
+        EXPECT_EQ(layer->fixedPart(A::kXrayHood)->opacity(), 0);
         EXPECT_FLOAT_EQ(layer->hintIndicator()->hand()->rotation(), -90);
     } else if (c.held == A::Document) {
         EXPECT_EQ(layer->item(A::Document)->localZOrder(), 10);
@@ -411,7 +411,7 @@ TEST_F(Airport, EyesFollowTheFingerWhileTheGateIsClosedAndRestWhenItLifts) {
 TEST_F(Airport, HomeAndNextFollowTheTable) {
     const SceneRow& row = activityRow(kAirport);
     EXPECT_STREQ(row.homeTarget, "GamePlaySceneSelection");
-    EXPECT_STREQ(row.nextTarget, "GamePlaySceneCleaning");
+    EXPECT_STREQ(nextTargetOf(row), "GamePlaySceneCleaning");
     waitSeconds(6.5);  // the interstitial overlay keeps the menu off at first
     eng::MenuItem* next = layer->frame().buttons.next;
     ASSERT_NE(next, nullptr);

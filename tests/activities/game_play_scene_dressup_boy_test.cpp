@@ -12,8 +12,8 @@
 #include "engine/platform/settings_store.h"
 #include "engine/render/capture.h"
 #include "engine/render/texture.h"
-#include "tests/engine/platform/platform_test_support.h"
 #include "tests/support/activity_fixture.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "engine/event/event_dispatcher.h"
 #include "engine/platform/application.h"
 #include "promotion/exit_menu.h"
-#include "tests/engine/platform/platform_test_support.h"
 #include "tests/support/activity_fixture.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "engine/render/capture.h"
 #include "engine/render/texture.h"
 #include "promotion/exit_menu.h"
-#include "tests/engine/platform/platform_test_support.h"
 #include "tests/support/activity_fixture.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 

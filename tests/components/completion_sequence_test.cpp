@@ -10,13 +10,13 @@
 
 #include <unistd.h>
 
-#include "activities/activity_table.h"
 #include "components/coins.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "shell/load_ad.h"
 #include "shell/scene_create.h"
 #include "shell/scene_frame.h"
+#include "shell/scene_registry.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -31,7 +31,7 @@ class FinishLayer : public loadAd {
         coins = c.get();
         addChild(std::move(c), 12);
         buttons =
-            buildFrameButtons(*this, activityRow("GamePlayScenePacking"), [](eng::MenuItem*) {});
+            buildFrameButtons(*this, *sceneRow("GamePlayScenePacking"), [](eng::MenuItem*) {});
         bigBurst = renderExplosion(this, 13);
         return true;
     }
@@ -123,20 +123,19 @@ TEST_F(Completion, CoinsArePaidOnceTenAtTheMomentNextStartsShaking) {
 }
 
 TEST_F(Completion, EveryActivityPanelOfThePackHasItsAnimation) {
-    const char* activities[] = {"GamePlayScenePacking",     "GamePlaySceneAirport",
-                                "GamePlaySceneCleaning",    "GamePlaySceneFacespa",
-                                "GamePlaySceneHairspa",     "GamePlaySceneMakeup",
-                                "GamePlaySceneDressupGirl", "GamePlaySceneBoySpa",
-                                "GamePlaySceneDressupBoy",  "GamePlaySceneEating"};
-    for (const char* a : activities) {
-        const SceneRow* p = sceneRow(a);
-        ASSERT_NE(p, nullptr) << a;
+    int activities = 0;
+    for (const SceneRow& row : sceneRows()) {
+        if (row.level == 0) continue;
+        ++activities;
+        const SceneRow* p = &row;
+        const char* a = row.scene;
         EXPECT_NE(p->panel, 8) << a;
         EXPECT_TRUE(p->divisor == 30 || p->divisor == 60) << a;
         auto tl = eng::loadTimeline("complete" + std::to_string(p->panel) + ".csb");
         ASSERT_NE(tl, nullptr) << a;
         EXPECT_TRUE(tl->hasAnimation("showCompletion")) << a;
     }
+    EXPECT_GT(activities, 0);
     EXPECT_EQ(sceneRow("MainMenu")->panel, 0);
     auto badgeTimeline = eng::loadTimeline("levelUp.csb");
     ASSERT_NE(badgeTimeline, nullptr);

@@ -1,4 +1,4 @@
-// A test-only scene layer with Makeup's item grid and the photo capture, built in
+// A test-only scene layer with a four-category item grid and the photo capture, built in
 // code: "grid_left" with btn0..btn3, "grid_right" with "up" and "down", a camera
 // button in a menu, and a plain coloured background that the tests repaint to tell
 // one capture from the next. Its touch handler follows the grid's rules in order.
@@ -19,6 +19,15 @@
 #include "shell/scene_frame.h"
 
 namespace test {
+
+// A grid of four categories over the placeholder pack's makeup pictures; category 2's
+// thumbnails are drawn large.
+inline const GridParams kFourCategories = {
+    .scene = "GridTestLayer",
+    .folder = "scene_makeup/",
+    .categories = {"0-eyeLash/", "1-lips/", "2-tattos/", "3-eyeMakup/"},
+    .largeThumbnails = {2},
+};
 
 class GridTestLayer : public loadAd {
   public:
@@ -67,7 +76,7 @@ class GridTestLayer : public loadAd {
             root_->addChild(std::move(target));
         }
 
-        grid.build(*this, root_, *gridParamsFor("GamePlaySceneMakeup"));
+        grid.build(*this, root_, kFourCategories);
         for (int c = 0; c < grid.categoryCount(); ++c) grid.setTarget(c, targets_[c]);
 
         auto item = eng::MenuItem::create(eng::Sprite::create("btn-camera.png"),

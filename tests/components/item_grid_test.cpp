@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/components/grid_test_layer.h"
-#include "tests/menus/menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 namespace {
 
@@ -163,6 +163,19 @@ TEST_F(ItemGridTest, Item11OfCategory0LoadsTheEyelashPicture) {
 }
 
 // Cleaning's two buttons stand under the root and are tested by their own boxes.
+TEST_F(ItemGridTest, AllDoneOnlyOnceEveryCategoryIsDoneWhateverTheOrder) {
+    EXPECT_FALSE(grid().markDone(3));
+    EXPECT_FALSE(grid().markDone(3)) << "the same category twice is still one";
+    EXPECT_FALSE(grid().markDone(0));
+    EXPECT_FALSE(grid().markDone(-1)) << "no category";
+    EXPECT_FALSE(grid().markDone(4)) << "no category";
+    EXPECT_FALSE(grid().markDone(1));
+    EXPECT_FALSE(grid().isDone(2));
+    EXPECT_TRUE(grid().markDone(2));
+    EXPECT_TRUE(grid().isDone(2));
+    EXPECT_TRUE(grid().markDone(1)) << "all stay done";
+}
+
 TEST_F(ItemGridTest, CleaningsButtonsUnderTheRootAnswerByTheirOwnBoxes) {
     auto host = std::make_shared<loadAd>();
     scene->addChild(host);
@@ -177,8 +190,16 @@ TEST_F(ItemGridTest, CleaningsButtonsUnderTheRootAnswerByTheirOwnBoxes) {
     auto panel = eng::Node::create();
     panel->setName("grid_right");
     root->addChild(std::move(panel));
+    const GridParams underTheRoot = {
+        .scene = "GridTestLayer",
+        .folder = "scene_cleaning/",
+        .categories = {"0-bed/", "1-carpit/"},
+        .buttonsInPanel = false,
+        .firstButton = 4,
+        .panelZ = 3,
+    };
     ItemGrid cleaning;
-    cleaning.build(*host, root.get(), *gridParamsFor("GamePlaySceneCleaning"));
+    cleaning.build(*host, root.get(), underTheRoot);
     EXPECT_FALSE(cleaning.categoryPanel());
     EXPECT_EQ(cleaning.gridPanel()->localZOrder(), 3);
     EXPECT_EQ(cleaning.thumbnailPath(1, 0), "scene_cleaning/1-carpit/small/0.png");

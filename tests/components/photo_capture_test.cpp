@@ -8,8 +8,8 @@
 #include "engine/platform/application.h"
 #include "engine/render/capture.h"
 #include "tests/components/grid_test_layer.h"
-#include "tests/engine/platform/platform_test_support.h"
-#include "tests/menus/menu_fixture.h"
+#include "tests/support/menu_fixture.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 

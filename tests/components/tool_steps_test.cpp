@@ -59,7 +59,7 @@ TEST_F(Tools, PickStopsTheBobPlaysTheButtonSoundAndHolds) {
 TEST_F(Tools, ReleaseGlidesHomeInHalfASecondAndBobsFromTheNextFrame) {
     tools.pick(0, 10);
     tools.node(0)->setPosition(500, 700);
-    tools.release(0, true, false, false);
+    tools.release(0, {.shake = true});
     EXPECT_EQ(tools.tool(0).state, ToolState::Resting);
     EXPECT_EQ(tools.node(0)->position(), eng::Vec2(500, 700));  // starts at the next update
     frames(1);

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/small_disk.h"
 #include "tools/promo_server/promo_server_core.h"

@@ -7,7 +7,7 @@
 
 #include "tests/e2e/trace_compare.h"
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 
@@ -30,26 +30,17 @@ class JvmPhoneSide : public ::testing::TestWithParam<JvmCase> {};
 // (the JVM keeps what it allocates until exit; the desktop runs check the game's leaks).
 e2e::Result runJava(const std::string& args) {
 #ifdef VOYAGE_JNI_LIBRARY
-    e2e::Result r;
     std::string env;
     if (!std::string(VOYAGE_JAVA_PRELOAD).empty()) {
         env = "LD_PRELOAD='" VOYAGE_JAVA_PRELOAD
               "' ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:"
               "abort_on_error=1 ";
     }
-    std::string cmd = env + "'" + VOYAGE_JAVA +
-                      "' -cp '" VOYAGE_JAVA_CLASSES
-                      "' com.brindlefox.MarigoldTidewaterVoyage.VoyagePhone '" VOYAGE_JNI_LIBRARY
-                      "' " +
-                      args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    return test::runChild(
+        env + "'" + VOYAGE_JAVA +
+        "' -cp '" VOYAGE_JAVA_CLASSES
+        "' com.brindlefox.MarigoldTidewaterVoyage.VoyagePhone '" VOYAGE_JNI_LIBRARY "' " +
+        args);
 #else
     (void)args;
     return {};

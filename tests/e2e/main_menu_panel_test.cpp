@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 #include "tools/promo_server/promo_server_core.h"
 
 namespace {

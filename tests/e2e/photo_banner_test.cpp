@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
-#include "tests/engine/render/render_test_util.h"
+#include "tests/support/platform_test_support.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

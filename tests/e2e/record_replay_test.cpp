@@ -6,7 +6,7 @@
 
 #include "tests/e2e/trace_compare.h"
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 

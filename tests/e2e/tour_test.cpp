@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -171,6 +171,7 @@ TEST(VoyageEndToEnd, BadCommandLinesEndWithOneLineAndStatusTwo) {
         {"--banner-height -3", "--banner-height needs"},
         {"--promo-server ftp://127.0.0.1:21", "--promo-server needs"},
         {"--promo-server http://127.0.0.1:8080/path", "--promo-server needs"},
+        {"--renderer vulkan", "--renderer needs software or gles"},
         {"--headless --script " + dir.path() + "/missing.script",
          "cannot read the script " + dir.path() + "/missing.script"},
         {"--headless --script " + dir.path() + "/broken.script", "broken.script:2: not JSON"},

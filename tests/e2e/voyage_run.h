@@ -3,34 +3,22 @@
 
 #include <gtest/gtest.h>
 #include <jansson.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace e2e {
 
 inline const std::string kVoyage = VOYAGE_BINARY_DIR "/host/voyage";
 
-struct Result {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
+using Result = test::ChildResult;
 
 // Runs voyage with the arguments (each a safe word: our own scratch paths and options).
 inline Result runVoyage(const std::string& args) {
-    Result r;
-    std::string cmd = "'" + kVoyage + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    return test::runChild("'" + kVoyage + "' " + args);
 }
 
 struct Line {

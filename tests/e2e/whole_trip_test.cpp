@@ -7,20 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "frame/activity_table.h"
 #include "tests/e2e/voyage_run.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 
 using e2e::Line;
 using e2e::Trace;
 
-const std::vector<std::string> kTrip = {
-    "GamePlayScenePacking",     "GamePlaySceneAirport", "GamePlaySceneCleaning",
-    "GamePlaySceneFacespa",     "GamePlaySceneHairspa", "GamePlaySceneMakeup",
-    "GamePlaySceneDressupGirl", "GamePlaySceneBoySpa",  "GamePlaySceneDressupBoy",
-    "GamePlaySceneEating",
-};
 constexpr const char* kPhotoResult = "GamePlaySceneSnapShot";
 constexpr const char* kCompletionSound = "apply-on-completion-popup.mp3";
 
@@ -37,6 +32,7 @@ TEST(WholeTrip, TenActivitiesByTheirOwnNextToThePhotoResultAndHome) {
                             VOYAGE_SOURCE_DIR "/tests/e2e/whole_trip.script --trace " + dir.path() +
                             "/t.jsonl");
     ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<std::string> trip = activityTrip();
     Trace trace(dir / "t.jsonl");
     for (const Line& l : trace.lines()) {
         EXPECT_NE(l.ev(), "script_error") << "at " << l.num("t") << ": " << l.str("error");
@@ -51,10 +47,10 @@ TEST(WholeTrip, TenActivitiesByTheirOwnNextToThePhotoResultAndHome) {
     for (const Line& l : trace.lines()) {
         if (l.ev() == "scene") scenes.push_back(l.str("name"));
     }
-    std::vector<std::string> expected = kTrip;
+    std::vector<std::string> expected = trip;
     expected.push_back(kPhotoResult);
     expected.push_back("MainMenu");
-    auto first = std::find(scenes.begin(), scenes.end(), kTrip.front());
+    auto first = std::find(scenes.begin(), scenes.end(), trip.front());
     ASSERT_NE(first, scenes.end()) << "the trip never reached Packing";
     EXPECT_EQ(std::vector<std::string>(first, scenes.end()), expected);
 
@@ -65,12 +61,12 @@ TEST(WholeTrip, TenActivitiesByTheirOwnNextToThePhotoResultAndHome) {
         completions += l.ev() == "effect" && l.str("path") == kCompletionSound;
     }
     EXPECT_EQ(completions, 10);
-    for (size_t k = 0; k < kTrip.size(); ++k) {
+    for (size_t k = 0; k < trip.size(); ++k) {
         const int paid = coinsSetTo(trace, 30 + 10 * static_cast<int>(k));
-        const std::string& next = k + 1 < kTrip.size() ? kTrip[k + 1] : kPhotoResult;
+        const std::string& next = k + 1 < trip.size() ? trip[k + 1] : kPhotoResult;
         const int left = trace.find("scene", [&](const Line& l) { return l.str("name") == next; });
-        ASSERT_GE(paid, 0) << kTrip[k] << " did not pay its coins";
-        EXPECT_LT(paid, left) << kTrip[k] << " was left before its coins came";
+        ASSERT_GE(paid, 0) << trip[k] << " did not pay its coins";
+        EXPECT_LT(paid, left) << trip[k] << " was left before its coins came";
     }
     EXPECT_GE(coinsSetTo(trace, 120), 0);
 

@@ -21,7 +21,7 @@
 #include "host/parental_gate.h"
 #include "host/phone_side.h"
 #include "host/recorder.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {

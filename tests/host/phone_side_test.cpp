@@ -12,7 +12,7 @@
 #include "engine/director/director.h"
 #include "engine/platform/application.h"
 #include "engine/platform/native_registry.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 namespace fs = std::filesystem;

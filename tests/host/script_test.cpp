@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/director/director.h"
-#include "tests/engine/platform/platform_test_support.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 using platform_test::TraceRecorder;

@@ -11,7 +11,8 @@
 #include "engine/core/menu.h"
 #include "engine/core/particle_system.h"
 #include "promotion/exit_menu.h"
-#include "tests/menus/menu_fixture.h"
+#include "shell/scene_registry.h"
+#include "tests/support/menu_fixture.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(SelectionTest, TheTableNamesTheTenActivities) {
         EXPECT_EQ(GamePlaySceneSelection::activityForButton(n), name) << n;
     }
     EXPECT_EQ(GamePlaySceneSelection::activityForButton(0), nullptr);
-    EXPECT_EQ(GamePlaySceneSelection::activityForButton(11), nullptr);
+    EXPECT_EQ(GamePlaySceneSelection::activityForButton(selectionButtonCount() + 1), nullptr);
 }
 
 // Built activities open 0.7 s after the touch; the others are logged and the map

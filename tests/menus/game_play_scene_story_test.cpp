@@ -7,7 +7,7 @@
 #include "engine/core/menu.h"
 #include "engine/core/particle_system.h"
 #include "engine/scenefile/timeline.h"
-#include "tests/menus/menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/core/menu.h"
 #include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
-#include "tests/menus/menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 namespace {
 
@@ -237,13 +237,7 @@ class DamagedMainMenuTest : public test::MenuTest,
   protected:
     void SetUp() override {
         test::MenuTest::SetUp();
-        eng::assetPaths().setRoot(std::string(VOYAGE_FIXTURE_DIR "/damaged/") + GetParam().folder);
-        eng::assetPaths().clearSearchPaths();
-        eng::assetPaths().addSearchPath(VOYAGE_ASSET_DIR);
-        for (const char* p : gameSearchPaths()) {
-            eng::assetPaths().addSearchPath(std::string(VOYAGE_ASSET_DIR "/") + p);
-        }
-        eng::clearSceneFileCache();
+        useDamagedCopies(GetParam().folder);
     }
     void TearDown() override {
         eng::clearSceneFileCache();

@@ -121,13 +121,7 @@ TEST_F(ExitMenuTest, AClosedDialogsButtonsDoNotAnswerWhileItSlidesOut) {
 // A dialog whose scene file does not load leaves the back key to the scene: a press that
 // shows nothing keeps the menu and touches on.
 TEST_F(ExitMenuTest, ADialogThatDoesNotLoadLeavesTheMenuAndKeysAsTheyWere) {
-    eng::assetPaths().setRoot(VOYAGE_FIXTURE_DIR "/damaged/broken_exit");
-    eng::assetPaths().clearSearchPaths();
-    eng::assetPaths().addSearchPath(VOYAGE_ASSET_DIR);
-    for (const char* p : gameSearchPaths()) {
-        eng::assetPaths().addSearchPath(std::string(VOYAGE_ASSET_DIR "/") + p);
-    }
-    eng::clearSceneFileCache();
+    useDamagedCopies("broken_exit");
     eng::settings().setBool("touchState", true);
     createDialog();
     frames(2);

@@ -20,8 +20,8 @@
 #include "promotion/publisher_site.h"
 #include "promotion/store_link.h"
 #include "shell/app_delegate.h"
-#include "tests/menus/menu_fixture.h"
 #include "tests/promotion/promotion_test_support.h"
+#include "tests/support/menu_fixture.h"
 
 namespace {
 
@@ -193,13 +193,7 @@ TEST_F(MainAdTest, AClosedExitDialogsYesDoesNotAnswerWhileItSlidesOut) {
 // A dialog whose scene file does not load: the back key shows nothing and the main
 // menu stays usable.
 TEST_F(MainAdTest, AnExitDialogThatDoesNotLoadLeavesTheMenuOn) {
-    eng::assetPaths().setRoot(VOYAGE_FIXTURE_DIR "/damaged/broken_exit");
-    eng::assetPaths().clearSearchPaths();
-    eng::assetPaths().addSearchPath(VOYAGE_ASSET_DIR);
-    for (const char* p : gameSearchPaths()) {
-        eng::assetPaths().addSearchPath(std::string(VOYAGE_ASSET_DIR "/") + p);
-    }
-    eng::clearSceneFileCache();
+    useDamagedCopies("broken_exit");
     startMenu();
     frames(kBringInFrames + kAnimationFrames);
     back();  // the notice

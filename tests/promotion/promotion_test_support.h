@@ -16,8 +16,8 @@
 #include "engine/platform/settings_store.h"
 #include "promotion/promotion.h"
 #include "promotion/promotion_request.h"
-#include "tests/engine/net/net_test_util.h"
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/net_test_util.h"
+#include "tests/support/platform_test_support.h"
 #include "tools/promo_server/promo_server_core.h"
 
 namespace promotest {

@@ -21,6 +21,7 @@
 #include "shell/scene_create.h"
 #include "tests/promotion/promotion_test_support.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/node_points.h"
 
 namespace promotest {
 
@@ -102,11 +103,7 @@ class SceneTest : public test::GameTest {
         eng::eventDispatcher().dispatchTouch(eng::TouchPhase::Ended, 1, p);
     }
     void back() { eng::eventDispatcher().dispatchKey(eng::KeyCode::Back, true); }
-    // Where a node's centre is on the screen.
-    static eng::Vec2 centreOf(const eng::Node* n) {
-        eng::Rect box = n->boundingBox();
-        return n->parent()->convertToWorldSpace({box.midX(), box.midY()});
-    }
+    static eng::Vec2 centreOf(const eng::Node* n) { return test::centreOf(n); }
     // The phone side answers, as it would through the exported entry point.
     void answer(const std::string& name) {
         eng::NativeString json{"{\"calling_method_name\":\"" + name + "\"}"};

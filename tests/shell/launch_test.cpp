@@ -50,7 +50,7 @@ TEST_F(Launch, EveryLaunchResetsCoinsLevelAndMusic) {
     eng::settings().setInt("currentLevel", 4);
     eng::settings().setBool("KSound", false);
     eng::settings().setString("adImagePath", "/somewhere/adImage.png");
-    app->applicationDidFinishLaunching();
+    ASSERT_TRUE(app->applicationDidFinishLaunching());
     EXPECT_EQ(eng::settings().getInt("totalCoins", -1), 20);
     EXPECT_EQ(eng::settings().getInt("currentLevel", -1), 0);
     EXPECT_TRUE(eng::settings().getBool("KSound", false));
@@ -66,12 +66,12 @@ TEST_F(Launch, EveryLaunchResetsCoinsLevelAndMusic) {
 // overlay was up, so its end steps never wrote "isOnLoading" back.
 TEST_F(Launch, ALaunchAfterLeavingDuringTheLoadingOverlayIsNotLoading) {
     eng::settings().setBool("isOnLoading", true);
-    app->applicationDidFinishLaunching();
+    ASSERT_TRUE(app->applicationDidFinishLaunching());
     EXPECT_FALSE(eng::settings().getBool("isOnLoading", true));
 }
 
 TEST_F(Launch, PolicyThenSplashThenTheMainMenuSixSecondsLater) {
-    app->applicationDidFinishLaunching();
+    ASSERT_TRUE(app->applicationDidFinishLaunching());
     EXPECT_NEAR(eng::director().frameInterval(), 1.0 / 30, 1e-12);
     ASSERT_EQ(eng::assetPaths().searchPaths().size(), 4u);
     frames(12 + 180 + 2);
@@ -100,7 +100,7 @@ TEST_F(Launch, LoadNextSceneTwiceSwitchesOnce) {
 }
 
 TEST_F(Launch, BackgroundPausesTheHandOver) {
-    app->applicationDidFinishLaunching();
+    ASSERT_TRUE(app->applicationDidFinishLaunching());
     frames(12);
     app->applicationDidEnterBackground();
     frames(600);

@@ -97,7 +97,7 @@ TEST_F(Toolkit, ReleasedToolGlidesHomeAndKeepsBobbing) {
     auto tool = eng::Node::create();
     tool->setPosition(400, 400);
     layer->addChild(tool);
-    layer->onBtnTouchEnded(tool.get(), {100, 200}, true, false, false);
+    layer->onBtnTouchEnded(tool.get(), {100, 200}, {.shake = true});
     frames(24);  // 0.8 s: glide over, one bob cycle done
     EXPECT_NEAR(tool->positionX(), 100, 1e-3);
     EXPECT_NEAR(tool->positionY(), 200, 1e-3);

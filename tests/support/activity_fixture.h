@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <string>
 
-#include "activities/activity_table.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/platform/application.h"
 #include "engine/render/capture.h"
+#include "frame/activity_table.h"
 #include "shell/scene_registry.h"
-#include "tests/engine/platform/platform_test_support.h"
-#include "tests/menus/menu_fixture.h"
+#include "tests/support/menu_fixture.h"
+#include "tests/support/platform_test_support.h"
 
 namespace test {
 

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "activities/activity_table.h"
 #include "engine/audio/audio.h"
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/log.h"
 #include "engine/platform/native_registry.h"
 #include "engine/platform/settings_store.h"
+#include "engine/scenefile/scene_file.h"
+#include "frame/activity_table.h"
 #include "shell/app_delegate.h"
 #include "tests/support/engine_fixture.h"
 
@@ -34,6 +35,17 @@ class GameTest : public EngineTest {
         EngineTest::TearDown();
         eng::nativeRegistry().clear();
         eng::setLogToStderr(true);
+    }
+    // Damaged copies of pack files in tests/fixtures/damaged/<folder>, found before the
+    // placeholder pack's own; the scene file cache starts empty.
+    static void useDamagedCopies(const std::string& folder) {
+        eng::assetPaths().setRoot(std::string(VOYAGE_FIXTURE_DIR "/damaged/") + folder);
+        eng::assetPaths().clearSearchPaths();
+        eng::assetPaths().addSearchPath(VOYAGE_ASSET_DIR);
+        for (const char* p : gameSearchPaths()) {
+            eng::assetPaths().addSearchPath(std::string(VOYAGE_ASSET_DIR "/") + p);
+        }
+        eng::clearSceneFileCache();
     }
     // Whether the phone side was sent a message of this name.
     bool wasSent(const std::string& name) const {

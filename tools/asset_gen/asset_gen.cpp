@@ -1,6 +1,12 @@
 // asset_gen: writes the placeholder pictures (PNG) and sounds (WAV) that the asset
 // manifests list, so the repository holds no binary art. Surfaces only: no window,
 // no video driver. A file newer than both its manifest and this program is left alone.
+//
+// In this file, in order:
+//   (top)              the entry types and the usage text
+//   small helpers      colours, safe paths, numbered texts, hues
+//   drawing            shapes, labels and cells of a picture; PNG and WAV writing
+//   manifest reading   the manifests' entries, file times, arguments, and main
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>

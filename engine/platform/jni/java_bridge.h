@@ -20,7 +20,7 @@ JavaVM* javaVM();
 
 // This thread's environment, attaching the thread when the JVM does not know it; null
 // (logged) when there is no JVM or the attachment fails.
-JNIEnv* threadEnv();
+[[nodiscard]] JNIEnv* threadEnv();
 
 // A Java string's text as UTF-8 (unpaired surrogates become U+FFFD); "" for null.
 std::string toUtf8(JNIEnv* env, jstring text);

@@ -6,8 +6,8 @@
 
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
-#include "tests/engine/render/render_test_util.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

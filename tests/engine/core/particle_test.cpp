@@ -14,8 +14,8 @@
 #include "engine/platform/log.h"
 #include "engine/platform/trace.h"
 #include "engine/render/renderer.h"
-#include "tests/engine/render/render_test_util.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "engine/action/action.h"
 #include "engine/core/sprite.h"
 #include "engine/render/renderer.h"
-#include "tests/engine/render/render_test_util.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

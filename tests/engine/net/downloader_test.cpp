@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/log.h"
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/net_test_util.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/small_disk.h"
 #include "tools/promo_server/promo_server_core.h"

@@ -8,7 +8,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/platform/trace.h"
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/net_test_util.h"
 #include "tools/promo_server/promo_server_core.h"
 
 namespace {

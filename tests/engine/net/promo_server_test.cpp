@@ -11,7 +11,7 @@
 
 #include "engine/net/http_client.h"
 #include "engine/platform/log.h"
-#include "tests/engine/net/net_test_util.h"
+#include "tests/support/net_test_util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 using platform_test::readFile;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 

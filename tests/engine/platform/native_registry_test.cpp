@@ -41,7 +41,7 @@ TEST(NativeRegistry, RegisteringAgainReplacesTheMethod) {
                                   [&](const std::string&) { last = "old"; });
     registry.registerStaticMethod(kClass, kMethod, kSignature,
                                   [&](const std::string&) { last = "new"; });
-    registry.callStaticMethod(kClass, kMethod, kSignature, "");
+    EXPECT_TRUE(registry.callStaticMethod(kClass, kMethod, kSignature, ""));
     EXPECT_EQ(last, "new");
 }
 

@@ -9,7 +9,7 @@
 #include <climits>
 #include <filesystem>
 
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 #include "tests/support/small_disk.h"
 
 namespace {

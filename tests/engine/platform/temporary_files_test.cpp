@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "tests/engine/platform/platform_test_support.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 using platform_test::readFile;

@@ -12,7 +12,7 @@
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
 #include "engine/render/renderer.h"
-#include "tests/engine/render/render_test_util.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/render/picture_decoder.h"
 #include "engine/render/png_decode.h"
 #include "engine/render/texture.h"
-#include "tests/engine/render/render_test_util.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/render/png_decode.h"
 #include "engine/render/premultiply.h"
 #include "engine/render/texture.h"
-#include "tests/engine/render/render_test_util.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

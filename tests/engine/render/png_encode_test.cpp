@@ -13,8 +13,8 @@
 
 #include "engine/platform/file_replace.h"
 #include "engine/render/png_decode.h"
-#include "tests/engine/platform/platform_test_support.h"
 #include "tests/engine/render/file_size_limit.h"
+#include "tests/support/platform_test_support.h"
 
 namespace {
 

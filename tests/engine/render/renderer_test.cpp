@@ -8,8 +8,8 @@
 #include "engine/core/sprite.h"
 #include "engine/render/pixel_kernels.h"
 #include "engine/render/texture.h"
-#include "tests/engine/render/render_test_util.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

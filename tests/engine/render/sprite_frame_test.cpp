@@ -5,7 +5,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/platform/trace.h"
-#include "tests/engine/render/render_test_util.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

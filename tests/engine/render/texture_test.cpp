@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/sprite.h"
-#include "tests/engine/render/render_test_util.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST_F(TextureCacheTest, TextureCacheLoadsOnceAndDropsWhatNobodyUses) {
     EXPECT_FALSE(cache.load("render/missing.png"));
     {
         auto held = eng::Sprite::create("render/blue.png");
-        cache.load("render/green.png");
+        (void)cache.load("render/green.png");  // cached, held by nothing
         a.reset();
         cache.removeUnused();
         EXPECT_TRUE(cache.contains("render/blue.png")) << "a sprite uses it";

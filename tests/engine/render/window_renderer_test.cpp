@@ -8,9 +8,9 @@
 #include "engine/platform/application.h"
 #include "engine/render/capture.h"
 #include "engine/render/renderer.h"
-#include "tests/engine/platform/platform_test_support.h"
-#include "tests/engine/render/render_test_util.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/platform_test_support.h"
+#include "tests/support/render_test_util.h"
 
 namespace {
 

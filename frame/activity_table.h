@@ -6,11 +6,14 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "shell/scene_registry.h"
 
 // Every row, in play order.
 std::span<const SceneRow> activityTable();
+// The activities (the rows with a level) in play order: the trip.
+std::vector<std::string> activityTrip();
 // Hands the table to the scene registry; called once at start, before the first
 // scene is made (the program and the test fixtures do).
 void registerActivityScenes();

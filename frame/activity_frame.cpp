@@ -1,5 +1,5 @@
 // The frame set-up shared by every game scene.
-#include "activities/activity_frame.h"
+#include "frame/activity_frame.h"
 
 #include <map>
 #include <vector>
@@ -84,9 +84,11 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
     setUpFiles()[scene] = eng::takeLoadedSceneFiles();
 }
 
-std::shared_ptr<CompletionPayment> runActivityCompletion(loadAd& layer,
-                                                         const ActivityFrame& frame) {
+std::shared_ptr<CompletionPayment> runActivityCompletion(loadAd& layer, ActivityFrame& frame) {
     if (!frame.row) return nullptr;
-    return runCompletionSequence(layer, frame.coins, frame.buttons.next, frame.row->panel,
-                                 frame.row->divisor);
+    if (frame.completed) return frame.payment;
+    frame.completed = true;
+    frame.payment = runCompletionSequence(layer, frame.coins, frame.buttons.next, frame.row->panel,
+                                          frame.row->divisor);
+    return frame.payment;
 }

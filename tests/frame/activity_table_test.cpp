@@ -1,6 +1,6 @@
 // The activity table walked as a whole: the map's buttons, the Next chain of the
 // trip, levels and panels, and the registry that the shell switches scenes through.
-#include "activities/activity_table.h"
+#include "frame/activity_table.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,11 @@ namespace {
 
 class ActivityTable : public test::GameTest {};
 
-const std::vector<std::string> kTrip = {"GamePlayScenePacking",     "GamePlaySceneAirport",
-                                        "GamePlaySceneCleaning",    "GamePlaySceneFacespa",
-                                        "GamePlaySceneHairspa",     "GamePlaySceneMakeup",
-                                        "GamePlaySceneDressupGirl", "GamePlaySceneBoySpa",
-                                        "GamePlaySceneDressupBoy",  "GamePlaySceneEating"};
-
 TEST_F(ActivityTable, EveryMapButtonOpensAnActivityTheFactoryMakes) {
+    const int buttons = selectionButtonCount();
+    EXPECT_EQ(buttons, static_cast<int>(activityTrip().size())) << "one map button per activity";
     std::set<std::string> opened;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= buttons; ++n) {
         const SceneRow* row = sceneForSelectionButton(n);
         ASSERT_NE(row, nullptr) << "Button_" << n;
         EXPECT_GT(row->level, 0) << row->scene;
@@ -34,9 +30,9 @@ TEST_F(ActivityTable, EveryMapButtonOpensAnActivityTheFactoryMakes) {
         ASSERT_NE(made, nullptr) << row->scene;
         EXPECT_FALSE(made->children().empty()) << row->scene << " made no layer";
     }
-    EXPECT_EQ(opened.size(), 10u);
+    EXPECT_EQ(opened.size(), static_cast<size_t>(buttons));
     EXPECT_EQ(sceneForSelectionButton(0), nullptr);
-    EXPECT_EQ(sceneForSelectionButton(11), nullptr);
+    EXPECT_EQ(sceneForSelectionButton(buttons + 1), nullptr);
 }
 
 TEST_F(ActivityTable, NextLeadsThroughTheTripInItsOrderAndHomeBackToTheMap) {
@@ -45,14 +41,14 @@ TEST_F(ActivityTable, NextLeadsThroughTheTripInItsOrderAndHomeBackToTheMap) {
     for (int guard = 0; guard < 20 && at != "MainMenu"; ++guard) {
         const SceneRow* row = sceneRow(at);
         ASSERT_NE(row, nullptr) << at;
-        ASSERT_NE(row->nextTarget, nullptr) << at;
+        ASSERT_NE(nextTargetOf(*row), nullptr) << at;
         if (row->level > 0) {
             visited.push_back(at);
             EXPECT_STREQ(row->homeTarget, "GamePlaySceneSelection") << at;
         }
-        at = row->nextTarget;
+        at = nextTargetOf(*row);
     }
-    EXPECT_EQ(visited, kTrip);
+    EXPECT_EQ(visited, activityTrip());
     // The meal's camera ends the trip in the photo result, whose Home is the main menu.
     const SceneRow* photo = sceneRow("GamePlaySceneSnapShot");
     ASSERT_NE(photo, nullptr);
@@ -60,9 +56,10 @@ TEST_F(ActivityTable, NextLeadsThroughTheTripInItsOrderAndHomeBackToTheMap) {
 }
 
 TEST_F(ActivityTable, EveryActivityHasItsLevelAPanelOfThePackAndItsFrame) {
+    const std::vector<std::string> trip = activityTrip();
     std::set<int> panels;
-    for (size_t i = 0; i < kTrip.size(); ++i) {
-        const SceneRow& row = activityRow(kTrip[i]);
+    for (size_t i = 0; i < trip.size(); ++i) {
+        const SceneRow& row = activityRow(trip[i]);
         EXPECT_EQ(row.level, static_cast<int>(i) + 1) << row.scene;
         EXPECT_TRUE(row.divisor == 30 || row.divisor == 60) << row.scene;
         EXPECT_NE(row.panel, 8) << row.scene;
@@ -78,7 +75,7 @@ TEST_F(ActivityTable, EveryActivityHasItsLevelAPanelOfThePackAndItsFrame) {
         EXPECT_EQ(homes + nexts + sounds, 3) << row.scene;
         EXPECT_EQ(homes * nexts * sounds, 1) << row.scene;
     }
-    EXPECT_EQ(panels.size(), kTrip.size());
+    EXPECT_EQ(panels.size(), trip.size());
 }
 
 TEST_F(ActivityTable, TheRegistryKnowsOnlyBuiltScenes) {

@@ -1,8 +1,10 @@
 // The one frame set-up: its steps in their order around a scene's own content, the
 // z-orders of what it attaches, and what it leaves out outside the activities.
-#include "activities/activity_frame.h"
+#include "frame/activity_frame.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "components/coins.h"
 #include "components/indication.h"
@@ -121,6 +123,22 @@ TEST_F(Frame, AMenuSceneGetsNoCoinsNoHookAndNoHint) {
     EXPECT_FALSE(story->seenAtContent.loading);
     EXPECT_NE(story->frame.exitDialog, nullptr);
     EXPECT_EQ(story->frame.buttons.home->position(), eng::Vec2(80, 100));
+}
+
+// A scene whose completion is asked for again (a second last pick, a replayed step)
+// still pays and plays its panel once.
+TEST_F(Frame, TheCompletionRunsOnceAVisit) {
+    auto layer = FrameProbe::make("GamePlaySceneMakeup");
+    ASSERT_NE(layer, nullptr);
+    scene->addChild(layer);
+    EXPECT_FALSE(layer->frame.completed);
+    runActivityCompletion(*layer, layer->frame);
+    EXPECT_TRUE(layer->frame.completed);
+    runActivityCompletion(*layer, layer->frame);
+    for (int i = 0; i < 300; ++i) eng::director().step();
+    EXPECT_EQ(layer->frame.coins->getTotalCoins(), 30) << "one payment of thirty";
+    auto effects = effectsPlayed();
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "coins/sounds/coins.mp3"), 1);
 }
 
 }  // namespace

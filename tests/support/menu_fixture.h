@@ -12,6 +12,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/trace.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/node_points.h"
 
 namespace test {
 
@@ -69,11 +70,7 @@ class MenuTest : public GameTest {
         return !scenes.empty() && scenes.back().find(className) != std::string::npos;
     }
 
-    // The centre of a node's content, in design points.
-    static eng::Vec2 centreOf(const eng::Node* node) {
-        eng::Size s = node->contentSize();
-        return node->convertToWorldSpace({s.width / 2, s.height / 2});
-    }
+    static eng::Vec2 centreOf(const eng::Node* node) { return test::centreOf(node); }
     static void touch(eng::TouchPhase phase, eng::Vec2 at) {
         eng::eventDispatcher().dispatchTouch(phase, 0, at);
     }

@@ -31,6 +31,8 @@ struct ActivityFrame {
     FrameButtons buttons;
     Indication* hint = nullptr;  // owned by the layer (its hint field); null outside
     exitMenu* exitDialog = nullptr;
+    bool completed = false;  // the completion sequence has run; it runs once a visit
+    std::shared_ptr<CompletionPayment> payment;  // its award, once it has run
 };
 
 void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& scene,
@@ -38,5 +40,6 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
                      const std::function<void()>& content);
 
 // The completion sequence with the row's panel and divisor, paying into the frame's
-// coins and shaking its Next button; null outside the table's rows.
-std::shared_ptr<CompletionPayment> runActivityCompletion(loadAd& layer, const ActivityFrame& frame);
+// coins and shaking its Next button; once a visit: a later call starts nothing and
+// gives the first call's payment. Null outside the table's rows.
+std::shared_ptr<CompletionPayment> runActivityCompletion(loadAd& layer, ActivityFrame& frame);

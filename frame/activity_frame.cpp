@@ -9,6 +9,7 @@
 #include "components/indication.h"
 #include "engine/render/texture.h"
 #include "engine/scenefile/scene_file.h"
+#include "promotion/exit_dialog.h"
 #include "promotion/exit_menu.h"
 #include "shell/load_ad.h"
 
@@ -50,7 +51,7 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
     eng::textureCache().prefetch(pictures);
     eng::takeLoadedSceneFiles();  // those of before this set-up
     for (const auto& file : setUpFiles()[scene]) eng::prefetchSceneFilePictures(file);
-    exitMenu::prefetchDialog();
+    ExitDialog::prefetchPlain();
 
     if (activity) {
         if (auto coins = Coins::createCoins()) {

@@ -83,10 +83,6 @@ bool exitMenu::init(eng::Menu* menu, eng::Layer* layer) {
     return true;
 }
 
-void exitMenu::prefetchDialog() {
-    eng::prefetchSceneFilePictures(kPlainDialog);
-}
-
 void exitMenu::loadDefault() {
     if (dialog_.isBuilt()) return;  // built already (at set-up)
     notReady_ = false;

@@ -33,9 +33,6 @@ class exitMenu : public loadAd {
     [[nodiscard]] static std::shared_ptr<exitMenu> createExitMenu(eng::Menu* menu,
                                                                   eng::Layer* layer);
     ~exitMenu() override;
-    // Starts the plain dialog's pictures decoding on the pool (the set-up builds that
-    // dialog last, so they decode while the rest of the scene is made).
-    static void prefetchDialog();
 
     // Listeners, banner, the catalogue's retry, then the plain or the tiled dialog.
     virtual bool init(eng::Menu* menu, eng::Layer* layer);

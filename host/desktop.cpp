@@ -512,9 +512,14 @@ class Pacer {
         const uint64_t t = SDL_GetPerformanceCounter();
         if (t < deadline_) {
             SDL_Delay(static_cast<Uint32>((deadline_ - t) * 1000 / ticksPerSecond_));
-        } else if (t - deadline_ > static_cast<uint64_t>(kMaxLag * ticksPerSecond_)) {
-            deadline_ = t;
+            return;
         }
+        if (t - deadline_ > static_cast<uint64_t>(kMaxLag * ticksPerSecond_)) deadline_ = t;
+#ifdef __EMSCRIPTEN__
+        // In a page the canvas shows the frame and input arrives only while the loop
+        // waits, so a late frame still gives the browser its turn.
+        SDL_Delay(0);
+#endif
     }
 
   private:

@@ -7,11 +7,13 @@ usage() {
   echo "usage: tools/install-deps.sh           installs the Debian packages the project needs (as root or via sudo)"
   echo "       tools/install-deps.sh --arm64   also the arm64 cross toolchain, qemu-user-static and the arm64 libraries"
   echo "       tools/install-deps.sh --armhf   also the 32-bit ARM (armhf) cross toolchain and libraries"
-  echo "       tools/install-deps.sh --check [--arm64|--armhf]"
+  echo "       tools/install-deps.sh --web     also Emscripten, Chromium and what the browser build needs"
+  echo "       tools/install-deps.sh --check [--arm64|--armhf|--web]"
   echo "                                       status 0 when nothing is missing, 1 otherwise; installs nothing"
 }
 
 check_only=false
+web=false
 arches=()
 for arg in "$@"; do
   case "$arg" in
@@ -19,6 +21,7 @@ for arg in "$@"; do
     --check) check_only=true ;;
     --arm64) arches+=(arm64) ;;
     --armhf) arches+=(armhf) ;;
+    --web) web=true ;;
     *) echo "install-deps: unknown option $arg" >&2; usage >&2; exit 2 ;;
   esac
 done
@@ -47,6 +50,12 @@ for arch in "${arches[@]}"; do
   packages+=("crossbuild-essential-$arch" qemu-user-static)
   for p in "${target_libraries[@]}"; do packages+=("$p:$arch"); done
 done
+
+# The browser build: Debian's Emscripten (with the node modules its emcc needs), the
+# tools that unpack Debian's source packages, and Chromium for the page's tests.
+if $web; then
+  packages+=(emscripten dpkg-dev chromium nodejs)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #   tools/test.sh --tsan          ThreadSanitizer build in build-tsan/, the tests of pictures, scene loads and captures
 #   tools/test.sh --arm64         arm64 cross build in build-arm64/, tests under qemu
 #   tools/test.sh --armhf         32-bit ARM cross build in build-armhf/, tests under qemu
+#   tools/test.sh --web           browser build (tools/build-web.sh), its tests in headless Chromium
 # Under the emulator, tests labelled native_only (they start voyage as a child
 # process, which would run without the emulator) and gles (they draw through Mesa's
 # EGL, which the emulated guest lacks) are skipped and counted.
@@ -15,11 +16,26 @@ case "${1:-}" in
   -h|--help)
     sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 0 ;;
-  ""|--sanitize|--tsan|--arm64|--armhf) ;;
+  ""|--sanitize|--tsan|--arm64|--armhf|--web) ;;
   *)
     echo "test.sh: unknown option $1 (try --help)" >&2
     exit 2 ;;
 esac
+
+# The browser build: the desktop program (whose trace and pictures the page must match)
+# and the site, then the page's tests (tests/web) through puppeteer-core and Debian's
+# Chromium; npm installs exactly what tests/web/package-lock.json names, no browser.
+if [ "${1:-}" = --web ]; then
+  tools/install-deps.sh --web
+  cmake -S . -B build -G Ninja
+  cmake --build build --target voyage promo_server
+  tools/build-web.sh
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+  cd tests/web
+  VOYAGE_NATIVE="$PWD/../../build/host/voyage" VOYAGE_SITE="$PWD/../../build-web/site" \
+    VOYAGE_PROMO_SERVER="$PWD/../../build/tools/promo_server" VOYAGE_PROMO_ROOT="$PWD/../../build/promo_root" \
+    VOYAGE_SOURCE_DIR="$PWD/../.." exec node --test --test-concurrency=1
+fi
 
 jobs=$(nproc)
 build_dir=build

@@ -2,6 +2,7 @@
 #include "engine/net/curl_transfer.h"
 
 #include "engine/net/http_client.h"
+#include "engine/platform/threads.h"
 
 #include <atomic>
 #include <cctype>
@@ -10,6 +11,10 @@
 #include <iterator>
 #include <mutex>
 #include <set>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace eng {
 namespace {
@@ -74,6 +79,15 @@ bool waitForYoungTransfers(std::chrono::milliseconds age) {
         const auto& s = starts();
         auto young = s.lower_bound(std::chrono::steady_clock::now() - age);
         if (young == s.end()) return s.empty();
+#ifdef __EMSCRIPTEN__
+        if (!kThreadsAvailable) {
+            // One thread: the page's fetches end only while this gives the browser its turn.
+            lock.unlock();
+            emscripten_sleep(1);
+            lock.lock();
+            continue;
+        }
+#endif
         // Woken when a transfer ends, or when the oldest young one comes of age.
         transferEnded().wait_until(lock, *young + age);
     }

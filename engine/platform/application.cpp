@@ -17,6 +17,10 @@
 #include "engine/platform/log.h"
 #include "engine/platform/trace.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 namespace fs = std::filesystem;
 namespace {
@@ -39,6 +43,15 @@ bool isLaunchable(const std::string& url) {
     return std::any_of(kLaunchableSchemes.begin(), kLaunchableSchemes.end(),
                        [&](const char* s) { return scheme == s; });
 }
+
+#ifdef __EMSCRIPTEN__
+// In the browser a link opens in a new tab of the page (its voyageOpenUrl); 0 when it did.
+// clang-format off
+EM_JS(int, openInNewTab, (const char* url), {
+    return typeof voyageOpenUrl === "function" && voyageOpenUrl(UTF8ToString(url)) ? 0 : 1;
+});
+// clang-format on
+#endif
 
 // Runs program with the one argument, detached (double fork: the launcher is reparented and
 // never left a zombie), without a shell. Returns 0, or the errno of what failed; a failed
@@ -130,6 +143,14 @@ void Application::launch(const std::string& url) {
         log("open URL \"%s\" refused: only http, https and market links are launched", url.c_str());
         return;
     }
+#ifdef __EMSCRIPTEN__
+    if (openInNewTab(url.c_str()) != 0) {
+        log("open URL \"%s\" failed: the page opened no new tab", url.c_str());
+        return;
+    }
+    log("open URL \"%s\" (opened in a new tab)", url.c_str());
+    return;
+#endif
     if (int e = spawnDetached(launcher_.c_str(), url)) {
         log("open URL \"%s\" failed: cannot run %s (%s)", url.c_str(), launcher_.c_str(),
             std::strerror(e));

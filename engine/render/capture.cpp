@@ -16,6 +16,7 @@
 #include "engine/director/main_queue.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
+#include "engine/platform/threads.h"
 #include "engine/platform/trace.h"
 #include "engine/render/png_encode.h"
 #include "engine/render/renderer.h"
@@ -65,6 +66,12 @@ class CaptureWriter {
     }
 
     void start(std::shared_ptr<Job> job) {
+        if (!kThreadsAvailable) {
+            // Written at once on the asking thread; its report keeps its place all the same.
+            job->ok = write(*job, job->error);
+            job->finished = true;
+            return;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(job));
         if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
@@ -86,14 +93,19 @@ class CaptureWriter {
             queue_.pop_front();
             lock.unlock();
             std::string error;
-            const Frame& f = *job->frame;
-            bool ok = writePngFile(job->path, f.argb.data(), f.width, f.height, error);
+            bool ok = write(*job, error);
             lock.lock();
             job->ok = ok;
             job->error = std::move(error);
             job->finished = true;
             finished_.notify_all();
         }
+    }
+
+    // Encodes and writes the job's frame to its path.
+    static bool write(const Job& job, std::string& error) {
+        const Frame& f = *job.frame;
+        return writePngFile(job.path, f.argb.data(), f.width, f.height, error);
     }
 
     std::mutex mutex_;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/threads.h"
+
 namespace eng {
 
 struct DecodeTicket::Job {
@@ -56,7 +58,9 @@ class Pool {
     // All under one lock and one wake-up: waking the workers one job at a time cost the
     // main thread a system call per picture.
     void post(std::vector<std::shared_ptr<DecodeTicket::Job>> jobs) {
-        if (jobs.empty()) return;
+        // Without threads every job is decoded by the thread that takes it, as it is for
+        // a job no worker has reached yet.
+        if (!kThreadsAvailable || jobs.empty()) return;
         {
             std::lock_guard lock(mutex_);
             if (workers_.empty()) start();

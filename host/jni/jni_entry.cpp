@@ -7,7 +7,6 @@
 // with that symbol renamed to voyage_desktop_CPPNativeCallHandler (host/CMakeLists.txt),
 // and the real one here converts the Java string and calls it: game code is unchanged.
 // This file therefore includes no header that declares the game's entry point.
-#include <jansson.h>
 #include <jni.h>
 
 #include <string>
@@ -19,34 +18,12 @@
 #include "engine/platform/jni/java_bridge.h"
 #include "engine/platform/log.h"
 #include "engine/platform/native_registry.h"
-#include "engine/platform/trace.h"
 #include "host/desktop.h"
 #include "host/jni/java_phone.h"
+#include "host/trace_pairs.h"
 
 extern "C" void voyage_desktop_CPPNativeCallHandler(eng::NativeEnv* env, eng::NativeObject* caller,
                                                     eng::NativeString* json);
-
-namespace {
-
-// A trace field from one JSON value of the Java side's [[key, value], ...] list.
-eng::TraceField fieldOf(const char* key, const json_t* v) {
-    switch (json_typeof(v)) {
-        case JSON_STRING:
-            return {key, std::string(json_string_value(v), json_string_length(v))};
-        case JSON_INTEGER:
-            return {key, static_cast<long long>(json_integer_value(v))};
-        case JSON_REAL:
-            return {key, json_real_value(v)};
-        case JSON_TRUE:
-            return {key, true};
-        case JSON_FALSE:
-            return {key, false};
-        default:
-            return {key, nullptr};
-    }
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -93,20 +70,7 @@ JNIEXPORT jint JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHel
 // order. Frame-loop thread only, like every trace.
 JNIEXPORT void JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHelper_nativeTrace(
     JNIEnv* env, jclass /*cls*/, jstring kind, jstring fields) {
-    std::string text = eng::jni::toUtf8(env, fields);
-    json_error_t error;
-    json_t* list = json_loadb(text.data(), text.size(), 0, &error);
-    std::vector<eng::TraceField> out;
-    size_t i;
-    json_t* pair;
-    json_array_foreach(list, i, pair) {
-        const json_t* key = json_array_get(pair, 0);
-        if (json_is_string(key))
-            out.push_back(fieldOf(json_string_value(key), json_array_get(pair, 1)));
-    }
-    if (!list) eng::log("jni: a trace line from Java that is not JSON: %s", text.c_str());
-    json_decref(list);
-    eng::trace(eng::jni::toUtf8(env, kind), std::span<const eng::TraceField>(out));
+    host::traceFromPairs(eng::jni::toUtf8(env, kind), eng::jni::toUtf8(env, fields));
 }
 
 JNIEXPORT void JNICALL Java_com_brindlefox_MarigoldTidewaterVoyage_AndroidNDKHelper_nativeLog(

@@ -2,6 +2,7 @@
 // can be run and tested without the publisher's server.
 #include <pthread.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@ void printHelp() {
         "  --cut-body         announce the full Content-Length, send half the body, close\n"
         "  --chunked          send bodies chunked, without a Content-Length\n"
         "  --quiet            no line per request on standard error\n"
+        "  --cors ORIGIN      let pages of ORIGIN (http://HOST:PORT) read the answers\n"
         "  --help             this text\n"
         "\n"
         "Prints \"listening on PORT\" on standard output once it accepts connections.\n");
@@ -52,6 +54,25 @@ bool parseInt(const char* text, long& out) {
     char* end = nullptr;
     out = std::strtol(text, &end, 10);
     return end != text && *end == '\0';
+}
+
+// "http://HOST[:PORT]" or "https://...": a scheme and a host, no path, nothing that would
+// end or split a header line.
+bool isOrigin(const std::string& text) {
+    std::string rest;
+    if (text.rfind("http://", 0) == 0) {
+        rest = text.substr(7);
+    } else if (text.rfind("https://", 0) == 0) {
+        rest = text.substr(8);
+    } else {
+        return false;
+    }
+    if (rest.empty()) return false;
+    for (unsigned char c : rest) {
+        if (!(std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -95,6 +116,12 @@ int main(int argc, char** argv) {
             options.chunked = true;
         } else if (arg == "--quiet") {
             options.logRequests = false;
+        } else if (arg == "--cors") {
+            const char* origin = value();
+            if (!origin || !isOrigin(origin)) {
+                return usageError("--cors needs an origin, http://HOST:PORT");
+            }
+            options.corsOrigin = origin;
         } else {
             return usageError("unknown option " + arg);
         }

@@ -205,6 +205,10 @@ int PromoServer::start(const std::vector<std::string>& roots, const ServerOption
     Impl* self = impl.get();
     self->server.Get(".*", [self](const httplib::Request& request, httplib::Response& response) {
         self->handle(request, response);
+        if (!self->options.corsOrigin.empty()) {
+            response.set_header("Access-Control-Allow-Origin", self->options.corsOrigin);
+            response.set_header("Vary", "Origin");
+        }
     });
     // One request per connection: a client's idle keep-alive connection would otherwise
     // hold stop() for seconds.

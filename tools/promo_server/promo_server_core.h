@@ -19,6 +19,8 @@ struct ServerOptions {
     bool chunked = false;      // send bodies chunked, without a Content-Length
     double dripSeconds = 0;    // when > 0, send bodies one byte at a time, this far apart
     bool logRequests = false;  // one line per request on standard error
+    // When set, every answer allows this origin (a page on another port) to read it.
+    std::string corsOrigin{};
 };
 
 class PromoServer {

@@ -130,3 +130,51 @@ TEST(PromoServerTest, NothingOutsideTheRootIsServed) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t keepHeader(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// The header lines of the answer to a GET.
+std::string answerHeaders(const std::string& url) {
+    std::string headers;
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &keepHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &headers);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 10L);
+    curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+    return headers;
+}
+
+}  // namespace
+
+// A page on another origin (the browser build) may read the answers only when the server
+// names that origin, and only that one.
+TEST(PromoServerTest, CorsNamesTheOneOriginAskedFor) {
+    const std::string root = std::string(VOYAGE_SOURCE_DIR) + "/assets/promo";
+    const std::string path = "/brindlefox_extra/universal/start_universal_portrait.txt";
+    struct Case {
+        std::string origin;
+        std::string expected;  // empty: no such header
+    };
+    for (const Case& c : {Case{"", ""}, Case{"http://127.0.0.1:8000", "http://127.0.0.1:8000"}}) {
+        promo::ServerOptions options;
+        options.corsOrigin = c.origin;
+        promo::PromoServer server;
+        ASSERT_GT(server.start(root, options), 0) << server.error();
+        std::string headers = answerHeaders(server.baseUrl() + path);
+        EXPECT_NE(headers.find(" 200"), std::string::npos) << headers;
+        const std::string line = "Access-Control-Allow-Origin: " + c.expected + "\r\n";
+        if (c.expected.empty()) {
+            EXPECT_EQ(headers.find("Access-Control-Allow-Origin"), std::string::npos) << headers;
+        } else {
+            EXPECT_NE(headers.find(line), std::string::npos) << headers;
+        }
+    }
+}

@@ -3,6 +3,6 @@
 #include "host/desktop.h"
 
 int main(int argc, char** argv) {
-    eng::bufferStderrByFrame();
+    eng::bufferLogByFrame();
     return host::voyageMain(argc, argv);
 }

@@ -3,6 +3,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "engine/platform/trace.h"
@@ -10,6 +13,13 @@
 namespace eng {
 namespace {
 bool g_toStderr = true;
+// Lines for standard error kept until the frame ends (bufferLogByFrame); main thread
+// only, like the trace they also go to.
+bool g_byFrame = false;
+std::string g_pending;
+std::terminate_handler g_terminate = nullptr;
+// Lines kept before a write even within one frame.
+constexpr size_t kMostPendingBytes = 1 << 16;
 
 std::string vformat(const char* fmt, va_list args) {
     // Most lines fit here: one formatting pass instead of a measuring one and a writing one.
@@ -30,19 +40,34 @@ void setLogToStderr(bool on) {
     g_toStderr = on;
 }
 
-void bufferStderrByFrame() {
-    // Set before anything is written to the stream; stdio writes it out when it fills, at
-    // flushLog() and when the program exits.
-    static char buffer[1 << 16];
-    std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+void bufferLogByFrame() {
+    if (g_byFrame) return;
+    g_byFrame = true;
+    std::atexit(flushLog);
+    // An uncaught exception ends the program without the exit handlers: the lines of
+    // its frame go out before the terminate handler's own message.
+    g_terminate = std::set_terminate([] {
+        flushLog();
+        if (g_terminate) g_terminate();
+        std::abort();
+    });
 }
 
 void flushLog() {
-    std::fflush(stderr);
+    if (g_pending.empty()) return;
+    // Standard error is unbuffered: one write for all the lines.
+    std::fwrite(g_pending.data(), 1, g_pending.size(), stderr);
+    g_pending.clear();
 }
 
 void logLine(const std::string& text) {
-    if (g_toStderr) std::fprintf(stderr, "%s\n", text.c_str());
+    if (g_toStderr && g_byFrame) {
+        g_pending += text;
+        g_pending += '\n';
+        if (g_pending.size() > kMostPendingBytes) flushLog();
+    } else if (g_toStderr) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
     trace("log", {{"text", text}});
 }
 

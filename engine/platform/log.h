@@ -10,12 +10,12 @@ void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logTagged(const char* tag, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void logLine(const std::string& text);
 
-// Keeps what is written to standard error (these lines and anyone else's, in order) in
-// a buffer written out as each frame begins (flushLog(), which the director calls with
-// the trace's flush) and at exit, instead of one write a line: a crash loses at most the
-// lines of the frame it happened in, like the trace. For a program's main() only, before
-// anything is written to standard error: it changes the whole process's stream.
-void bufferStderrByFrame();
+// Keeps the log's lines for standard error and writes them out together as each frame
+// begins (flushLog(), which the director calls with the trace's flush), at exit and on
+// an uncaught exception, instead of one write a line: a crash loses at most the lines of
+// the frame it happened in, like the trace. Others writing to standard error are not
+// held back. For a program's main(); tests and libraries keep one write a line.
+void bufferLogByFrame();
 void flushLog();
 
 // Tests silence standard error while still tracing; default on.

@@ -1,10 +1,15 @@
 // The frame set-up shared by every game scene.
 #include "frame/activity_frame.h"
 
+#include <map>
+#include <vector>
+
 #include "components/coins.h"
 #include "components/completion_sequence.h"
 #include "components/indication.h"
 #include "engine/render/texture.h"
+#include "engine/scenefile/scene_file.h"
+#include "promotion/exit_dialog.h"
 #include "promotion/exit_menu.h"
 #include "shell/load_ad.h"
 
@@ -14,6 +19,13 @@ constexpr int kCoinsZ = 12;
 constexpr int kEffectsZ = 13;
 constexpr float kExitDialogGlobalZ = 10.0f;
 constexpr int kExitDialogZ = 100;
+
+// The scene files each scene's last set-up loaded (its stage, panels, the dialog), by
+// scene: the next set-up starts their pictures decoding before it builds anything.
+std::map<std::string, std::vector<std::string>>& setUpFiles() {
+    static std::map<std::string, std::vector<std::string>> files;
+    return files;
+}
 
 }  // namespace
 
@@ -37,6 +49,9 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
         }
     }
     eng::textureCache().prefetch(pictures);
+    eng::takeLoadedSceneFiles();  // those of before this set-up
+    for (const auto& file : setUpFiles()[scene]) eng::prefetchSceneFilePictures(file);
+    ExitDialog::prefetchPlain();
 
     if (activity) {
         if (auto coins = Coins::createCoins()) {
@@ -67,6 +82,7 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
     }
 
     addBlackBand(&layer);
+    setUpFiles()[scene] = eng::takeLoadedSceneFiles();
 }
 
 std::shared_ptr<CompletionPayment> runActivityCompletion(loadAd& layer, ActivityFrame& frame) {

@@ -8,6 +8,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/texture.h"
+#include "engine/scenefile/scene_file.h"
 #include "engine/scenefile/timeline.h"
 #include "promotion/promotion_pictures.h"
 #include "promotion/promotion_text.h"
@@ -30,6 +31,10 @@ constexpr int kExitStatus = 0;
 DialogFile ExitDialog::build(const char* file) {
     return addDialogFile(owner_, file, kCentre, kGlobalZ, options_.who,
                          "the back key shows nothing");
+}
+
+void ExitDialog::prefetchPlain() {
+    eng::prefetchSceneFilePictures(kPlainDialog);
 }
 
 bool ExitDialog::buildPlain() {

@@ -43,6 +43,9 @@ class ExitDialog {
 
     ExitDialog(eng::Node& owner, Options options) : owner_(&owner), options_(options) {}
 
+    // Starts the plain dialog's pictures decoding on the pool (a scene's set-up builds
+    // the dialog last, so they decode while the rest of the scene is made).
+    static void prefetchPlain();
     // Builds the plain dialog into the owner and makes it the one shown; false (logged)
     // when its scene file did not load, and nothing is added then.
     bool buildPlain();

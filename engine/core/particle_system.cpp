@@ -5,10 +5,13 @@
 #include <jansson.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <optional>
 
 #include "engine/core/stable_math.h"
 #include "engine/platform/asset_paths.h"
+#include "engine/platform/file_stamp.h"
 #include "engine/platform/log.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -48,6 +51,8 @@ constexpr Range kColourRange{-1000, 1000};  // clamped to 0..1 per particle anyw
 class Reader {
   public:
     Reader(json_t* root, const std::string& file) : root_(root), file_(file) {}
+    // Whether every number was taken as it stands (nothing refused, nothing logged).
+    bool clean() const { return clean_; }
 
     void readFloat(const char* key, float& out, Range range) {
         json_t* v = json_object_get(root_, key);
@@ -97,6 +102,7 @@ class Reader {
         }
         double d = json_number_value(v);
         if (!(d >= range.low && d <= range.high)) {
+            clean_ = false;
             log("particles: %s: \"%s\" %g is outside %g to %g; the default is kept", file_.c_str(),
                 key, d, range.low, range.high);
             return false;
@@ -106,14 +112,18 @@ class Reader {
     }
 
     void refuse(const char* key, const char* what) {
+        clean_ = false;
         log("particles: %s: \"%s\" %s; the default is kept", file_.c_str(), key, what);
     }
 
     json_t* root_;
     const std::string& file_;
+    bool clean_ = true;
 };
 
-bool loadConfig(const std::string& full, ParticleConfig& c) {
+// `clean`: read without a line logged, so that keeping the result says all a read would.
+bool loadConfig(const std::string& full, ParticleConfig& c, bool& clean) {
+    clean = false;
     json_error_t err;
     json_t* root = json_load_file(full.c_str(), 0, &err);
     if (!root || !json_is_object(root)) {
@@ -121,10 +131,12 @@ bool loadConfig(const std::string& full, ParticleConfig& c) {
         if (root) json_decref(root);
         return false;
     }
+    bool textureClean = true;
     if (json_t* t = json_object_get(root, "texture"); json_is_string(t)) {
         c.texturePath = json_string_value(t);
     } else if (t) {
         log("particles: %s: \"texture\" is not a string; no texture", full.c_str());
+        textureClean = false;
     }
     Reader r(root, full);
     r.readInt("maxParticles", c.maxParticles, kCountRange);
@@ -147,6 +159,37 @@ bool loadConfig(const std::string& full, ParticleConfig& c) {
     r.readColor("endColorVar", c.endColorVar);
     r.readVec("sourcePosVar", c.sourcePosVar, kMotionRange);
     json_decref(root);
+    clean = textureClean && r.clean();
+    return true;
+}
+
+// Files read cleanly, by resolved path: a scene makes the same few systems at every
+// set-up, and reading one costs more than the rest of its making. A file with anything
+// to report is read again every time, so every creation reports it as before; one
+// changed on disk (another stamp) is read again. Bounded: emptied when full.
+constexpr size_t kMostFilesKept = 64;
+struct ReadFile {
+    FileStamp stamp;
+    ParticleConfig config;
+};
+std::map<std::string, ReadFile>& readFiles() {
+    static std::map<std::string, ReadFile> files;
+    return files;
+}
+
+bool configOf(const std::string& full, ParticleConfig& c) {
+    const std::optional<FileStamp> stamp = fileStampOf(full);
+    auto& files = readFiles();
+    if (auto it = files.find(full); stamp && it != files.end() && it->second.stamp == *stamp) {
+        c = it->second.config;
+        return true;
+    }
+    bool clean = false;
+    if (!loadConfig(full, c, clean)) return false;
+    if (clean && stamp) {
+        if (files.size() >= kMostFilesKept) files.clear();
+        files[full] = ReadFile{*stamp, c};
+    }
     return true;
 }
 
@@ -176,7 +219,7 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& partic
     auto system = std::make_shared<ParticleSystem>();
     auto full = assetPaths().resolve(particleFile);
     ParticleConfig config;
-    if (full && loadConfig(*full, config)) {
+    if (full && configOf(*full, config)) {
         system->setConfig(config);
         system->loaded_ = true;
         system->resetSystem();

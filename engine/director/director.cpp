@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/director/main_queue.h"
 #include "engine/event/event_dispatcher.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings_store.h"
 #include "engine/platform/trace.h"
 
@@ -101,6 +102,7 @@ void Director::step() {
     // finished frame's lines are written out.
     releaseHeldTrace();
     flushTrace();
+    flushLog();
     if (!animating_ || ended_) return;
     inStep_ = true;
     ++frame_;
@@ -167,6 +169,7 @@ void Director::end(int status) {
     settings().flush();
     releaseHeldTrace();
     flushTrace();
+    flushLog();
     if (endHandler_) {
         endHandler_(status);
     } else {

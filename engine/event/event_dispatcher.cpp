@@ -2,7 +2,9 @@
 #include "engine/event/event_dispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/core/draw_order.h"
 #include "engine/core/scene.h"
@@ -137,14 +139,30 @@ std::vector<std::shared_ptr<Listener>> EventDispatcher::ordered(bool touch) cons
     std::sort(below.begin(), below.end(), byPriority);
     std::sort(above.begin(), above.end(), byPriority);
     if (!graph.empty()) {
-        std::unordered_map<const Node*, size_t> rank;
+        // Rank 0: not drawn; else one past the node's last place in the draw order. Only
+        // the listeners' nodes are looked up, in a sorted table: the tree has far more.
+        std::vector<std::pair<const Node*, size_t>> rank;
+        rank.reserve(graph.size());
+        for (const auto& l : graph) rank.emplace_back(l->node_, 0);
+        auto before = [](const auto& a, const auto& b) {
+            return std::less<const Node*>{}(a.first, b.first);
+        };
+        std::sort(rank.begin(), rank.end(), before);
+        rank.erase(std::unique(rank.begin(), rank.end()), rank.end());
+        auto place = [&](const Node* n) {
+            auto it = std::lower_bound(rank.begin(), rank.end(),
+                                       std::pair<const Node*, size_t>{n, 0}, before);
+            return it != rank.end() && it->first == n ? it : rank.end();
+        };
         if (Scene* scene = director().runningScene()) {
             auto order = collectDrawOrder(*scene, false);
-            for (size_t i = 0; i < order.size(); ++i) rank[order[i].node] = i;
+            for (size_t i = 0; i < order.size(); ++i) {
+                if (auto it = place(order[i].node); it != rank.end()) it->second = i + 1;
+            }
         }
-        auto rankOf = [&rank](const Node* n) {
-            auto it = rank.find(n);
-            return it == rank.end() ? size_t{0} : it->second + 1;
+        auto rankOf = [&](const Node* n) {
+            auto it = place(n);
+            return it == rank.end() ? size_t{0} : it->second;
         };
         std::stable_sort(graph.begin(), graph.end(), [&](const auto& a, const auto& b) {
             size_t ra = rankOf(a->node_), rb = rankOf(b->node_);

@@ -55,16 +55,22 @@ class Pool {
         for (auto& t : workers_) t.join();
     }
 
-    void post(std::shared_ptr<DecodeTicket::Job> job) {
+    // All under one lock and one wake-up: waking the workers one job at a time cost the
+    // main thread a system call per picture.
+    void post(std::vector<std::shared_ptr<DecodeTicket::Job>> jobs) {
         // Without threads every job is decoded by the thread that takes it, as it is for
         // a job no worker has reached yet.
-        if (!kThreadsAvailable) return;
+        if (!kThreadsAvailable || jobs.empty()) return;
         {
             std::lock_guard lock(mutex_);
             if (workers_.empty()) start();
-            jobs_.push_back(std::move(job));
+            for (auto& job : jobs) jobs_.push_back(std::move(job));
         }
-        wake_.notify_one();
+        if (jobs.size() == 1) {
+            wake_.notify_one();
+        } else {
+            wake_.notify_all();
+        }
     }
 
   private:
@@ -116,10 +122,22 @@ void DecodeTicket::settle() {
 }
 
 DecodeTicket decodeOnPool(const std::string& fullPath) {
-    auto job = std::make_shared<DecodeTicket::Job>();
-    job->fullPath = fullPath;
-    pool().post(job);
-    return DecodeTicket(std::move(job));
+    return std::move(decodeOnPool(std::vector<std::string>{fullPath}).front());
+}
+
+std::vector<DecodeTicket> decodeOnPool(const std::vector<std::string>& fullPaths) {
+    std::vector<std::shared_ptr<DecodeTicket::Job>> jobs;
+    std::vector<DecodeTicket> tickets;
+    jobs.reserve(fullPaths.size());
+    tickets.reserve(fullPaths.size());
+    for (const auto& path : fullPaths) {
+        auto job = std::make_shared<DecodeTicket::Job>();
+        job->fullPath = path;
+        jobs.push_back(job);
+        tickets.emplace_back(std::move(job));
+    }
+    pool().post(std::move(jobs));
+    return tickets;
 }
 
 }  // namespace eng

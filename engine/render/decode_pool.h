@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/render/png_decode.h"
 
@@ -30,6 +31,8 @@ class DecodeTicket {
 // Starts decoding `fullPath` on a worker (the workers start on first use: one per
 // core, at most kMostDecodeWorkers).
 DecodeTicket decodeOnPool(const std::string& fullPath);
+// The same for several, queued in this order with one wake-up of the workers.
+std::vector<DecodeTicket> decodeOnPool(const std::vector<std::string>& fullPaths);
 
 // A scene names a few dozen pictures and its builder takes them one by one: past four
 // workers the scene-switch benchmark gains nothing, and each one costs a thread start.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "engine/core/label.h"
 #include "engine/platform/asset_paths.h"
@@ -16,18 +17,40 @@
 namespace eng {
 namespace {
 
+// Text drawn lately, by font, text, wrap width and alignment: a scene's labels are the
+// same at every set-up, and drawing the text costs more than the rest of a label's
+// making. A texture is never changed once made, so one serves every label showing that
+// text. Bounded by pixels (emptied when full) and emptied when the fonts close.
+constexpr size_t kMostKeptTextPixels = size_t{1} << 19;  // 2 MB
+using TextKey = std::tuple<TTF_Font*, std::string, int, int>;
+
 struct Fonts {
     std::map<std::pair<std::string, int>, TTF_Font*> open;
     std::set<std::string> reported;
+    std::map<TextKey, std::shared_ptr<Texture>> texts;
+    size_t textPixels = 0;
     bool initTried = false;
     bool initOk = false;
 
     ~Fonts() { closeAll(); }
     void closeAll() {
+        forgetTexts();
         for (auto& [key, font] : open) {
             if (font) TTF_CloseFont(font);
         }
         open.clear();
+    }
+    void forgetTexts() {
+        texts.clear();
+        textPixels = 0;
+    }
+    void keepText(TextKey key, const std::shared_ptr<Texture>& texture) {
+        const size_t pixels =
+            static_cast<size_t>(texture->width()) * static_cast<size_t>(texture->height());
+        if (pixels > kMostKeptTextPixels) return;
+        if (textPixels + pixels > kMostKeptTextPixels) forgetTexts();
+        texts.emplace(std::move(key), texture);
+        textPixels += pixels;
     }
 };
 
@@ -76,6 +99,8 @@ int fontLineHeight(TTF_Font* font) {
 std::shared_ptr<Texture> rasteriseText(TTF_Font* font, const std::string& text, int wrapWidth,
                                        TextHAlign align) {
     if (!font || text.empty()) return nullptr;
+    TextKey key{font, text, wrapWidth, static_cast<int>(align)};
+    if (auto it = fonts().texts.find(key); it != fonts().texts.end()) return it->second;
     TTF_SetFontWrappedAlign(font, align == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                   : align == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                : TTF_WRAPPED_ALIGN_LEFT);
@@ -88,6 +113,7 @@ std::shared_ptr<Texture> rasteriseText(TTF_Font* font, const std::string& text, 
     }
     auto texture = Texture::createFromSurface(s);
     SDL_FreeSurface(s);
+    if (texture) fonts().keepText(std::move(key), texture);
     return texture;
 }
 

@@ -5,9 +5,11 @@
 
 #include <SDL.h>
 #include <pixman.h>
-#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "engine/platform/asset_paths.h"
+#include "engine/platform/file_stamp.h"
 #include "engine/platform/log.h"
 #include "engine/render/picture_decoder.h"
 #include "engine/render/pixel_kernels.h"
@@ -212,21 +214,12 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     return texture;
 }
 
-bool TextureCache::stampOf(const std::string& fullPath, FileStamp& stamp) {
-    struct stat info {};
-    if (::stat(fullPath.c_str(), &info) != 0) return false;
-    stamp = FileStamp{
-        static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
-        static_cast<long long>(info.st_size),
-        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
-    return true;
-}
-
 std::shared_ptr<Texture> TextureCache::load(const std::string& path, const PictureUse& use) {
     if (path.empty()) return nullptr;
     auto full = assetPaths().find(path);
-    FileStamp stamp;
-    const bool stamped = full && stampOf(*full, stamp);
+    const std::optional<FileStamp> seen = full ? fileStampOf(*full) : std::nullopt;
+    const bool stamped = seen.has_value();
+    const FileStamp stamp = seen.value_or(FileStamp{});
     if (use.keepAcrossScenes) {
         auto kept = kept_.find(path);
         if (kept != kept_.end()) {
@@ -251,11 +244,18 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path, const Pictu
 
 void TextureCache::prefetch(const std::vector<std::string>& paths) {
     if (decoding_ != PictureDecoding::Pooled) return;
+    std::vector<std::string> names, fullPaths;
     for (const auto& path : paths) {
         if (path.empty() || textures_.count(path) || prefetched_.count(path)) continue;
+        if (std::find(names.begin(), names.end(), path) != names.end()) continue;
         auto full = assetPaths().find(path);  // silent: load() reports a missing one
         if (!full) continue;
-        prefetched_.emplace(path, Prefetched{*full, decodeOnPool(*full)});
+        names.push_back(path);
+        fullPaths.push_back(*full);
+    }
+    auto tickets = decodeOnPool(fullPaths);
+    for (size_t i = 0; i < names.size(); ++i) {
+        prefetched_.emplace(names[i], Prefetched{fullPaths[i], std::move(tickets[i])});
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/platform/file_stamp.h"
 #include "engine/render/decode_pool.h"
 #include "engine/render/picture_decoder.h"
 
@@ -125,22 +126,17 @@ class TextureCache {
     // was loaded with or its resolved full path.
     void remove(const std::string& path);
     size_t size() const { return textures_.size(); }
+    // Whether `path` is decoding on the pool (or decoded there) for a load to take.
+    bool onTheWay(const std::string& path) const { return prefetched_.count(path) != 0; }
     bool contains(const std::string& path) const {
         return textures_.count(path) != 0 || kept_.count(path) != 0;
     }
 
   private:
-    struct FileStamp {
-        unsigned long long device = 0, inode = 0;
-        long long size = 0, modifiedNs = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
     struct Kept {
         std::shared_ptr<Texture> texture;
         FileStamp stamp;
     };
-    // False when the file cannot be looked at.
-    static bool stampOf(const std::string& fullPath, FileStamp& stamp);
     std::map<std::string, Kept> kept_;
     struct Prefetched {
         std::string fullPath;

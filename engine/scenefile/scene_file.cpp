@@ -1,7 +1,9 @@
 // Scene-file loading: the parsed-file cache and building fresh node trees from it.
 #include "engine/scenefile/scene_file.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/button_widget.h"
@@ -27,6 +29,21 @@ constexpr size_t kMaxNesting = 16;
 std::map<std::string, std::shared_ptr<const SceneDescription>>& cache() {
     static std::map<std::string, std::shared_ptr<const SceneDescription>> files;
     return files;
+}
+
+// Files loaded since the last takeLoadedSceneFiles(), in order, each once; bounded, as
+// nothing guarantees a taker.
+constexpr size_t kMostLoadsNoted = 64;
+std::vector<std::string>& loadsNoted() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+void noteLoad(const std::string& path) {
+    auto& files = loadsNoted();
+    if (files.size() < kMostLoadsNoted &&
+        std::find(files.begin(), files.end(), path) == files.end())
+        files.push_back(path);
 }
 
 std::shared_ptr<const SceneDescription> describe(const std::string& path) {
@@ -210,6 +227,7 @@ class Builder {
 std::shared_ptr<Node> loadSceneFile(const std::string& path) {
     auto scene = describe(path);
     if (!scene) return nullptr;
+    noteLoad(path);
     Builder builder;
     builder.pictures = prefetchPictures(scene->root, 1);
     builder.files.push_back(path);
@@ -224,6 +242,17 @@ std::shared_ptr<Timeline> loadTimeline(const std::string& path) {
     auto scene = describe(path);
     if (!scene) return nullptr;
     return Timeline::create(scene->timeline);
+}
+
+void prefetchSceneFilePictures(const std::string& path) {
+    auto full = assetPaths().find(path);  // silent: the load reports a missing file
+    if (!full) return;
+    auto it = cache().find(*full);
+    if (it != cache().end() && it->second) prefetchPictures(it->second->root, 1);
+}
+
+std::vector<std::string> takeLoadedSceneFiles() {
+    return std::exchange(loadsNoted(), {});
 }
 
 void clearSceneFileCache() {

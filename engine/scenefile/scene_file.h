@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -24,6 +25,15 @@ class Timeline;
 // null when the file is missing or malformed. A file without a timeline gives an
 // empty one (no frames, no animations).
 [[nodiscard]] std::shared_ptr<Timeline> loadTimeline(const std::string& path);
+
+// Starts the pictures the next load of `path` will take decoding on the pool, so that
+// they are ready by the time it is built; only for a file read before in this run (one
+// not read yet is left to its load, which reports what is wrong with it, in its place).
+void prefetchSceneFilePictures(const std::string& path);
+
+// The files loadSceneFile() built trees of since the last call (as asked, in order, each
+// once): what a set-up loads, for the next set-up of the same scene to prefetch.
+std::vector<std::string> takeLoadedSceneFiles();
 
 // Forgets every parsed file, so the next load reads the files again.
 void clearSceneFileCache();

@@ -300,4 +300,30 @@ TEST(VoyageEndToEnd, WithoutAServerOneLineSaysSoAndNoRequestLogsItsFailure) {
     EXPECT_EQ(failureLines, 0);
 }
 
+// The program writes its log lines to standard error a frame at a time, and the rest at
+// its end: every line of the trace's "log" events is there, in the trace's order, and
+// nothing else of the log.
+TEST(VoyageEndToEnd, StandardErrorHoldsEveryLogLineInTheTracesOrder) {
+    ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
+    ScratchDir dir;
+    const std::string err = dir.path() + "/stderr.txt";
+    Result r = test::runChild(
+        "sh -c '\"" + kVoyage +
+        "\" --headless --script " VOYAGE_SOURCE_DIR "/tests/e2e/whole_trip.script --data " +
+        dir.path() + " --trace " + dir.path() + "/trace.jsonl >/dev/null 2>" + err + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> expected;
+    Trace trace(dir / "trace.jsonl");
+    for (const Line& line : trace.lines()) {
+        if (line.ev() != "log") continue;
+        std::istringstream text(line.str("text"));
+        for (std::string part; std::getline(text, part);) expected.push_back(part);
+    }
+    std::vector<std::string> written;
+    std::ifstream in(err);
+    for (std::string part; std::getline(in, part);) written.push_back(part);
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_EQ(written, expected);
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/render/font_cache.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "tests/support/engine_fixture.h"
@@ -91,6 +94,32 @@ TEST_F(LabelTest, DrawsInTheTextColourAtItsAlignment) {
     }
     // Nothing outside the box.
     EXPECT_EQ(litColumns(0, 118), 0);
+}
+
+// A drawing of text is kept for the next label of the same text (every set-up makes the
+// same labels again): the same pixels whatever was drawn between, and a change of wrap
+// width, alignment or size is a drawing of its own.
+TEST_F(LabelTest, TheSameTextIsDrawnOnceAndTheSame) {
+    auto pixelsOf = [](const eng::Label& label) {
+        const auto& t = *label.textTexture();
+        return std::vector<uint32_t>(t.pixels(),
+                                     t.pixels() + static_cast<size_t>(t.width()) * t.height());
+    };
+    auto first = eng::Label::create("one two three four", kFont, 20);
+    const auto drawn = pixelsOf(*first);
+    first->setDimensions({90, 0});  // wrapped: another drawing
+    auto second = eng::Label::create("one two three four", kFont, 20);
+    EXPECT_EQ(second->textTexture(),
+              eng::Label::create("one two three four", kFont, 20)->textTexture());
+    EXPECT_EQ(pixelsOf(*second), drawn);
+    EXPECT_NE(first->textTexture(), second->textTexture());
+    EXPECT_NE(pixelsOf(*first), drawn);
+    EXPECT_NE(eng::Label::create("one two three four", kFont, 24)->textTexture(),
+              second->textTexture());
+    eng::closeAllFonts();
+    auto afterClose = eng::Label::create("one two three four", kFont, 20);
+    EXPECT_NE(afterClose->textTexture(), second->textTexture());
+    EXPECT_EQ(pixelsOf(*afterClose), drawn);
 }
 
 TEST_F(LabelTest, MissingFontKeepsTheTextAndDrawsNothing) {

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/platform/log.h"
 #include "engine/platform/trace.h"
@@ -115,6 +121,44 @@ TEST_F(ParticleTest, OutOfRangeNumbersKeepTheirDefaultsWithALineEach) {
         }
         EXPECT_EQ(lines, 1) << key;
     }
+}
+
+// A scene makes the same systems at every set-up, and a file's reading is kept for that;
+// a kept reading must say all a new one would: a faulty file reports at every creation,
+// and a file written anew (in place or by a rename) is read anew.
+TEST_F(ParticleTest, EveryCreationReadsWhatTheFileSaysNow) {
+    std::vector<std::string> logs;
+    eng::setTraceSink([&](std::string_view kind, std::span<const eng::TraceField> fields) {
+        if (kind != "log") return;
+        for (const auto& f : fields) {
+            if (auto* s = std::get_if<std::string>(&f.value)) logs.push_back(*s);
+        }
+    });
+    const std::string faulty = VOYAGE_FIXTURE_DIR "/damaged/particles_out_of_range.plist";
+    add(faulty);
+    const size_t once = logs.size();
+    ASSERT_GT(once, 0u);
+    add(faulty);
+    EXPECT_EQ(logs.size(), 2 * once);
+
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("particle-reads-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "sparks.plist").string();
+    auto write = [](const std::string& path, int most) {
+        std::ofstream(path) << "{\"maxParticles\": " << most << ", \"duration\": -1}";
+    };
+    write(file, 50);
+    EXPECT_EQ(eng::ParticleSystem::create(file)->config().maxParticles, 50);
+    EXPECT_EQ(eng::ParticleSystem::create(file)->config().maxParticles, 50);
+    write(file, 7000);  // in place, another size
+    EXPECT_EQ(eng::ParticleSystem::create(file)->config().maxParticles, 7000);
+    write(file + ".new", 8000);  // the same size, another file
+    std::filesystem::rename(file + ".new", file);
+    EXPECT_EQ(eng::ParticleSystem::create(file)->config().maxParticles, 8000);
+    eng::setTraceSink({});
+    EXPECT_EQ(logs.size(), 2 * once);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ParticleTest, SettersShapeNewParticles) {

@@ -86,4 +86,34 @@ TEST_F(ScenePicturesTest, NothingPrefetchedIsLeftOverAfterTheLoad) {
     EXPECT_EQ(eng::textureCache().size(), 0u);
 }
 
+// The frame set-up starts a file's pictures ahead of its load; the load then gives what
+// it gives without that. A file not read yet is left alone, so its faults are still
+// logged by its load, in the load's place.
+TEST_F(ScenePicturesTest, PicturesOfAFileReadBeforeDecodeAheadOfItsLoad) {
+    Load plain = load(eng::PictureDecoding::Pooled);
+    eng::textureCache().removeAll();
+    logs.clear();
+    eng::assetPaths().setRoot(eng::assetPaths().root());
+    eng::prefetchSceneFilePictures("pictures.csb");
+    EXPECT_TRUE(eng::textureCache().onTheWay("packing/bg.png"));
+    EXPECT_TRUE(logs.empty());
+    auto root = eng::loadSceneFile("pictures.csb");
+    ASSERT_TRUE(root);
+    auto* bg = dynamic_cast<eng::Sprite*>(root->getChildByName("bg"));
+    ASSERT_TRUE(bg && bg->texture());
+    const auto& t = *bg->texture();
+    EXPECT_EQ(
+        std::vector<uint32_t>(t.pixels(), t.pixels() + static_cast<size_t>(t.width()) * t.height()),
+        plain.pixels["bg"]);
+    EXPECT_EQ(logsAbout("texture: cannot decode"), 1);  // the damaged one, as always
+    EXPECT_FALSE(eng::textureCache().onTheWay("packing/bg.png"));
+
+    logs.clear();
+    eng::prefetchSceneFilePictures("broken.csb");
+    eng::prefetchSceneFilePictures("nowhere.csb");
+    EXPECT_TRUE(logs.empty());
+    EXPECT_FALSE(eng::loadSceneFile("broken.csb"));
+    EXPECT_EQ(logs.size(), 1u);
+}
+
 }  // namespace

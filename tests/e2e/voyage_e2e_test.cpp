@@ -307,10 +307,11 @@ TEST(VoyageEndToEnd, StandardErrorHoldsEveryLogLineInTheTracesOrder) {
     ASSERT_TRUE(fs::exists(kVoyage)) << "build the voyage target first";
     ScratchDir dir;
     const std::string err = dir.path() + "/stderr.txt";
+    // A group, so that its own redirection of standard error stands over the runner's.
     Result r = test::runChild(
-        "sh -c '\"" + kVoyage +
-        "\" --headless --script " VOYAGE_SOURCE_DIR "/tests/e2e/whole_trip.script --data " +
-        dir.path() + " --trace " + dir.path() + "/trace.jsonl >/dev/null 2>" + err + "'");
+        "{ " + e2e::voyageCommand() +
+        " --headless --script " VOYAGE_SOURCE_DIR "/tests/e2e/whole_trip.script --data " +
+        dir.path() + " --trace " + dir.path() + "/trace.jsonl >/dev/null 2>'" + err + "'; }");
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<std::string> expected;
     Trace trace(dir / "trace.jsonl");

@@ -21,6 +21,8 @@ using Step = GamePlaySceneFacespa::Step;
 constexpr int kMaskMoves = 236;  // 0 raised past 235
 constexpr double kIntro = 3.5;   // seconds: the tools are in, the first lines said
 
+struct Row;
+
 class FaceSpa : public test::ActivityTest {
   protected:
     void SetUp() override {
@@ -77,6 +79,9 @@ class FaceSpa : public test::ActivityTest {
     }
 
     GamePlaySceneFacespa* spa = nullptr;
+
+    // The row's gesture with the row's tool.
+    void perform(const Row& r);
 };
 
 TEST_F(FaceSpa, SetsUpTheToolsTheFaceAndTheParticles) {
@@ -146,22 +151,26 @@ const Row kTreatment[] = {
     {"pimple remover", Step::PimpleDrag, 7, Row::Drag, true, 5.5, Step::Finished, 0},
 };
 
+void FaceSpa::perform(const Row& r) {
+    switch (r.gesture) {
+        case Row::Tap:
+            tap(at(r.tool));
+            break;
+        case Row::Rub:
+            paint(r.tool, kMaskMoves);
+            break;
+        case Row::Drag:
+            bringToFace(r.tool);
+            break;
+    }
+}
+
 TEST_F(FaceSpa, TheWholeTreatmentStepByStepPaysOnce) {
     for (const Row& r : kTreatment) {
         SCOPED_TRACE(r.what);
         ASSERT_EQ(spa->step(), r.step);
         ASSERT_TRUE(spa->isTouchEnabled());
-        switch (r.gesture) {
-            case Row::Tap:
-                tap(at(r.tool));
-                break;
-            case Row::Rub:
-                paint(r.tool, kMaskMoves);
-                break;
-            case Row::Drag:
-                bringToFace(r.tool);
-                break;
-        }
+        perform(r);
         EXPECT_EQ(spa->isTouchEnabled(), !r.gateClosedMeanwhile);
         waitSeconds(r.settle);
         EXPECT_EQ(spa->step(), r.nextStep);
@@ -365,17 +374,7 @@ TEST_F(FaceSpa, ToolsTouchedWhileTheyGlideInStillLeadToTheCoins) {
                 const Row& r = kTreatment[i];
                 for (int attempt = 0; attempt < 2; ++attempt) {
                     if (spa->step() != r.step) break;
-                    switch (r.gesture) {
-                        case Row::Tap:
-                            tap(at(r.tool));
-                            break;
-                        case Row::Rub:
-                            paint(r.tool, kMaskMoves);
-                            break;
-                        case Row::Drag:
-                            bringToFace(r.tool);
-                            break;
-                    }
+                    perform(r);
                     double wait = r.settle;
                     if (i == early && attempt == 0) wait = std::max(0.0, wait - k / 30.0);
                     waitSeconds(wait);

@@ -23,6 +23,8 @@ constexpr double kShowerIn = 1.4;  // seconds after the sponge until the shower 
 constexpr double kDryer = 7.5;     // seconds from the tap until D3
 constexpr double kCombIn = 0.6;    // seconds after D3 until the comb has arrived
 
+struct Row;
+
 class HairSpa : public test::ActivityTest {
   protected:
     void SetUp() override {
@@ -67,6 +69,9 @@ class HairSpa : public test::ActivityTest {
     }
 
     GamePlaySceneHairspa* spa = nullptr;
+
+    // The row's gesture with the row's tool.
+    void perform(const Row& r);
 };
 
 TEST_F(HairSpa, SetsUpTheToolsTheHairAndTheParticles) {
@@ -113,22 +118,26 @@ const Row kWash[] = {
     {"steamer", Step::SteamerDrag, 5, Row::Drag, 0, true, 5.2, Step::Finished},
 };
 
+void HairSpa::perform(const Row& r) {
+    switch (r.gesture) {
+        case Row::Tap:
+            tap(at(r.tool));
+            break;
+        case Row::Rub:
+            paint(r.tool, r.moves);
+            break;
+        case Row::Drag:
+            bringToHead(r.tool);
+            break;
+    }
+}
+
 TEST_F(HairSpa, TheWholeWashStepByStepPaysOnce) {
     for (const Row& r : kWash) {
         SCOPED_TRACE(r.what);
         ASSERT_EQ(spa->step(), r.step);
         ASSERT_TRUE(spa->isTouchEnabled());
-        switch (r.gesture) {
-            case Row::Tap:
-                tap(at(r.tool));
-                break;
-            case Row::Rub:
-                paint(r.tool, r.moves);
-                break;
-            case Row::Drag:
-                bringToHead(r.tool);
-                break;
-        }
+        perform(r);
         EXPECT_EQ(spa->isTouchEnabled(), !r.gateClosedMeanwhile);
         waitSeconds(r.settle);
         EXPECT_EQ(spa->step(), r.nextStep);
@@ -312,17 +321,7 @@ TEST_F(HairSpa, ToolsTouchedWhileTheyGlideInStillLeadToTheCoins) {
                 const Row& r = kWash[i];
                 for (int attempt = 0; attempt < 2; ++attempt) {
                     if (spa->step() != r.step) break;
-                    switch (r.gesture) {
-                        case Row::Tap:
-                            tap(at(r.tool));
-                            break;
-                        case Row::Rub:
-                            paint(r.tool, r.moves);
-                            break;
-                        case Row::Drag:
-                            bringToHead(r.tool);
-                            break;
-                    }
+                    perform(r);
                     double wait = r.settle;
                     if (i == early && attempt == 0) wait = std::max(0.0, wait - k / 30.0);
                     waitSeconds(wait);

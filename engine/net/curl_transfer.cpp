@@ -8,7 +8,6 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
-#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -66,19 +65,12 @@ int transfersInFlight() {
     return g_transfersAlive.load();
 }
 
-int transfersInFlightStartedWithin(std::chrono::milliseconds age) {
-    const auto since = std::chrono::steady_clock::now() - age;
-    std::lock_guard lock(startsMutex());
-    const auto& s = starts();
-    return static_cast<int>(std::distance(s.lower_bound(since), s.end()));
-}
-
-bool waitForYoungTransfers(std::chrono::milliseconds age) {
+void waitForYoungTransfers(std::chrono::milliseconds age) {
     std::unique_lock lock(startsMutex());
     for (;;) {
         const auto& s = starts();
         auto young = s.lower_bound(std::chrono::steady_clock::now() - age);
-        if (young == s.end()) return s.empty();
+        if (young == s.end()) return;
 #ifdef __EMSCRIPTEN__
         if (!kThreadsAvailable) {
             // One thread: the page's fetches end only while this gives the browser its turn.

@@ -22,12 +22,10 @@ namespace eng {
 // Requests and downloads not yet over, over every client and downloader; once a
 // transfer is over, its completion is on the main-thread queue. Any thread.
 int transfersInFlight();
-// Those of them that started less than `age` ago (real time). Any thread.
-int transfersInFlightStartedWithin(std::chrono::milliseconds age);
-// Waits until none of those started less than `age` ago is in flight (each is waited for
-// only until it is `age` old); true when no transfer at all is left. Woken by each
-// transfer as it ends, rather than polling. Any thread.
-bool waitForYoungTransfers(std::chrono::milliseconds age);
+// Waits until none of those that started less than `age` ago (real time) is in flight, so
+// each is waited for only until it is `age` old. Woken by each transfer as it ends,
+// rather than polling. Any thread.
+void waitForYoungTransfers(std::chrono::milliseconds age);
 
 // Stops and joins the thread of every HTTP client and downloader still standing; their
 // transfers are dropped unreported. A worker thread holds state of the TLS library that is

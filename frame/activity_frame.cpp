@@ -39,19 +39,22 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
     const bool activity = row.level > 0;
 
     eng::textureCache().removeAll();
-    // What the pieces below will take, decoding on the pool while the set-up goes on.
+    // What the pieces below will take, decoding on the pool while the set-up goes on: one
+    // batch, so that the pool starts on the largest at once.
     std::vector<std::string> pictures = framePictures(row, layer.soundButtonIsOn());
+    auto add = [&pictures](const std::vector<std::string>& list) {
+        pictures.insert(pictures.end(), list.begin(), list.end());
+    };
     if (activity) {
-        for (const auto& list :
-             {Coins::pictures(), loadAd::interstitialPictures(),
-              std::vector<std::string>{Indication::kHandImage, Indication::kCircleImage}}) {
-            pictures.insert(pictures.end(), list.begin(), list.end());
-        }
+        add(Coins::pictures());
+        add(loadAd::interstitialPictures());
+        pictures.push_back(Indication::kHandImage);
+        pictures.push_back(Indication::kCircleImage);
     }
-    eng::textureCache().prefetch(pictures);
     eng::takeLoadedSceneFiles();  // those of before this set-up
-    for (const auto& file : setUpFiles()[scene]) eng::prefetchSceneFilePictures(file);
-    ExitDialog::prefetchPlain();
+    for (const auto& file : setUpFiles()[scene]) add(eng::sceneFilePictures(file));
+    add(ExitDialog::plainPictures());
+    eng::textureCache().prefetch(pictures);
 
     if (activity) {
         if (auto coins = Coins::createCoins()) {

@@ -33,8 +33,8 @@ DialogFile ExitDialog::build(const char* file) {
                          "the back key shows nothing");
 }
 
-void ExitDialog::prefetchPlain() {
-    eng::prefetchSceneFilePictures(kPlainDialog);
+const std::vector<std::string>& ExitDialog::plainPictures() {
+    return eng::sceneFilePictures(kPlainDialog);
 }
 
 bool ExitDialog::buildPlain() {

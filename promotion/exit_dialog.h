@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/geometry.h"
 #include "promotion/dialog_file.h"
@@ -43,9 +44,10 @@ class ExitDialog {
 
     ExitDialog(eng::Node& owner, Options options) : owner_(&owner), options_(options) {}
 
-    // Starts the plain dialog's pictures decoding on the pool (a scene's set-up builds
-    // the dialog last, so they decode while the rest of the scene is made).
-    static void prefetchPlain();
+    // The plain dialog's pictures, for a scene's set-up to start decoding on the pool
+    // with its own (it builds the dialog last, so they decode while the rest is made);
+    // none before the dialog's file was first read.
+    static const std::vector<std::string>& plainPictures();
     // Builds the plain dialog into the owner and makes it the one shown; false (logged)
     // when its scene file did not load, and nothing is added then.
     bool buildPlain();

@@ -197,6 +197,7 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
         auto texture = Texture::createFromDecoded(std::move(*fast));
         texture->setPath(*full);
         textures_[path] = texture;
+        notePixels(path, *texture);
         return texture;
     }
     // Everything the fast path leaves (other PNG layouts, damaged files, anything that is
@@ -211,6 +212,7 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     auto texture = Texture::createFromRgba(picture->width, picture->height, picture->rgba.data());
     texture->setPath(*full);
     textures_[path] = texture;
+    notePixels(path, *texture);
     return texture;
 }
 
@@ -242,20 +244,42 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path, const Pictu
     return texture;
 }
 
+void TextureCache::notePixels(const std::string& path, const Texture& texture) {
+    // Bounded, as downloaded pictures come under names of their own.
+    constexpr size_t kMostSizesSeen = 1024;
+    if (pixelsSeen_.size() >= kMostSizesSeen && !pixelsSeen_.count(path)) pixelsSeen_.clear();
+    pixelsSeen_[path] = static_cast<size_t>(texture.width()) * texture.height();
+}
+
 void TextureCache::prefetch(const std::vector<std::string>& paths) {
     if (decoding_ != PictureDecoding::Pooled) return;
-    std::vector<std::string> names, fullPaths;
+    struct Ahead {
+        const std::string* name;
+        std::string fullPath;
+        size_t pixels;  // when last decoded; 0 for one not decoded yet in this run
+    };
+    std::vector<Ahead> ahead;
+    ahead.reserve(paths.size());
     for (const auto& path : paths) {
         if (path.empty() || textures_.count(path) || prefetched_.count(path)) continue;
-        if (std::find(names.begin(), names.end(), path) != names.end()) continue;
+        if (std::any_of(ahead.begin(), ahead.end(),
+                        [&](const Ahead& a) { return *a.name == path; }))
+            continue;
         auto full = assetPaths().find(path);  // silent: load() reports a missing one
         if (!full) continue;
-        names.push_back(path);
-        fullPaths.push_back(*full);
+        auto seen = pixelsSeen_.find(path);
+        ahead.push_back({&path, std::move(*full), seen == pixelsSeen_.end() ? 0 : seen->second});
     }
+    // Those never decoded keep their order, after the others.
+    std::stable_sort(ahead.begin(), ahead.end(),
+                     [](const Ahead& a, const Ahead& b) { return a.pixels > b.pixels; });
+    std::vector<std::string> fullPaths;
+    fullPaths.reserve(ahead.size());
+    for (const auto& a : ahead) fullPaths.push_back(a.fullPath);
     auto tickets = decodeOnPool(fullPaths);
-    for (size_t i = 0; i < names.size(); ++i) {
-        prefetched_.emplace(names[i], Prefetched{fullPaths[i], std::move(tickets[i])});
+    for (size_t i = 0; i < ahead.size(); ++i) {
+        prefetched_.emplace(*ahead[i].name,
+                            Prefetched{std::move(ahead[i].fullPath), std::move(tickets[i])});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/geometry.h"
@@ -109,8 +110,10 @@ class TextureCache {
     // decoder sees more than its header.
     [[nodiscard]] std::shared_ptr<Texture> load(const std::string& path, const PictureUse& use);
     // Starts decoding on the decode pool those of `paths` that are neither loaded nor
-    // on the way; load() then takes them. Nothing is logged or cached here: a missing
-    // or undecodable picture is found, and reported, by load() as always.
+    // on the way, the largest first by what they were when last decoded (the largest
+    // is what a load would wait for); load() then takes them. Nothing is logged or
+    // cached here: a missing or undecodable picture is found, and reported, by load()
+    // as always.
     void prefetch(const std::vector<std::string>& paths);
     // Forgets prefetched pictures that no load() took (after waiting for them): all, or
     // those of `paths`.
@@ -133,6 +136,7 @@ class TextureCache {
     }
 
   private:
+    void notePixels(const std::string& path, const Texture& texture);
     struct Kept {
         std::shared_ptr<Texture> texture;
         FileStamp stamp;
@@ -144,6 +148,9 @@ class TextureCache {
     };
     std::map<std::string, std::shared_ptr<Texture>> textures_;
     std::map<std::string, Prefetched> prefetched_;
+    // Pixels of each picture when it was last decoded, by name, kept across removeAll()
+    // for the order of prefetches.
+    std::unordered_map<std::string, size_t> pixelsSeen_;
     PictureDecoding decoding_ = PictureDecoding::Pooled;
 };
 

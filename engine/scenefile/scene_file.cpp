@@ -24,10 +24,20 @@ namespace {
 // Deep enough for any real layout, shallow enough to stop a runaway chain.
 constexpr size_t kMaxNesting = 16;
 
-// Parsed files by resolved path; a malformed file is remembered as null so it is
-// reported once.
-std::map<std::string, std::shared_ptr<const SceneDescription>>& cache() {
-    static std::map<std::string, std::shared_ptr<const SceneDescription>> files;
+// One parsed file: its description (null for a malformed file, remembered so that it
+// is reported once) and the pictures its tree names, nested files' included, each once
+// in tree order. The list is collected once, when every nested file it reaches has
+// been parsed; until then it is collected again at each use, as a nested file parsed
+// since adds its own.
+struct ParsedFile {
+    std::shared_ptr<const SceneDescription> scene;
+    std::vector<std::string> pictures;
+    bool listedAll = false;
+};
+
+// Parsed files by resolved path.
+std::map<std::string, ParsedFile>& cache() {
+    static std::map<std::string, ParsedFile> files;
     return files;
 }
 
@@ -46,15 +56,18 @@ void noteLoad(const std::string& path) {
         files.push_back(path);
 }
 
-std::shared_ptr<const SceneDescription> describe(const std::string& path) {
-    auto full = assetPaths().resolve(path);  // logs a missing file once per path
+// The parsed file of `path`, read now if it was not before (`fresh`); null when it is
+// missing (logged once per path by the lookup) or malformed.
+ParsedFile* describe(const std::string& path, bool* fresh = nullptr) {
+    auto full = assetPaths().resolve(path);
     if (!full) return nullptr;
     auto& files = cache();
     auto it = files.find(*full);
-    if (it != files.end()) return it->second;
-    auto parsed = parseSceneFile(*full, path);
-    files.emplace(*full, parsed);
-    return parsed;
+    if (fresh) *fresh = it == files.end();
+    if (it == files.end()) {
+        it = files.emplace(*full, ParsedFile{parseSceneFile(*full, path), {}, false}).first;
+    }
+    return it->second.scene ? &it->second : nullptr;
 }
 
 void ensureSheet(const std::string& sheet) {
@@ -74,10 +87,14 @@ std::shared_ptr<Sprite> face(const std::string& image, const std::string& frame,
 
 // The picture files a tree names (faces given by image path, not by sheet frame),
 // and those of the nested files already parsed; a nested file not parsed yet names
-// its own when it is built.
-void collectPictures(const NodeDescription& d, std::vector<std::string>& out, size_t depth) {
+// its own when it is built, and clears `all`.
+void collectPictures(const NodeDescription& d, std::vector<std::string>& out, size_t depth,
+                     bool& all) {
     auto named = [&](const std::string& image, const std::string& frame) {
-        if (frame.empty() && !image.empty()) out.push_back(image);
+        if (frame.empty() && !image.empty() &&
+            std::find(out.begin(), out.end(), image) == out.end()) {
+            out.push_back(image);
+        }
     };
     if (d.type == SceneNodeType::Sprite || d.type == SceneNodeType::Button) {
         named(d.image, d.frame);
@@ -87,23 +104,26 @@ void collectPictures(const NodeDescription& d, std::vector<std::string>& out, si
         }
     }
     if (d.type == SceneNodeType::Scene && depth < kMaxNesting) {
-        if (auto full = assetPaths().find(d.file)) {
-            auto it = cache().find(*full);
-            if (it != cache().end() && it->second) {
-                collectPictures(it->second->root, out, depth + 1);
-            }
+        auto full = assetPaths().find(d.file);
+        auto it = full ? cache().find(*full) : cache().end();
+        if (it == cache().end()) {
+            all = false;
+        } else if (it->second.scene) {
+            collectPictures(it->second.scene->root, out, depth + 1, all);
         }
     }
-    for (const auto& child : d.children) collectPictures(child, out, depth);
+    for (const auto& child : d.children) collectPictures(child, out, depth, all);
 }
 
-// Starts the pictures of a tree decoding on the pool before its nodes are built;
-// returns their names.
-std::vector<std::string> prefetchPictures(const NodeDescription& root, size_t depth) {
-    std::vector<std::string> pictures;
-    collectPictures(root, pictures, depth);
-    textureCache().prefetch(pictures);
-    return pictures;
+// The pictures of a parsed file, collected once where that can be done.
+const std::vector<std::string>& picturesOf(ParsedFile& file) {
+    if (!file.listedAll) {
+        file.pictures.clear();
+        bool all = true;
+        collectPictures(file.scene->root, file.pictures, 1, all);
+        file.listedAll = all;
+    }
+    return file.pictures;
 }
 
 TextHAlign hAlignOf(const std::string& s) {
@@ -129,8 +149,9 @@ class Builder {
 
     // Files being built, outermost first: a file that embeds itself is cut off.
     std::vector<std::string> files;
-    // Pictures this load queued on the decode pool.
-    std::vector<std::string> pictures;
+    // The lists of pictures this load queued on the decode pool (the parsed files' own,
+    // which stay put while it builds).
+    std::vector<const std::vector<std::string>*> pictures;
 
   private:
     std::shared_ptr<Node> make(const NodeDescription& d) {
@@ -178,8 +199,10 @@ class Builder {
                 files.front().c_str(), kMaxNesting, d.file.c_str());
             return node;
         }
-        auto inner = describe(d.file);
-        if (!inner) return node;  // already logged; an empty node stands in
+        bool fresh = false;
+        ParsedFile* parsed = describe(d.file, &fresh);
+        if (!parsed) return node;  // already logged; an empty node stands in
+        const SceneDescription* inner = parsed->scene.get();
         for (const auto& f : files) {
             if (f == d.file) {
                 log("scene file \"%s\": embeds itself through \"%s\"; left empty",
@@ -188,8 +211,12 @@ class Builder {
             }
         }
         files.push_back(d.file);
-        auto named = prefetchPictures(inner->root, files.size());
-        pictures.insert(pictures.end(), named.begin(), named.end());
+        if (fresh) {
+            // Read only now, so the outer file's list could not name its pictures.
+            const auto& named = picturesOf(*parsed);
+            textureCache().prefetch(named);
+            pictures.push_back(&named);
+        }
         // The embedding node takes the nested root's size and children; the nested
         // root's own place, look and tags are the embedding node's.
         if (inner->root.size) node->setContentSize(*inner->root.size);
@@ -225,30 +252,34 @@ class Builder {
 }  // namespace
 
 std::shared_ptr<Node> loadSceneFile(const std::string& path) {
-    auto scene = describe(path);
-    if (!scene) return nullptr;
+    ParsedFile* parsed = describe(path);
+    if (!parsed) return nullptr;
     noteLoad(path);
     Builder builder;
-    builder.pictures = prefetchPictures(scene->root, 1);
+    builder.pictures.push_back(&picturesOf(*parsed));
+    textureCache().prefetch(*builder.pictures.front());
     builder.files.push_back(path);
-    auto root = builder.build(scene->root);
+    // The description outlives the build: the parsed-file cache only grows meanwhile.
+    auto root = builder.build(parsed->scene->root);
     // Every picture named was taken by its node; this only tidies the unexpected (and
     // leaves what others queued, such as the frame set-up's pictures).
-    textureCache().dropPrefetched(builder.pictures);
+    for (const auto* list : builder.pictures) textureCache().dropPrefetched(*list);
     return root;
 }
 
 std::shared_ptr<Timeline> loadTimeline(const std::string& path) {
-    auto scene = describe(path);
-    if (!scene) return nullptr;
-    return Timeline::create(scene->timeline);
+    ParsedFile* parsed = describe(path);
+    if (!parsed) return nullptr;
+    return Timeline::create(parsed->scene->timeline);
 }
 
-void prefetchSceneFilePictures(const std::string& path) {
+const std::vector<std::string>& sceneFilePictures(const std::string& path) {
+    static const std::vector<std::string> none;
     auto full = assetPaths().find(path);  // silent: the load reports a missing file
-    if (!full) return;
+    if (!full) return none;
     auto it = cache().find(*full);
-    if (it != cache().end() && it->second) prefetchPictures(it->second->root, 1);
+    if (it == cache().end() || !it->second.scene) return none;
+    return picturesOf(it->second);
 }
 
 std::vector<std::string> takeLoadedSceneFiles() {

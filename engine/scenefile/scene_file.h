@@ -26,10 +26,11 @@ class Timeline;
 // empty one (no frames, no animations).
 [[nodiscard]] std::shared_ptr<Timeline> loadTimeline(const std::string& path);
 
-// Starts the pictures the next load of `path` will take decoding on the pool, so that
-// they are ready by the time it is built; only for a file read before in this run (one
-// not read yet is left to its load, which reports what is wrong with it, in its place).
-void prefetchSceneFilePictures(const std::string& path);
+// The pictures the next load of `path` will take (its nested files' included), for the
+// decode pool to start before it is built; only for a file read before in this run (one
+// not read yet is left to its load, which reports what is wrong with it, in its place),
+// else none. Valid until the next call or load.
+[[nodiscard]] const std::vector<std::string>& sceneFilePictures(const std::string& path);
 
 // The files loadSceneFile() built trees of since the last call (as asked, in order, each
 // once): what a set-up loads, for the next set-up of the same scene to prefetch.

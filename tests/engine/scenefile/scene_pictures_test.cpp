@@ -94,7 +94,7 @@ TEST_F(ScenePicturesTest, PicturesOfAFileReadBeforeDecodeAheadOfItsLoad) {
     eng::textureCache().removeAll();
     logs.clear();
     eng::assetPaths().setRoot(eng::assetPaths().root());
-    eng::prefetchSceneFilePictures("pictures.csb");
+    eng::textureCache().prefetch(eng::sceneFilePictures("pictures.csb"));
     EXPECT_TRUE(eng::textureCache().onTheWay("packing/bg.png"));
     EXPECT_TRUE(logs.empty());
     auto root = eng::loadSceneFile("pictures.csb");
@@ -109,11 +109,48 @@ TEST_F(ScenePicturesTest, PicturesOfAFileReadBeforeDecodeAheadOfItsLoad) {
     EXPECT_FALSE(eng::textureCache().onTheWay("packing/bg.png"));
 
     logs.clear();
-    eng::prefetchSceneFilePictures("broken.csb");
-    eng::prefetchSceneFilePictures("nowhere.csb");
+    EXPECT_TRUE(eng::sceneFilePictures("broken.csb").empty());
+    EXPECT_TRUE(eng::sceneFilePictures("nowhere.csb").empty());
     EXPECT_TRUE(logs.empty());
     EXPECT_FALSE(eng::loadSceneFile("broken.csb"));
     EXPECT_EQ(logs.size(), 1u);
+}
+
+// A file's list names each picture once, in tree order, its nested file's too once that
+// file has been read: a list taken before the nested file was read is not kept as the
+// file's list for good.
+TEST_F(ScenePicturesTest, AFilesPicturesNameItsNestedFilesOnceTheyAreRead) {
+    const std::vector<std::string> outer = {"packing/bg.png",    "render/nowhere.png",
+                                            "not_really.png",    "packing/item0.png",
+                                            "packing/item1.png", "packing/item2.png"};
+    std::vector<std::string> all = outer;
+    for (const char* p : {"packing/girl.png", "packing/boy.png", "packing/suitcase.png"}) {
+        all.push_back(p);
+    }
+    struct Case {
+        const char* file;
+        const char* readFirst;  // loaded before the list is asked for
+        std::vector<std::string> pictures;
+    };
+    const Case cases[] = {
+        {"pictures.csb", nullptr, {}},
+        {"pictures.csb", "pictures_inner.csb", {}},  // the outer file not read yet
+        {"pictures.csb", "pictures.csb", all},
+        {"self_nesting.csb", "self_nesting.csb", {}},
+    };
+    for (const Case& c : cases) {
+        eng::clearSceneFileCache();
+        if (c.readFirst) (void)eng::loadSceneFile(c.readFirst);
+        EXPECT_EQ(eng::sceneFilePictures(c.file), c.pictures) << c.file << " after " << c.readFirst;
+    }
+
+    // The outer file read alone first: its list waits for the nested one.
+    eng::clearSceneFileCache();
+    (void)eng::loadTimeline("pictures.csb");
+    EXPECT_EQ(eng::sceneFilePictures("pictures.csb"), outer);
+    (void)eng::loadTimeline("pictures_inner.csb");
+    EXPECT_EQ(eng::sceneFilePictures("pictures.csb"), all);
+    eng::textureCache().removeAll();
 }
 
 }  // namespace

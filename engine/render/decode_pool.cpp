@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -28,6 +29,15 @@ struct DecodeTicket::Job {
         if (claimed.exchange(true)) return false;
         promise.set_value(decodePngFast(fullPath));
         return true;
+    }
+    // True when this call dropped the job before anyone started it.
+    bool dropIfFree() {
+        if (claimed.exchange(true)) return false;
+        promise.set_value(std::nullopt);
+        return true;
+    }
+    bool done() const {
+        return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }
 };
 
@@ -73,6 +83,18 @@ class Pool {
         }
     }
 
+    // A queued job nobody has started, the last queued first (a batch is queued the
+    // largest first, so this is its smallest), or null.
+    std::shared_ptr<DecodeTicket::Job> unstarted() {
+        std::lock_guard lock(mutex_);
+        while (!jobs_.empty()) {
+            auto job = std::move(jobs_.back());
+            jobs_.pop_back();
+            if (!job->claimed.load()) return job;
+        }
+        return nullptr;
+    }
+
   private:
     void start() {
         boundMallocArenas();
@@ -108,17 +130,32 @@ Pool& pool() {
 }  // namespace
 
 std::optional<DecodedPixels> DecodeTicket::take() {
-    job_->runIfFree();
+    if (!job_->runIfFree()) {
+        // A worker has it: the time it takes goes to the pictures queued behind it.
+        while (!job_->done()) {
+            auto other = pool().unstarted();
+            if (!other) break;
+            other->runIfFree();
+        }
+    }
     return job_->result.get();
 }
 
 void DecodeTicket::settle() {
-    // Claiming an unstarted job drops it; a started one is waited for.
-    if (job_->claimed.exchange(true)) {
-        job_->result.wait();
-    } else {
-        job_->promise.set_value(std::nullopt);
+    // A started job is waited for.
+    if (!job_->dropIfFree()) job_->result.wait();
+}
+
+void DecodeTicket::drop() {
+    if (job_) job_->dropIfFree();
+}
+
+DecodeTicket& DecodeTicket::operator=(DecodeTicket&& other) noexcept {
+    if (this != &other) {
+        drop();
+        job_ = std::move(other.job_);
     }
+    return *this;
 }
 
 DecodeTicket decodeOnPool(const std::string& fullPath) {

@@ -13,18 +13,26 @@
 namespace eng {
 
 // One picture on its way. take() gives the pixels (nothing when the fast decoder
-// could not take the file): it waits for a worker that has started on it, and
-// decodes on the calling thread one that no worker has started yet, so the main
-// thread never waits behind the queue.
+// could not take the file): it decodes on the calling thread one that no worker has
+// started yet, so the main thread never waits behind the queue, and while a worker
+// has it, the calling thread decodes what is still queued (the smallest first) rather
+// than wait. A ticket given up before any worker started on it drops its job.
 class DecodeTicket {
   public:
     struct Job;
     explicit DecodeTicket(std::shared_ptr<Job> job) : job_(std::move(job)) {}
+    ~DecodeTicket() { drop(); }
+    DecodeTicket(DecodeTicket&&) noexcept = default;
+    DecodeTicket& operator=(DecodeTicket&& other) noexcept;
+    DecodeTicket(const DecodeTicket&) = delete;
+    DecodeTicket& operator=(const DecodeTicket&) = delete;
+
     std::optional<DecodedPixels> take();
     // Waits until no worker touches the job any more (a job not started is dropped).
     void settle();
 
   private:
+    void drop();
     std::shared_ptr<Job> job_;
 };
 

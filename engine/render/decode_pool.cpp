@@ -48,9 +48,21 @@ namespace {
 // to 15 MB over a hundred scene switches. One arena for the process keeps the peak
 // at that of decoding on the main thread alone, at no measurable cost in switch
 // time (the workers allocate a few large blocks per picture).
-void boundMallocArenas() {
+//
+// By default a picture's pixels (0.1 to 2.5 MB) are mapped afresh, or taken from heap
+// memory that was given back to the system when the last scene's pictures were freed:
+// either way each of their pages is faulted in as the decoder first writes it, which
+// was most of the time of decoding a screen-sized picture. Pictures come from the heap
+// up to kMostFromHeap, and up to kKeptFree of freed memory at its end is kept for the
+// next scene's pictures: a hundred switches peak lower than with the defaults, which
+// leave holes where mapped and heap blocks alternate.
+void tuneMalloc() {
 #if defined(__GLIBC__)
+    constexpr int kMostFromHeap = 32 << 20;  // more than a picture of 4096 x 2048
+    constexpr int kKeptFree = 16 << 20;      // about two scenes' pictures
     mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, kMostFromHeap);
+    mallopt(M_TRIM_THRESHOLD, kKeptFree);
 #endif
 }
 
@@ -97,7 +109,7 @@ class Pool {
 
   private:
     void start() {
-        boundMallocArenas();
+        tuneMalloc();
         unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, kMostDecodeWorkers);
         for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { serve(); });
     }

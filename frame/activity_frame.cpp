@@ -20,11 +20,12 @@ constexpr int kEffectsZ = 13;
 constexpr float kExitDialogGlobalZ = 10.0f;
 constexpr int kExitDialogZ = 100;
 
-// The scene files each scene's last set-up loaded (its stage, panels, the dialog), by
-// scene: the next set-up starts their pictures decoding before it builds anything.
-std::map<std::string, std::vector<std::string>>& setUpFiles() {
-    static std::map<std::string, std::vector<std::string>> files;
-    return files;
+// The pictures each scene's last set-up loaded (those its scene files name, and those
+// the game's code asks for: the particles', the overlay's), by scene: the next set-up
+// starts them decoding before it builds anything.
+std::map<std::string, std::vector<std::string>>& setUpPictures() {
+    static std::map<std::string, std::vector<std::string>> pictures;
+    return pictures;
 }
 
 }  // namespace
@@ -51,10 +52,10 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
         pictures.push_back(Indication::kHandImage);
         pictures.push_back(Indication::kCircleImage);
     }
-    eng::takeLoadedSceneFiles();  // those of before this set-up
-    for (const auto& file : setUpFiles()[scene]) add(eng::sceneFilePictures(file));
+    add(setUpPictures()[scene]);
     add(ExitDialog::plainPictures());
     eng::textureCache().prefetch(pictures);
+    eng::textureCache().takeLoadsNoted();  // those of before this set-up
 
     if (activity) {
         if (auto coins = Coins::createCoins()) {
@@ -85,7 +86,7 @@ void setUpSceneFrame(ActivityFrame& frame, loadAd& layer, const std::string& sce
     }
 
     addBlackBand(&layer);
-    setUpFiles()[scene] = eng::takeLoadedSceneFiles();
+    setUpPictures()[scene] = eng::textureCache().takeLoadsNoted();
 }
 
 std::shared_ptr<CompletionPayment> runActivityCompletion(loadAd& layer, ActivityFrame& frame) {

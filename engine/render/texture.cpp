@@ -7,6 +7,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/platform/asset_paths.h"
 #include "engine/platform/file_stamp.h"
@@ -170,6 +171,8 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
     if (path.empty()) return nullptr;
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second;
+    constexpr size_t kMostLoadsNoted = 256;
+    if (loadsNoted_.size() < kMostLoadsNoted) loadsNoted_.push_back(path);
     auto full = assetPaths().resolve(path);
     auto ahead = prefetched_.find(path);
     std::optional<DecodedPixels> fast;
@@ -261,7 +264,8 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
     std::vector<Ahead> ahead;
     ahead.reserve(paths.size());
     for (const auto& path : paths) {
-        if (path.empty() || textures_.count(path) || prefetched_.count(path)) continue;
+        // A picture kept across scenes is left to its load, which checks its file.
+        if (path.empty() || contains(path) || prefetched_.count(path)) continue;
         if (std::any_of(ahead.begin(), ahead.end(),
                         [&](const Ahead& a) { return *a.name == path; }))
             continue;
@@ -281,6 +285,10 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
         prefetched_.emplace(*ahead[i].name,
                             Prefetched{std::move(ahead[i].fullPath), std::move(tickets[i])});
     }
+}
+
+std::vector<std::string> TextureCache::takeLoadsNoted() {
+    return std::exchange(loadsNoted_, {});
 }
 
 void TextureCache::dropPrefetched() {

@@ -115,6 +115,10 @@ class TextureCache {
     // cached here: a missing or undecodable picture is found, and reported, by load()
     // as always.
     void prefetch(const std::vector<std::string>& paths);
+    // The names load() decoded (or tried to) since the last call, in order: what a
+    // scene's set-up loads, for its next set-up to prefetch. Bounded, as nothing
+    // guarantees a taker.
+    std::vector<std::string> takeLoadsNoted();
     // Forgets prefetched pictures that no load() took (after waiting for them): all, or
     // those of `paths`.
     void dropPrefetched();
@@ -151,6 +155,7 @@ class TextureCache {
     // Pixels of each picture when it was last decoded, by name, kept across removeAll()
     // for the order of prefetches.
     std::unordered_map<std::string, size_t> pixelsSeen_;
+    std::vector<std::string> loadsNoted_;
     PictureDecoding decoding_ = PictureDecoding::Pooled;
 };
 

@@ -41,21 +41,6 @@ std::map<std::string, ParsedFile>& cache() {
     return files;
 }
 
-// Files loaded since the last takeLoadedSceneFiles(), in order, each once; bounded, as
-// nothing guarantees a taker.
-constexpr size_t kMostLoadsNoted = 64;
-std::vector<std::string>& loadsNoted() {
-    static std::vector<std::string> files;
-    return files;
-}
-
-void noteLoad(const std::string& path) {
-    auto& files = loadsNoted();
-    if (files.size() < kMostLoadsNoted &&
-        std::find(files.begin(), files.end(), path) == files.end())
-        files.push_back(path);
-}
-
 // The parsed file of `path`, read now if it was not before (`fresh`); null when it is
 // missing (logged once per path by the lookup) or malformed.
 ParsedFile* describe(const std::string& path, bool* fresh = nullptr) {
@@ -254,7 +239,6 @@ class Builder {
 std::shared_ptr<Node> loadSceneFile(const std::string& path) {
     ParsedFile* parsed = describe(path);
     if (!parsed) return nullptr;
-    noteLoad(path);
     Builder builder;
     builder.pictures.push_back(&picturesOf(*parsed));
     textureCache().prefetch(*builder.pictures.front());
@@ -280,10 +264,6 @@ const std::vector<std::string>& sceneFilePictures(const std::string& path) {
     auto it = cache().find(*full);
     if (it == cache().end() || !it->second.scene) return none;
     return picturesOf(it->second);
-}
-
-std::vector<std::string> takeLoadedSceneFiles() {
-    return std::exchange(loadsNoted(), {});
 }
 
 void clearSceneFileCache() {

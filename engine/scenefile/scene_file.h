@@ -32,10 +32,6 @@ class Timeline;
 // else none. Valid until the next call or load.
 [[nodiscard]] const std::vector<std::string>& sceneFilePictures(const std::string& path);
 
-// The files loadSceneFile() built trees of since the last call (as asked, in order, each
-// once): what a set-up loads, for the next set-up of the same scene to prefetch.
-std::vector<std::string> takeLoadedSceneFiles();
-
 // Forgets every parsed file, so the next load reads the files again.
 void clearSceneFileCache();
 

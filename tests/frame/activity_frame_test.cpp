@@ -11,6 +11,7 @@
 #include "engine/core/particle_system.h"
 #include "engine/core/sprite.h"
 #include "engine/platform/settings_store.h"
+#include "engine/render/texture.h"
 #include "promotion/exit_menu.h"
 #include "shell/load_ad.h"
 #include "shell/scene_create.h"
@@ -22,9 +23,11 @@ namespace {
 // had attached by the time its content was built.
 class FrameProbe : public loadAd {
   public:
-    static std::shared_ptr<FrameProbe> make(std::string scene) {
+    // `picture`: one more that the content loads by name, as a scene's own code does.
+    static std::shared_ptr<FrameProbe> make(std::string scene, std::string picture = {}) {
         auto layer = std::make_shared<FrameProbe>();
         layer->scene_ = std::move(scene);
+        layer->picture_ = std::move(picture);
         if (!layer->init()) return nullptr;
         return layer;
     }
@@ -39,6 +42,9 @@ class FrameProbe : public loadAd {
                 seenAtContent.bursts = bigBurst && touchSparkle;
                 seenAtContent.loading = eng::settings().getBool("isOnLoading", false);
                 seenAtContent.children = children().size();
+                if (picture_.empty()) return;
+                seenAtContent.pictureOnTheWay = eng::textureCache().onTheWay(picture_);
+                addChild(eng::Sprite::create(picture_));
             });
         return true;
     }
@@ -56,11 +62,12 @@ class FrameProbe : public loadAd {
     ActivityFrame frame;
     struct {
         bool coins = false, menu = false, hint = false, bursts = false, loading = false;
+        bool pictureOnTheWay = false;
         size_t children = 0;
     } seenAtContent;
 
   private:
-    std::string scene_;
+    std::string scene_, picture_;
 };
 
 class Frame : public test::GameTest {
@@ -123,6 +130,25 @@ TEST_F(Frame, AMenuSceneGetsNoCoinsNoHookAndNoHint) {
     EXPECT_FALSE(story->seenAtContent.loading);
     EXPECT_NE(story->frame.exitDialog, nullptr);
     EXPECT_EQ(story->frame.buttons.home->position(), eng::Vec2(80, 100));
+}
+
+// A scene's set-up starts decoding what its last set-up loaded before it builds
+// anything: a picture its own code asks for is on the way by the time its content is
+// built, the second time on; another scene's set-up does not start it.
+TEST_F(Frame, TheNextSetUpStartsWhatTheLastOneLoaded) {
+    const std::string picture = "packing/map.png";
+    struct Case {
+        const char* scene;
+        bool onTheWay;
+    };
+    for (const Case& c : {Case{"GamePlaySceneStory", false}, Case{"GamePlaySceneStory", true},
+                          Case{"GamePlaySceneMakeup", false}, Case{"GamePlaySceneStory", true}}) {
+        auto layer = FrameProbe::make(c.scene, picture);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->seenAtContent.pictureOnTheWay, c.onTheWay) << c.scene;
+        ASSERT_TRUE(eng::textureCache().contains(picture));
+    }
+    eng::textureCache().removeAll();
 }
 
 // A scene whose completion is asked for again (a second last pick, a replayed step)

@@ -36,4 +36,32 @@ TEST_F(TextureCacheTest, TextureCacheLoadsOnceAndDropsWhatNobodyUses) {
     EXPECT_NE(cache.load("render/red.png"), b) << "loaded anew after removeAll";
 }
 
+// What the cache starts decoding ahead: only what a load would decode (not a loaded
+// picture, not one kept across scenes, not a missing file), each once; and what it
+// noted of the loads, for a scene's next set-up.
+TEST_F(TextureCacheTest, PrefetchStartsOnlyWhatALoadWouldDecode) {
+    auto& cache = eng::textureCache();
+    cache.removeAll();
+    (void)cache.takeLoadsNoted();
+    auto kept = cache.load("render/red.png", eng::PictureUse{{}, true});
+    auto loaded = cache.load("render/green.png");
+    ASSERT_TRUE(kept && loaded);
+    cache.removeAll();
+    loaded = cache.load("render/green.png");
+    cache.prefetch({"render/red.png", "render/green.png", "render/blue.png", "render/blue.png",
+                    "render/missing.png", ""});
+    EXPECT_FALSE(cache.onTheWay("render/red.png")) << "kept across scenes";
+    EXPECT_FALSE(cache.onTheWay("render/green.png")) << "loaded";
+    EXPECT_TRUE(cache.onTheWay("render/blue.png"));
+    EXPECT_FALSE(cache.onTheWay("render/missing.png"));
+    EXPECT_EQ(cache.load("render/red.png", eng::PictureUse{{}, true}), kept);
+    EXPECT_TRUE(cache.load("render/blue.png"));
+    EXPECT_FALSE(cache.onTheWay("render/blue.png"));
+    EXPECT_EQ(cache.takeLoadsNoted(),
+              (std::vector<std::string>{"render/red.png", "render/green.png", "render/green.png",
+                                        "render/blue.png"}));
+    cache.remove("render/red.png");
+    cache.removeAll();
+}
+
 }  // namespace

@@ -4,8 +4,10 @@
 // the old way (SDL2_image and a scalar premultiply, main thread only) is the
 // baseline; the others are our PNG reader over libdeflate with the vector
 // premultiply, on the main thread alone, and with the decode pool for the pictures
-// that scene files name. x_baseline is the baseline's median over the
-// first way's (the default; higher is faster).
+// a set-up will take (the main thread decoding along with it). x_baseline is the
+// baseline's median over the first way's (the default; higher is faster). The
+// per-run records (scene files read, pictures' sizes, each scene's last set-up) are
+// warm after the first round, as they are in a game after a scene's first visit.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>

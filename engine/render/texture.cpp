@@ -168,11 +168,15 @@ Color4 Texture::pixelAt(int x, int y) const {
 // ---- cache ----
 
 std::shared_ptr<Texture> TextureCache::load(const std::string& path) {
+    return loadFile(path, true);
+}
+
+std::shared_ptr<Texture> TextureCache::loadFile(const std::string& path, bool noted) {
     if (path.empty()) return nullptr;
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second;
     constexpr size_t kMostLoadsNoted = 256;
-    if (loadsNoted_.size() < kMostLoadsNoted) loadsNoted_.push_back(path);
+    if (noted && loadsNoted_.size() < kMostLoadsNoted) loadsNoted_.push_back(path);
     auto full = assetPaths().resolve(path);
     auto ahead = prefetched_.find(path);
     std::optional<DecodedPixels> fast;
@@ -242,7 +246,8 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path, const Pictu
         }
         // Anything else wrong with it is found, and told, by the plain load.
     }
-    auto texture = load(path);
+    // Not noted for a prefetch, which would decode it before its bound is checked.
+    auto texture = loadFile(path, false);
     if (texture && use.keepAcrossScenes && stamped) kept_[path] = Kept{texture, stamp};
     return texture;
 }

@@ -116,8 +116,9 @@ class TextureCache {
     // as always.
     void prefetch(const std::vector<std::string>& paths);
     // The names load() decoded (or tried to) since the last call, in order: what a
-    // scene's set-up loads, for its next set-up to prefetch. Bounded, as nothing
-    // guarantees a taker.
+    // scene's set-up loads, for its next set-up to prefetch. Not those loaded for a use
+    // of their own (a bound is checked before any decoder reads the file). Bounded, as
+    // nothing guarantees a taker.
     std::vector<std::string> takeLoadsNoted();
     // Forgets prefetched pictures that no load() took (after waiting for them): all, or
     // those of `paths`.
@@ -140,6 +141,7 @@ class TextureCache {
     }
 
   private:
+    std::shared_ptr<Texture> loadFile(const std::string& path, bool noted);
     void notePixels(const std::string& path, const Texture& texture);
     struct Kept {
         std::shared_ptr<Texture> texture;

@@ -57,9 +57,10 @@ TEST_F(TextureCacheTest, PrefetchStartsOnlyWhatALoadWouldDecode) {
     EXPECT_EQ(cache.load("render/red.png", eng::PictureUse{{}, true}), kept);
     EXPECT_TRUE(cache.load("render/blue.png"));
     EXPECT_FALSE(cache.onTheWay("render/blue.png"));
-    EXPECT_EQ(cache.takeLoadsNoted(),
-              (std::vector<std::string>{"render/red.png", "render/green.png", "render/green.png",
-                                        "render/blue.png"}));
+    // Not the one loaded for a use of its own: its bound is checked before it is read.
+    EXPECT_EQ(
+        cache.takeLoadsNoted(),
+        (std::vector<std::string>{"render/green.png", "render/green.png", "render/blue.png"}));
     cache.remove("render/red.png");
     cache.removeAll();
 }

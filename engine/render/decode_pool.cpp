@@ -52,14 +52,15 @@ namespace {
 // By default a picture's pixels (0.1 to 2.5 MB) are mapped afresh, or taken from heap
 // memory that was given back to the system when the last scene's pictures were freed:
 // either way each of their pages is faulted in as the decoder first writes it, which
-// was most of the time of decoding a screen-sized picture. Pictures come from the heap
-// up to kMostFromHeap, and up to kKeptFree of freed memory at its end is kept for the
-// next scene's pictures: a hundred switches peak lower than with the defaults, which
-// leave holes where mapped and heap blocks alternate.
+// often took longer than the decoding itself. Pictures come from the heap up to
+// kMostFromHeap, and up to kKeptFree of freed memory at its end is kept for the next
+// scene's pictures; a hundred switches peak as high as with the defaults.
 void tuneMalloc() {
 #if defined(__GLIBC__)
-    constexpr int kMostFromHeap = 32 << 20;  // more than a picture of 4096 x 2048
-    constexpr int kKeptFree = 16 << 20;      // about two scenes' pictures
+    // More than a picture of 4096 x 2048; glibc's own bound where longs are 64 bits
+    // (where they are 32, its bound is 512 KB).
+    constexpr int kMostFromHeap = sizeof(long) == 8 ? 32 << 20 : 512 << 10;
+    constexpr int kKeptFree = 16 << 20;  // about two scenes' pictures
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, kMostFromHeap);
     mallopt(M_TRIM_THRESHOLD, kKeptFree);

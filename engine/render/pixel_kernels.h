@@ -15,6 +15,14 @@
 
 namespace eng {
 
+// Where one row of a picture has pixels: every pixel outside [first, last) is clear,
+// and every one in [opaqueFirst, opaqueLast) opaque (an empty run where they are equal).
+// Columns of the picture; the over step skips the clear ends and copies the opaque run.
+struct RowExtent {
+    int32_t first = 0, last = 0;
+    int32_t opaqueFirst = 0, opaqueLast = 0;
+};
+
 enum class KernelPath {
     Scalar,  // plain C++: any processor
     Sse2,    // the x86-64 baseline
@@ -41,8 +49,10 @@ struct PixelKernels {
                      int w, int h, uint32_t color);
     // Premultiplied pixels faded by `fade` (255: not at all) over premultiplied pixels:
     // each d becomes (s IN fade) OVER d, rounded as pixman does (strides in pixels).
+    // `rows`, when given, holds the extents of the h rows, in columns where src's
+    // first column is column `rowX`; the pixels are the same with or without them.
     void (*imageOver)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
-                      int w, int h, uint32_t fade);
+                      int w, int h, uint32_t fade, const RowExtent* rows, int rowX);
     // One PNG row's filter undone in place (`prev` the row above, unfiltered, or
     // zeros); false for a filter type PNG does not have.
     bool (*unfilterRow)(int filter, uint8_t* row, const uint8_t* prev, size_t bytes,
@@ -79,9 +89,14 @@ inline void fillPixels(uint32_t* pixels, size_t count, uint32_t value) {
 }
 
 inline void imageOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
-                            ptrdiff_t srcStride, int w, int h, uint32_t fade) {
-    pixelKernels().imageOver(dst, dstStride, src, srcStride, w, h, fade);
+                            ptrdiff_t srcStride, int w, int h, uint32_t fade,
+                            const RowExtent* rows = nullptr, int rowX = 0) {
+    pixelKernels().imageOver(dst, dstStride, src, srcStride, w, h, fade, rows, rowX);
 }
+
+// The extents of each of the h rows of a w-wide picture (stride in pixels): the
+// clear ends, and the longest opaque run between them.
+std::vector<RowExtent> rowExtentsOf(const uint32_t* pixels, int w, int h, ptrdiff_t stride);
 
 inline bool unfilterPngRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes,
                            size_t bytesPerPixel) {

@@ -224,7 +224,8 @@ inline void weightsAndIndex(U4 u, U4 v, int stride, W8& w, I4& index) {
 #endif
 }
 
-// Two groups' lanes, each at most 255, to bytes: two groups of pixels in order.
+// Two groups' lanes, each below 32768, to bytes (those over 255 as 255): two groups
+// of pixels in order.
 typedef uint32_t PxTwo __attribute__((vector_size(kBytes)));
 inline PxTwo narrowTwo(U16 a, U16 b) {
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
@@ -235,7 +236,8 @@ inline PxTwo narrowTwo(U16 a, U16 b) {
         _mm256_packus_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)),
         _MM_SHUFFLE(3, 1, 2, 0)));
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
-    return reinterpret_cast<PxTwo>(vcombine_u8(vmovn_u16(a), vmovn_u16(b)));
+    return reinterpret_cast<PxTwo>(vcombine_u8(vqmovun_s16(reinterpret_cast<int16x8_t>(a)),
+                                               vqmovun_s16(reinterpret_cast<int16x8_t>(b))));
 #else
     const Px low = narrow(a), high = narrow(b);
     PxTwo both;
@@ -787,33 +789,79 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
 
 // ---- A picture over the canvas (kept copies of sprites) ----
 
+// s (faded by f first where Faded) over d in lanes.
+template <bool Faded>
+inline U16 overGroup(Half src, Half dst, U16 f) {
+    U16 v = widen(src);
+    if constexpr (Faded) {
+        const U16 t = v * f + 128;
+        v = (t + (t >> 8)) >> 8;
+    }
+    U16 b = widen(dst) * (255 - alphaOf(v)) + 128;
+    return ((b + (b >> 8)) >> 8) + v;
+}
+
+// Pixels [a, b) of a w-pixel row of s over d with no test of what they hold: two
+// groups a step, a group, then one pixel at a time. On the vector builds the run is
+// widened to whole groups inside the row (to the right where there is room): the
+// caller leaves room only beside it where the pixels blend to what they hold.
+template <bool Faded>
+inline void overRun(uint32_t* d, const uint32_t* s, int a, int b, int w, uint32_t fade) {
+    if (b <= a) return;
+    int x = a;
+    if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+        const int whole = (b - a + kGroup - 1) / kGroup * kGroup;
+        if (whole <= w) {
+            x = imin(a, w - whole);
+            b = x + whole;
+        }
+        U16 f;
+        for (int k = 0; k < kLanes; ++k) f[k] = static_cast<uint16_t>(fade);
+        for (; x + 2 * kGroup <= b; x += 2 * kGroup) {
+            const PxTwo px =
+                narrowTwo(overGroup<Faded>(loadPx(s + x), loadPx(d + x), f),
+                          overGroup<Faded>(loadPx(s + x + kGroup), loadPx(d + x + kGroup), f));
+            __builtin_memcpy(d + x, &px, sizeof px);
+        }
+        for (; x + kGroup <= b; x += kGroup)
+            storePx(d + x, narrow(overGroup<Faded>(loadPx(s + x), loadPx(d + x), f)));
+    }
+    for (; x < b; ++x) overOne(d + x, Faded ? inOne(s[x], fade) : s[x]);
+}
+
+inline int clampTo(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
 void imageOver(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int w,
-               int h, uint32_t fade) {
+               int h, uint32_t fade, const RowExtent* rows, int rowX) {
     const bool faded = fade < 255;
-    const uint16_t f = static_cast<uint16_t>(fade);
     for (int y = 0; y < h; ++y) {
         uint32_t* d = dst + y * dstStride;
         const uint32_t* s = src + y * srcStride;
-        int x = 0;
-        if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
-            for (; x + kGroup <= w; x += kGroup) {
-                Px px;
-                __builtin_memcpy(&px, s + x, sizeof px);
-                if (allZero(px)) continue;
-                U16 v = widen(loadPx(s + x));
-                if (faded) {
-                    const U16 t = v * f + 128;
-                    v = (t + (t >> 8)) >> 8;
-                } else if (allBits(px, 0xff000000u)) {
-                    storePx(d + x, px);
-                    continue;
-                }
-                U16 b = widen(loadPx(d + x)) * (255 - alphaOf(v)) + 128;
-                b = (b + (b >> 8)) >> 8;
-                storePx(d + x, narrow(b + v));
-            }
+        int lo = 0, hi = w, opaqueLo = 0, opaqueHi = 0;
+        if (rows) {
+            const RowExtent& e = rows[y];
+            lo = clampTo(e.first - rowX, 0, w);
+            hi = clampTo(e.last - rowX, lo, w);
+            opaqueLo = clampTo(e.opaqueFirst - rowX, lo, hi);
+            opaqueHi = clampTo(e.opaqueLast - rowX, opaqueLo, hi);
         }
-        for (; x < w; ++x) overOne(d + x, faded ? inOne(s[x], fade) : s[x]);
+        // Over a clear pixel leaves what is there, and an opaque one unfaded replaces
+        // it: outside [lo, hi) a run may blend, and inside a long opaque run either
+        // edge's run may reach a group into it without meeting the other edge's.
+        if (faded) {
+            overRun<true>(d, s, lo, hi, w, fade);
+            continue;
+        }
+        if (opaqueHi - opaqueLo < 2 * kGroup) {
+            overRun<false>(d, s, lo, hi, w, fade);
+            continue;
+        }
+        overRun<false>(d, s, lo, opaqueLo, w, fade);
+        __builtin_memcpy(d + opaqueLo, s + opaqueLo,
+                         static_cast<size_t>(opaqueHi - opaqueLo) * sizeof *d);
+        overRun<false>(d, s, opaqueHi, hi, w, fade);
     }
 }
 

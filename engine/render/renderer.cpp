@@ -114,10 +114,15 @@ struct Renderer::CopyKey {
 // ones at their drawn size, others with their whole map, tint and opacity), so a
 // scene whose pictures hold still redraws them as plain blits. Copies unused for a while,
 // or not used this frame once the budget is passed, are dropped after the frame.
+// A kept copy: its pixels and where each row's clear ends and opaque middle lie.
+struct Renderer::KeptCopy {
+    pixman_image_t* image = nullptr;
+    std::vector<RowExtent> rows;
+};
+
 struct Renderer::Pixman {
     using ScaledKey = CopyKey;
-    struct Scaled {
-        pixman_image_t* image;
+    struct Scaled : KeptCopy {
         uint64_t lastFrame;
         size_t bytes;
     };
@@ -975,10 +980,10 @@ void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float al
                     qc.b,
                     qc.a,
                     static_cast<int>(edge) + 1};
-        if (pixman_image_t* copy = cachedCopy(key, [&](uint32_t* pixels) {
+        if (const KeptCopy* copy = cachedCopy(key, [&](uint32_t* pixels) {
                 blitQuad(QuadTarget{pixels, bw, bh}, qs, boxToTexel, 0, 0, 0, 0, bw, bh, qc, edge);
             })) {
-            compositeCopy(copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f);
+            compositeCopy(*copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f);
             return;
         }
     }
@@ -1009,8 +1014,8 @@ void Renderer::drawPixmanQuad(const Texture& texture, const QuadPlace& q, float 
     const bool identityScale = near(toCanvas.a, 1) && near(toCanvas.d, 1);
     if (!identityScale && toCanvas.a > 0 && toCanvas.d > 0) {
         if (static_cast<int64_t>(bw) * bh <= kScaledMostPixels) {
-            if (pixman_image_t* copy = scaledCopy(texture, ix0, iy0, subW, subH, bw, bh)) {
-                compositeCopy(copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha);
+            if (const KeptCopy* copy = scaledCopy(texture, ix0, iy0, subW, subH, bw, bh)) {
+                compositeCopy(*copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha);
                 return;
             }
         }
@@ -1075,7 +1080,7 @@ void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int
     }
 }
 
-void Renderer::compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int y0, int w, int h,
+void Renderer::compositeCopy(const KeptCopy& copy, int srcX, int srcY, int x0, int y0, int w, int h,
                              float alpha) {
     ensureCleared();
     // The fade as pixman would take it from a solid mask of that alpha.
@@ -1083,12 +1088,13 @@ void Renderer::compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int
         alpha >= 1.0f - kInvisibleAlpha
             ? 255u
             : static_cast<uint32_t>(premultipliedColor(1, 1, 1, alpha).alpha >> 8);
-    const uint32_t* bits = pixman_image_get_data(copy);
-    const int stride = pixman_image_get_stride(copy) / 4;
+    const uint32_t* bits = pixman_image_get_data(copy.image);
+    const int stride = pixman_image_get_stride(copy.image) / 4;
     auto over = [&](int cx0, int cy0, int cx1, int cy1) {
+        const int copyX = cx0 - x0 + srcX, copyY = cy0 - y0 + srcY;
         imageOverPixels(canvas_.data() + static_cast<ptrdiff_t>(cy0) * canvasW_ + cx0, canvasW_,
-                        bits + static_cast<ptrdiff_t>(cy0 - y0 + srcY) * stride + (cx0 - x0 + srcX),
-                        stride, cx1 - cx0, cy1 - cy0, fade);
+                        bits + static_cast<ptrdiff_t>(copyY) * stride + copyX, stride, cx1 - cx0,
+                        cy1 - cy0, fade, copy.rows.data() + copyY, copyX);
     };
     if (clip_.empty()) {
         over(x0, y0, x0 + w, y0 + h);
@@ -1101,30 +1107,33 @@ void Renderer::compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int
     }
 }
 
-pixman_image* Renderer::cachedCopy(const CopyKey& key,
-                                   const std::function<void(uint32_t*)>& paint) {
+const Renderer::KeptCopy* Renderer::cachedCopy(const CopyKey& key,
+                                               const std::function<void(uint32_t*)>& paint) {
     auto it = pix_->scaled.find(key);
     if (it == pix_->scaled.end()) {
         // First sighting: only noted. A picture whose map changes every frame never
         // gets a copy; one drawn again the same way does.
-        pix_->scaled[key] = {nullptr, framesDrawn_, 0};
+        pix_->scaled[key] = {{}, framesDrawn_, 0};
         return nullptr;
     }
     it->second.lastFrame = framesDrawn_;
-    if (it->second.image) return it->second.image;
+    if (it->second.image) return &it->second;
     // Zeroed by pixman: transparent until painted.
     pixman_image_t* copy =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, key.drawnW, key.drawnH, nullptr, 0);
     if (!copy) return nullptr;
     paint(pixman_image_get_data(copy));
-    size_t bytes = static_cast<size_t>(key.drawnW) * key.drawnH * 4;
-    it->second = {copy, framesDrawn_, bytes};
+    const size_t bytes = static_cast<size_t>(key.drawnW) * key.drawnH * 4;
+    it->second = {{copy, rowExtentsOf(pixman_image_get_data(copy), key.drawnW, key.drawnH,
+                                      pixman_image_get_stride(copy) / 4)},
+                  framesDrawn_,
+                  bytes};
     pix_->scaledBytes += bytes;
-    return copy;
+    return &it->second;
 }
 
-pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
-                                   int drawnH) {
+const Renderer::KeptCopy* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, int h,
+                                               int drawnW, int drawnH) {
     CopyKey key{texture.id(), x, y, w, h, drawnW, drawnH};
     return cachedCopy(key, [&](uint32_t* pixels) {
         ImageRef src(pixman_image_create_bits(

@@ -195,16 +195,17 @@ class Renderer {
     void fallBackToSoftware(const std::string& why);
     void compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                         float alpha, bool opaque);
-    // A kept copy (plain pixels, no transform) over the canvas through our own kernel,
-    // inside the damaged tiles.
-    void compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int y0, int w, int h,
+    // A kept copy (plain pixels, no transform, and each row's extents) over the canvas
+    // through our own kernel, inside the damaged tiles.
+    struct KeptCopy;
+    void compositeCopy(const KeptCopy& copy, int srcX, int srcY, int x0, int y0, int w, int h,
                        float alpha);
-    pixman_image* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
-                             int drawnH);
+    const KeptCopy* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
+                               int drawnH);
     struct CopyKey;
     // The copy for this key: null at its first sighting; painted (into zeroed pixels
     // of the key's drawn size) at the second; kept after.
-    pixman_image* cachedCopy(const CopyKey& key, const std::function<void(uint32_t*)>& paint);
+    const KeptCopy* cachedCopy(const CopyKey& key, const std::function<void(uint32_t*)>& paint);
 
     int windowW_;
     int windowH_;

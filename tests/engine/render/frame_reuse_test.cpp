@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
+#include "engine/render/pixel_kernels.h"
 #include "engine/render/renderer.h"
 #include "tests/support/render_test_util.h"
 
@@ -20,6 +21,9 @@ struct Case {
     const char* name;
     int windowW, windowH;
     int stretchEvery;  // frames between stretches (captures, a window's present)
+    // The build of the pixel kernels, the best one unless the scalar one (whose
+    // steps over the kept copies' clipped rows are its own).
+    bool scalar = false;
 };
 
 class FrameReuse : public ::testing::TestWithParam<Case> {
@@ -29,7 +33,10 @@ class FrameReuse : public ::testing::TestWithParam<Case> {
         eng::director().reset();
         eng::director().setWindowSize(640, 960);
     }
-    void TearDown() override { eng::director().reset(); }
+    void TearDown() override {
+        eng::useBestKernelPath();
+        eng::director().reset();
+    }
 
     // A background, still and moving sprites (turned, faded, tinted), a small
     // particle system, and a fade in the middle of the run to a still picture.
@@ -68,6 +75,9 @@ class FrameReuse : public ::testing::TestWithParam<Case> {
 
     std::vector<std::vector<uint32_t>> frames(bool reuse) {
         const Case& c = GetParam();
+        if (c.scalar) {
+            EXPECT_TRUE(eng::useKernelPath(eng::KernelPath::Scalar));
+        }
         buildScene();
         auto r = eng::Renderer::createHeadless(c.windowW, c.windowH);
         r->setFrameReuse(reuse);
@@ -112,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, FrameReuse,
                                            Case{"phone_every_seventh", 720, 1280, 7},
                                            Case{"half_size", 320, 480, 3},
                                            Case{"design_size", 640, 960, 2},
-                                           Case{"odd_size", 701, 1111, 1}),
+                                           Case{"odd_size", 701, 1111, 1},
+                                           Case{"odd_size_scalar_kernels", 701, 1111, 1, true}),
                          [](const auto& made) { return std::string(made.param.name); });
 
 }  // namespace

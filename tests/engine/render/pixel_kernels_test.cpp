@@ -183,11 +183,94 @@ TEST(PixelKernels, MaskOverIsPixmansOverOfAColourThroughAMask) {
     }
 }
 
+// The rows kept copies of sprites have, kShapeW wide: each a list of runs of
+// {pixels, alpha} (the colours below their alpha), and where its pixels lie.
+constexpr int kShapeW = 45;
+struct Run {
+    int pixels;
+    uint32_t alpha;
+};
+struct Shape {
+    const char* what;
+    std::vector<Run> runs;  // what is left of the row is clear
+    eng::RowExtent extent;  // first, last, opaqueFirst, opaqueLast
+};
+const Shape kShapes[] = {
+    {"clear", {}, {0, 0, 0, 0}},
+    {"opaque", {{kShapeW, 255}}, {0, kShapeW, 0, kShapeW}},
+    {"soft edges about an opaque middle",
+     {{5, 0}, {1, 80}, {1, 200}, {30, 255}, {3, 120}},
+     {5, 40, 7, 37}},
+    {"translucent throughout", {{kShapeW, 160}}, {0, kShapeW, 0, 0}},
+    {"a lone pixel at each end", {{1, 30}, {kShapeW - 2, 0}, {1, 250}}, {0, kShapeW, 0, 0}},
+    {"two opaque runs: the longer one",
+     {{3, 0}, {7, 255}, {5, 90}, {25, 255}, {1, 10}},
+     {3, 41, 15, 40}},
+    {"a short opaque run", {{9, 0}, {2, 100}, {5, 255}, {2, 40}}, {9, 18, 11, 16}},
+    {"opaque to the end", {{20, 0}, {1, 128}, {24, 255}}, {20, kShapeW, 21, kShapeW}},
+    {"one opaque pixel", {{30, 0}, {1, 255}}, {30, 31, 30, 31}},
+};
+
+std::vector<uint32_t> shapedPicture() {
+    std::vector<uint32_t> px;
+    uint32_t seed = 17;
+    for (const Shape& shape : kShapes) {
+        size_t end = px.size() + kShapeW;
+        for (const Run& run : shape.runs) {
+            for (int i = 0; i < run.pixels; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                const uint32_t a = run.alpha;
+                px.push_back(a << 24 | (seed >> 24) * a / 255 << 16 |
+                             (seed >> 16 & 0xff) * a / 255 << 8 | (seed >> 8 & 0xff) * a / 255);
+            }
+        }
+        px.resize(end, 0u);
+    }
+    return px;
+}
+
+TEST(PixelKernels, RowExtentsFindTheClearEndsAndTheLongestOpaqueRun) {
+    const auto px = shapedPicture();
+    const int h = static_cast<int>(std::size(kShapes));
+    const auto rows = eng::rowExtentsOf(px.data(), kShapeW, h, kShapeW);
+    ASSERT_EQ(rows.size(), std::size(kShapes));
+    for (int y = 0; y < h; ++y) {
+        const eng::RowExtent& got = rows[static_cast<size_t>(y)];
+        const eng::RowExtent& want = kShapes[y].extent;
+        if (want.last == want.first) {
+            EXPECT_EQ(got.last, got.first) << kShapes[y].what;
+            continue;
+        }
+        EXPECT_EQ(got.first, want.first) << kShapes[y].what;
+        EXPECT_EQ(got.last, want.last) << kShapes[y].what;
+        EXPECT_EQ(got.opaqueLast - got.opaqueFirst, want.opaqueLast - want.opaqueFirst)
+            << kShapes[y].what;
+        if (want.opaqueLast > want.opaqueFirst) {
+            EXPECT_EQ(got.opaqueFirst, want.opaqueFirst) << kShapes[y].what;
+        }
+    }
+}
+
 // A picture over pixels, plain and faded, on every build, against pixman's OVER
-// (through a solid mask of the fade where faded).
+// (through a solid mask of the fade where faded): the shaped rows and noisy ones,
+// laid whole or in pieces (the damaged tiles of a frame), with or without the
+// rows' extents.
 TEST(PixelKernels, ImageOverIsPixmansOver) {
-    const int w = 29, h = 7, srcStride = 33;
-    std::vector<uint32_t> src = picture(srcStride, h, 99);
+    const int srcStride = kShapeW;
+    std::vector<uint32_t> src = shapedPicture();
+    const auto noise = picture(srcStride, 7, 99);
+    src.insert(src.end(), noise.begin(), noise.end());
+    const int w = kShapeW, h = static_cast<int>(src.size()) / srcStride;
+    const auto rows = eng::rowExtentsOf(src.data(), w, h, srcStride);
+    struct Piece {
+        int x0, y0, x1, y1;
+    };
+    const std::vector<Piece> tilings[] = {
+        {{0, 0, w, h}},
+        // Columns cutting edges, opaque runs and clear ends, some narrower than a group.
+        {{0, 0, 6, h}, {6, 0, 7, h}, {7, 0, 10, h}, {10, 0, 33, h}, {33, 0, 38, h}, {38, 0, w, h}},
+        {{0, 0, 21, 4}, {21, 0, w, 4}, {0, 4, 2, h}, {2, 4, 43, h}, {43, 4, w, h}},
+    };
     for (uint32_t fade : {255u, 254u, 160u, 1u, 0u}) {
         std::vector<uint32_t> expected = picture(w, h, fade);
         pixman_image_t* dst =
@@ -202,9 +285,19 @@ TEST(PixelKernels, ImageOverIsPixmansOver) {
         pixman_image_unref(dst);
         for (KernelPath path : eng::availableKernelPaths()) {
             ASSERT_TRUE(eng::useKernelPath(path));
-            std::vector<uint32_t> got = picture(w, h, fade);
-            eng::imageOverPixels(got.data(), w, src.data(), srcStride, w, h, fade);
-            EXPECT_EQ(got, expected) << eng::kernelPathName(path) << " fade " << fade;
+            for (size_t t = 0; t < std::size(tilings); ++t) {
+                for (bool extents : {false, true}) {
+                    std::vector<uint32_t> got = picture(w, h, fade);
+                    for (const Piece& p : tilings[t]) {
+                        eng::imageOverPixels(got.data() + p.y0 * w + p.x0, w,
+                                             src.data() + p.y0 * srcStride + p.x0, srcStride,
+                                             p.x1 - p.x0, p.y1 - p.y0, fade,
+                                             extents ? rows.data() + p.y0 : nullptr, p.x0);
+                    }
+                    EXPECT_EQ(got, expected) << eng::kernelPathName(path) << " fade " << fade
+                                             << " tiling " << t << " extents " << extents;
+                }
+            }
         }
         eng::useBestKernelPath();
     }

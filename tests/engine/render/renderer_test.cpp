@@ -191,6 +191,7 @@ TEST_F(RendererTest, LargeRotatedTintedPicturesDrawSafely) {
 TEST_F(RendererTest, KeptCopiesDrawTheSameAsTheFirstFrame) {
     // Still pictures are drawn from copies kept from earlier frames; what they show
     // must not change, and a picture that moves or turns must not show its old copy.
+    // On every build of the pixel kernels (the copies' over step has its own).
     struct Look {
         float rotation, scale;
         uint8_t opacity;
@@ -201,33 +202,40 @@ TEST_F(RendererTest, KeptCopiesDrawTheSameAsTheFirstFrame) {
                  {-70, 1.3f, 200, {255, 128, 0}},
                  {0, 1.0f, 255, {0, 255, 255}}};
     std::vector<std::shared_ptr<eng::Sprite>> sprites;
-    int i = 0;
     for (const Look& look : looks) {
-        auto s = add("render/sprite.png", {80.5f + 120 * i++, 300.25f});
-        s->setRotation(look.rotation);
+        auto s = add("render/sprite.png", {});
         s->setScale(look.scale);
         s->setOpacity(look.opacity);
         s->setColor(look.tint);
         sprites.push_back(s);
     }
-    draw();
-    std::vector<uint32_t> first(renderer->canvasPixels(), renderer->canvasPixels() + 640 * 960);
-    for (int k = 0; k < 3; ++k) {
+    for (eng::KernelPath path : eng::availableKernelPaths()) {
+        SCOPED_TRACE(eng::kernelPathName(path));
+        ASSERT_TRUE(eng::useKernelPath(path));
+        renderer->clearCaches();
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            sprites[i]->setPosition({80.5f + 120 * static_cast<float>(i), 300.25f});
+            sprites[i]->setRotation(looks[i].rotation);
+        }
         draw();
-        EXPECT_TRUE(std::equal(first.begin(), first.end(), renderer->canvasPixels()))
-            << "frame " << k + 2;
+        std::vector<uint32_t> first(renderer->canvasPixels(), renderer->canvasPixels() + 640 * 960);
+        for (int k = 0; k < 3; ++k) {
+            draw();
+            EXPECT_TRUE(std::equal(first.begin(), first.end(), renderer->canvasPixels()))
+                << "frame " << k + 2;
+        }
+        // Moved by whole points and turned: the same as drawing them there afresh.
+        for (auto& s : sprites) s->setPosition(s->position() + eng::Vec2{3, -2});
+        sprites[2]->setRotation(40);
+        draw();
+        draw();
+        std::vector<uint32_t> moved(renderer->canvasPixels(), renderer->canvasPixels() + 640 * 960);
+        auto fresh = eng::Renderer::createHeadless(640, 960);
+        fresh->renderScene();
+        EXPECT_TRUE(std::equal(moved.begin(), moved.end(), fresh->canvasPixels()));
+        EXPECT_FALSE(std::equal(moved.begin(), moved.end(), first.begin()));
     }
-    // Moved by whole points and turned: the same as drawing them there afresh.
-    for (auto& s : sprites) s->setPosition(s->position() + eng::Vec2{3, -2});
-    sprites[2]->setRotation(40);
-    draw();
-    draw();
-    std::vector<uint32_t> moved(renderer->canvasPixels(), renderer->canvasPixels() + 640 * 960);
-    renderer->clearCaches();
-    auto fresh = eng::Renderer::createHeadless(640, 960);
-    fresh->renderScene();
-    EXPECT_TRUE(std::equal(moved.begin(), moved.end(), fresh->canvasPixels()));
-    EXPECT_FALSE(std::equal(moved.begin(), moved.end(), first.begin()));
+    eng::useBestKernelPath();
 }
 
 TEST_F(RendererTest, EveryKernelBuildGivesTheSamePixels) {

@@ -131,13 +131,19 @@ inline void storePx(uint32_t* p, Px v) {
 // The texel pairs starting at p[0..kGroup) in 16-bit lanes, a pixel's pair to a
 // 128-bit block: the even pixels' in `even`, the odd ones' in `odd` (so that
 // splitting left and right texels stays inside the blocks).
-inline void loadPairs(const uint32_t* const* p, ptrdiff_t offset, U16& even, U16& odd) {
+inline void loadPairBytes(const uint32_t* const* p, ptrdiff_t offset, Half64& e, Half64& o) {
 #if VOYAGE_VECTOR_BYTES == 16
-    const Half64 e = {load64(p[0] + offset), 0}, o = {load64(p[1] + offset), 0};
+    e = Half64{load64(p[0] + offset), 0};
+    o = Half64{load64(p[1] + offset), 0};
 #else
-    const Half64 e = {load64(p[0] + offset), load64(p[2] + offset)};
-    const Half64 o = {load64(p[1] + offset), load64(p[3] + offset)};
+    e = Half64{load64(p[0] + offset), load64(p[2] + offset)};
+    o = Half64{load64(p[1] + offset), load64(p[3] + offset)};
 #endif
+}
+
+inline void loadPairs(const uint32_t* const* p, ptrdiff_t offset, U16& even, U16& odd) {
+    Half64 e, o;
+    loadPairBytes(p, offset, e, o);
     even = widen(reinterpret_cast<Half>(e));
     odd = widen(reinterpret_cast<Half>(o));
 }
@@ -150,7 +156,11 @@ inline void splitPairs(U16 even, U16 odd, U16& left, U16& right) {
     right = reinterpret_cast<U16>(__builtin_shufflevector(a, b, VOYAGE_RIGHTS));
 }
 
+// Every pixel of a group has these bits set (per instruction set).
 inline bool allBits(Px v, uint32_t bits) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return _mm_testc_si128(reinterpret_cast<__m128i>(v), _mm_set1_epi32(static_cast<int>(bits)));
+#endif
     const Px64 w = reinterpret_cast<Px64>(v);
     const uint64_t both = static_cast<uint64_t>(bits) << 32 | bits;
     uint64_t all = ~uint64_t{0};
@@ -159,10 +169,27 @@ inline bool allBits(Px v, uint32_t bits) {
 }
 
 inline bool allZero(Px v) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return _mm_testz_si128(reinterpret_cast<__m128i>(v), reinterpret_cast<__m128i>(v));
+#endif
     const Px64 w = reinterpret_cast<Px64>(v);
     uint64_t any = 0;
     for (int i = 0; i < kGroup / 2; ++i) any |= w[i];
     return any == 0;
+}
+
+// All 16 bytes zero (per instruction set).
+inline bool allZero(Half64 v) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return _mm_testz_si128(reinterpret_cast<__m128i>(v), reinterpret_cast<__m128i>(v));
+#else
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(reinterpret_cast<__m128i>(v), _mm_setzero_si128())) ==
+           0xffff;
+#endif
+#else
+    return (v[0] | v[1]) == 0;
+#endif
 }
 
 // ---- More steps per instruction set ----
@@ -401,9 +428,15 @@ inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
 // lie fully inside the source: the same arithmetic as sampleOne and overOne.
 template <int g>
 inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W8 w, U16 mul) {
-    U16 topEven, topOdd, bottomEven, bottomOdd;
-    loadPairs(p + g * kGroup, 0, topEven, topOdd);
-    loadPairs(p + g * kGroup, stride, bottomEven, bottomOdd);
+    Half64 te, to, be, bo;
+    loadPairBytes(p + g * kGroup, 0, te, to);
+    loadPairBytes(p + g * kGroup, stride, be, bo);
+    // Every texel clear (around a picture, and its clear corners): nothing to lay.
+    if (allZero(te | to | be | bo)) return;
+    const U16 topEven = widen(reinterpret_cast<Half>(te)),
+              topOdd = widen(reinterpret_cast<Half>(to));
+    const U16 bottomEven = widen(reinterpret_cast<Half>(be));
+    const U16 bottomOdd = widen(reinterpret_cast<Half>(bo));
     // Each weight twice, as one 32-bit lane, then those lanes spread: the vertical
     // weights over each pixel's pair of texels, the horizontal ones over its lanes.
     typedef uint32_t D4 __attribute__((vector_size(16)));
@@ -424,15 +457,11 @@ inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W
     // At most 255 (the factors are at most 256): no saturation needed.
     s = (s * mul + 128) >> 8;
     const Px src = narrow(s);
-    // Inside a picture most pairs are fully opaque or fully clear: those skip the
-    // blend (the branch is well predicted away from edges). Four pixels are less
-    // often alike, and the wide blend costs less than the test.
-    if constexpr (kGroup == 2) {
-        if (allBits(src, 0xff000000u)) {
-            storePx(d, src);
-            return;
-        }
-        if (allZero(src)) return;
+    // Inside a picture most groups are opaque: those replace what is there (the
+    // branch is well predicted away from edges).
+    if (allBits(src, 0xff000000u)) {
+        storePx(d, src);
+        return;
     }
     U16 x = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
     x = (x + (x >> 8)) >> 8;

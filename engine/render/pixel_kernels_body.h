@@ -427,7 +427,8 @@ inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
 // kGroup neighbouring pixels starting with pixel g * kGroup of four, whose samples
 // lie fully inside the source: the same arithmetic as sampleOne and overOne.
 template <int g>
-inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W8 w, U16 mul) {
+__attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t* const* p,
+                                                     ptrdiff_t stride, W8 w, U16 mul) {
     Half64 te, to, be, bo;
     loadPairBytes(p + g * kGroup, 0, te, to);
     loadPairBytes(p + g * kGroup, stride, be, bo);
@@ -466,6 +467,43 @@ inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W
     U16 x = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
     x = (x + (x >> 8)) >> 8;
     storePx(d, narrow(x + s));
+}
+
+// Four neighbouring pixels whose samples lie fully inside the source, at 16.16
+// coordinates U, V; `below` is the step from a sample's top texels to its bottom ones.
+__attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t* texels, int stride,
+                                                    ptrdiff_t below, U4 U, U4 V, U16 mul) {
+    W8 w;
+    I4 index;
+    weightsAndIndex(U, V, stride, w, index);
+    const uint32_t* const p[4] = {texels + index[0], texels + index[1], texels + index[2],
+                                  texels + index[3]};
+    blitGroup<0>(d, p, below, w, mul);
+    if constexpr (kGroup == 2) blitGroup<1>(d + 2, p, below, w, mul);
+}
+
+// floor(a / b) for b > 0.
+inline int64_t floorDiv(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Narrows [lo, hi) to the steps k with 0 <= p + dp * k < limit.
+inline void insideSteps(int64_t p, int64_t dp, int64_t limit, int& lo, int& hi) {
+    int64_t from, to;  // k in [from, to)
+    if (dp == 0) {
+        if (p >= 0 && p < limit) return;
+        hi = lo;
+        return;
+    }
+    if (dp > 0) {
+        from = floorDiv(-p + dp - 1, dp);
+        to = floorDiv(limit - 1 - p, dp) + 1;
+    } else {
+        from = floorDiv(p - limit, -dp) + 1;
+        to = floorDiv(p, -dp) + 1;
+    }
+    if (from > lo) lo = static_cast<int>(from < hi ? from : hi);
+    if (to < hi) hi = static_cast<int>(to > lo ? to : lo);
 }
 
 constexpr bool kFourAtATime = VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR;
@@ -525,28 +563,54 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         int64_t u = __builtin_llround(u0 * fixedOne) + du * xsBox;
         int64_t v = __builtin_llround(v0 * fixedOne) + dv * xsBox;
         uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.width;
-        if (fast4) {
-            U4 U = static_cast<uint32_t>(u) + laneU;
-            U4 V = static_cast<uint32_t>(v) + laneV;
-            for (; x + 3 < xe; x += 4, u += 4 * du, v += 4 * dv, U += stepU, V += stepV) {
-                const I4 ui = reinterpret_cast<I4>(U) >> 16, vi = reinterpret_cast<I4>(V) >> 16;
-                const I4 inside = (ui > -1) & (ui < lastX) & (vi > -1) & (vi < lastY);
-                if (!allSet(inside)) {
-                    for (int k = 0; k < 4; ++k) {
-                        blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
-                    }
-                    continue;
-                }
-                W8 w;
-                I4 index;
-                weightsAndIndex(U, V, stride, w, index);
-                const uint32_t* const p[4] = {texels + index[0], texels + index[1],
-                                              texels + index[2], texels + index[3]};
-                blitGroup<0>(row + x, p, stride, w, mul);
-                if constexpr (kGroup == 2) blitGroup<1>(row + x + 2, p, stride, w, mul);
-            }
+        if (!fast4) {
+            for (; x < xe; ++x, u += du, v += dv)
+                blitOne(row + x, source, u, v, color, mulOne, edge);
+            continue;
         }
-        for (; x < xe; ++x, u += du, v += dv) blitOne(row + x, source, u, v, color, mulOne, edge);
+        // The pixels k of the span whose four texels all lie inside: one interval,
+        // found exactly in the 16.16 steps; only the pixels either side of it need
+        // the border's rule.
+        const int n = xe - x;
+        int inLo = 0, inHi = n;
+        insideSteps(u, du, static_cast<int64_t>(lastX) << 16, inLo, inHi);
+        int64_t vInside = v;
+        ptrdiff_t below = stride;
+        if (edge == QuadEdge::Clamp && dv == 0) {
+            // An upright row reads the same two source rows throughout; at the top
+            // and bottom edges both are the edge row, as the clamp reads them.
+            const int vi = static_cast<int>(v >> 16);
+            const int top = imax(0, imin(vi, lastY)), bottom = imax(0, imin(vi + 1, lastY));
+            vInside = static_cast<int64_t>(top) << 16 | (v & 0xffff);
+            below = static_cast<ptrdiff_t>(bottom - top) * stride;
+        } else {
+            insideSteps(v, dv, static_cast<int64_t>(lastY) << 16, inLo, inHi);
+        }
+        inLo = imax(0, imin(inLo, n));
+        inHi = imax(inLo, imin(inHi, n));
+        for (int k = 0; k < inLo; ++k)
+            blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
+        U4 U = static_cast<uint32_t>(u + inLo * du) + laneU;
+        U4 V = static_cast<uint32_t>(vInside + inLo * dv) + laneV;
+        int k = inLo;
+        for (; k + 4 <= inHi; k += 4, U += stepU, V += stepV)
+            blitFour(row + x + k, texels, stride, below, U, V, mul);
+        if (k < inHi) {
+            // The last few: lanes past the interval repeat its last pixel, and only
+            // the interval's pixels are written back.
+            const int rest = inHi - k;
+            const I4 lane = {0, imin(1, rest - 1), imin(2, rest - 1), imin(3, rest - 1)};
+            const U4 steps = reinterpret_cast<U4>(lane);
+            uint32_t tail[4] = {};
+            __builtin_memcpy(tail, row + x + k, static_cast<size_t>(rest) * sizeof *tail);
+            blitFour(tail, texels, stride, below,
+                     static_cast<uint32_t>(u + k * du) + steps * static_cast<uint32_t>(du),
+                     static_cast<uint32_t>(vInside + k * dv) + steps * static_cast<uint32_t>(dv),
+                     mul);
+            __builtin_memcpy(row + x + k, tail, static_cast<size_t>(rest) * sizeof *tail);
+        }
+        for (k = inHi; k < n; ++k)
+            blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
     }
 }
 

@@ -381,6 +381,39 @@ TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
     });
 }
 
+// Upright quads (each row reads the same two source rows), enlarged and shrunk,
+// over sources down to one texel a side, on both edges, clipped at odd places.
+TEST(PixelKernels, UprightQuadBlitIsTheSameOnEveryBuild) {
+    struct Case {
+        int sw, sh;
+        float sx, sy;  // box pixels to texels
+        float tx, ty;
+        int bx, by, x0, y0, x1, y1;
+    } cases[] = {
+        {37, 29, 0.37f, 0.29f, 0, 0, 10, 10, 10, 10, 110, 110},
+        {37, 29, 0.25f, 0.5f, -0.3f, 0.2f, -7, 3, 0, 0, 160, 120},
+        {37, 29, 2.5f, 1.7f, 0.1f, -0.4f, 30, 20, 31, 22, 47, 33},
+        {64, 64, 1.0f, 1.0f, 0, 0, 5, 5, 5, 5, 69, 69},
+        {1, 9, 0.1f, 0.3f, 0, 0, 3, 4, 3, 4, 23, 34},
+        {9, 1, 0.3f, 0.1f, 0, 0, 50, 60, 50, 60, 83, 71},
+        {2, 2, 0.05f, 0.05f, 0, 0, 100, 70, 100, 70, 140, 110},
+    };
+    const auto background = picture(160, 120, 11);
+    for (const Case& c : cases) {
+        const auto texels = picture(c.sw, c.sh, static_cast<uint32_t>(c.sw * 100 + c.sh));
+        for (eng::QuadEdge edge : {eng::QuadEdge::Clamp, eng::QuadEdge::Transparent}) {
+            expectSameAsScalar([&] {
+                std::vector<uint32_t> target = background;
+                eng::blitQuad(eng::QuadTarget{target.data(), 160, 120},
+                              eng::QuadSource{texels.data(), c.sw, c.sh, c.sw},
+                              eng::Affine{c.sx, 0, 0, c.sy, c.tx, c.ty}, c.bx, c.by, c.x0, c.y0,
+                              c.x1, c.y1, eng::QuadColor{256, 180, 90, 256}, edge);
+                return target;
+            });
+        }
+    }
+}
+
 // Whole frames: the render benchmark's busy scene, canvas and window stretch.
 class PixelKernelsFrames : public ::testing::Test {
   protected:

@@ -128,6 +128,20 @@ inline void storePx(uint32_t* p, Px v) {
     __builtin_memcpy(p, &v, sizeof v);
 }
 
+// Rows of 16-bit lanes, a vector per group of columns, kept in plain arrays
+// (standard allocators need not keep a wide vector type's alignment).
+constexpr int kLanes = kGroup * 4;
+
+inline U16 loadLanes(const uint16_t* p) {
+    U16 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeLanes(uint16_t* p, U16 v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
 // The texel pairs starting at p[0..kGroup) in 16-bit lanes, a pixel's pair to a
 // 128-bit block: the even pixels' in `even`, the odd ones' in `odd` (so that
 // splitting left and right texels stays inside the blocks).
@@ -424,6 +438,23 @@ inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
     }
 }
 
+// A group's samples s multiplied by the colour and laid over d: the same arithmetic
+// as sampleOne's last step and overOne.
+__attribute__((always_inline)) inline void layGroup(uint32_t* d, U16 s, U16 mul) {
+    // At most 255 (the factors are at most 256): no saturation needed.
+    s = (s * mul + 128) >> 8;
+    const Px src = narrow(s);
+    // Inside a picture most groups are opaque: those replace what is there (the
+    // branch is well predicted away from edges).
+    if (allBits(src, 0xff000000u)) {
+        storePx(d, src);
+        return;
+    }
+    U16 x = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
+    x = (x + (x >> 8)) >> 8;
+    storePx(d, narrow(x + s));
+}
+
 // kGroup neighbouring pixels starting with pixel g * kGroup of four, whose samples
 // lie fully inside the source: the same arithmetic as sampleOne and overOne.
 template <int g>
@@ -454,19 +485,7 @@ __attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t
     const U16 odd = (topOdd * (kWeightOne - wyOdd) + bottomOdd * wyOdd + half) >> kWeightBits;
     U16 left, right;
     splitPairs(even, odd, left, right);
-    U16 s = (left * (kWeightOne - wx) + right * wx + half) >> kWeightBits;
-    // At most 255 (the factors are at most 256): no saturation needed.
-    s = (s * mul + 128) >> 8;
-    const Px src = narrow(s);
-    // Inside a picture most groups are opaque: those replace what is there (the
-    // branch is well predicted away from edges).
-    if (allBits(src, 0xff000000u)) {
-        storePx(d, src);
-        return;
-    }
-    U16 x = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
-    x = (x + (x >> 8)) >> 8;
-    storePx(d, narrow(x + s));
+    layGroup(d, (left * (kWeightOne - wx) + right * wx + half) >> kWeightBits, mul);
 }
 
 // Four neighbouring pixels whose samples lie fully inside the source, at 16.16
@@ -508,6 +527,111 @@ inline void insideSteps(int64_t p, int64_t dp, int64_t limit, int& lo, int& hi) 
 
 constexpr bool kFourAtATime = VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR;
 
+// The two texels' lanes of a group's pixels from a row blended down (a texel's four
+// lanes at index * 4), in loadPairs' layout.
+inline void lanePairs(const uint16_t* lanes, const int* index, U16& even, U16& odd) {
+    auto pair = [&](int k) {
+        L8 v;
+        __builtin_memcpy(&v, lanes + index[k], sizeof v);
+        return v;
+    };
+#if VOYAGE_VECTOR_BYTES == 16
+    even = pair(0);
+    odd = pair(1);
+#else
+    even = __builtin_shufflevector(pair(0), pair(2), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                   14, 15);
+    odd = __builtin_shufflevector(pair(1), pair(3), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                  14, 15);
+#endif
+}
+
+// Upright quads with clamped edges: every row samples the same columns, so their
+// texel pairs and weights are found once, and each row's two source rows are
+// blended down once per texel, then across per pixel: blitGroup's arithmetic in
+// its order. Columns whose pair reaches past the source go one pixel at a time.
+void blitUpright(const QuadTarget& target, const QuadSource& source, const Affine& m, int boxX,
+                 int boxY, int x0, int y0, int x1, int y1, const QuadColor& color, U16 mul,
+                 L8 mulOne, int64_t du) {
+    const double fixedOne = 65536.0;
+    const int lastX = source.width - 1, lastY = source.height - 1;
+    const int n = x1 - x0;
+    const double cy0 = (y0 - boxY) + 0.5;
+    const int64_t u =
+        __builtin_llround((m.a * 0.5 + m.c * cy0 + m.tx - 0.5) * fixedOne) + du * (x0 - boxX);
+    int inLo = 0, inHi = n;
+    insideSteps(u, du, static_cast<int64_t>(lastX) << 16, inLo, inHi);
+    inLo = imax(0, imin(inLo, n));
+    inHi = imax(inLo, imin(inHi, n));
+    const int inside = inHi - inLo;
+    // Per column inside (padded to whole groups by repeating the last): its pair's
+    // lanes in the blended row, and its weight in its four lanes.
+    const int groups = (inside + kGroup - 1) / kGroup;
+    std::vector<int> index(static_cast<size_t>(groups) * kGroup);
+    std::vector<uint16_t> weights(static_cast<size_t>(groups) * kLanes);
+    const int firstTexel = inside ? static_cast<int>((u + inLo * du) >> 16) : 0;
+    const int texelCount =
+        inside ? static_cast<int>((u + (inHi - 1) * du) >> 16) - firstTexel + 2 : 0;
+    for (int c = 0; c < groups * kGroup; ++c) {
+        const int64_t uc = u + (inLo + imin(c, inside - 1)) * du;
+        index[static_cast<size_t>(c)] = (static_cast<int>(uc >> 16) - firstTexel) * 4;
+        for (int k = 0; k < 4; ++k)
+            weights[static_cast<size_t>(c) * 4 + k] = static_cast<uint16_t>(fraction(uc));
+    }
+    std::vector<uint16_t> blended(static_cast<size_t>(texelCount) * 4);
+    const uint16_t half = kWeightOne / 2;
+    for (int y = y0; y < y1; ++y) {
+        const double cy = (y - boxY) + 0.5;
+        const int64_t v = __builtin_llround((m.b * 0.5 + m.d * cy + m.ty - 0.5) * fixedOne);
+        uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.width + x0;
+        for (int k = 0; k < inLo; ++k)
+            blitOne(row + k, source, u + k * du, v, color, mulOne, QuadEdge::Clamp);
+        for (int k = inHi; k < n; ++k)
+            blitOne(row + k, source, u + k * du, v, color, mulOne, QuadEdge::Clamp);
+        if (!inside) continue;
+        // The row blended down, texel by texel (the edge rows clamped).
+        const int vi = static_cast<int>(v >> 16);
+        const int top = imax(0, imin(vi, lastY)), bottom = imax(0, imin(vi + 1, lastY));
+        const uint16_t wy = static_cast<uint16_t>(top == bottom ? 0 : fraction(v));
+        const uint16_t uy = static_cast<uint16_t>(kWeightOne - wy);
+        const uint32_t* a =
+            source.pixels + static_cast<ptrdiff_t>(top) * source.stride + firstTexel;
+        const uint32_t* b =
+            source.pixels + static_cast<ptrdiff_t>(bottom) * source.stride + firstTexel;
+        int t = 0;
+        for (; t + kGroup <= texelCount; t += kGroup) {
+            const U16 upper = widen(loadPx(a + t));
+            const U16 mixed =
+                wy ? (upper * uy + widen(loadPx(b + t)) * wy + half) >> kWeightBits : upper;
+            storeLanes(blended.data() + t * 4, mixed);
+        }
+        for (; t < texelCount; ++t) {
+            const L8 upper = widenOne(a[t]), lower = widenOne(b[t]);
+            const L8 mixed = (upper * uy + lower * wy + half) >> kWeightBits;
+            __builtin_memcpy(blended.data() + t * 4, &mixed, 4 * sizeof(uint16_t));
+        }
+        // Then across, a group at a time; the last few through a copy written back
+        // in part.
+        uint32_t* d = row + inLo;
+        for (int g = 0; g < groups; ++g) {
+            U16 even, odd, left, right;
+            lanePairs(blended.data(), index.data() + g * kGroup, even, odd);
+            splitPairs(even, odd, left, right);
+            const U16 wx = loadLanes(weights.data() + g * kLanes);
+            const U16 s = (left * (kWeightOne - wx) + right * wx + half) >> kWeightBits;
+            const int rest = inside - g * kGroup;
+            if (rest >= kGroup) {
+                layGroup(d + g * kGroup, s, mul);
+                continue;
+            }
+            uint32_t tail[kGroup] = {};
+            __builtin_memcpy(tail, d + g * kGroup, static_cast<size_t>(rest) * sizeof *tail);
+            layGroup(tail, s, mul);
+            __builtin_memcpy(d + g * kGroup, tail, static_cast<size_t>(rest) * sizeof *tail);
+        }
+    }
+}
+
 void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& m, int boxX,
               int boxY, int x0, int y0, int x1, int y1, QuadColor color, QuadEdge edge) {
     if (source.width <= 0 || source.height <= 0) return;
@@ -535,6 +659,10 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     const bool fast4 = kFourAtATime && source.width < 16384 && source.height < 16384 &&
                        stride < 32768 && __builtin_llabs(du) < (1ll << 24) &&
                        __builtin_llabs(dv) < (1ll << 24);
+    if (fast4 && edge == QuadEdge::Clamp && m.b == 0 && m.c == 0 && du > 0) {
+        blitUpright(target, source, m, boxX, boxY, x0, y0, x1, y1, color, mul, mulOne, du);
+        return;
+    }
     // 16.16 coordinates wrap in 32-bit lanes; only lanes found inside are used.
     const U4 laneU = {0, static_cast<uint32_t>(du), static_cast<uint32_t>(2 * du),
                       static_cast<uint32_t>(3 * du)};
@@ -642,20 +770,7 @@ inline int weightOf(int32_t v) {
     return (v >> (16 - kWeightBits)) & (kWeightOne - 1);
 }
 
-// Rows of 16-bit lanes, a vector per group of columns, kept in plain arrays
-// (standard allocators need not keep a wide vector type's alignment).
-constexpr int kLanes = kGroup * 4;
 typedef std::vector<uint16_t> LaneRow;
-
-inline U16 loadLanes(const uint16_t* p) {
-    U16 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void storeLanes(uint16_t* p, U16 v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
 
 // One source row blended across: for each window column, (left << 7) + (right -
 // left) * w, halved to 14 bits so the vertical blend fits signed 16-bit lanes.

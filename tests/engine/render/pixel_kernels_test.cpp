@@ -381,7 +381,7 @@ TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
     });
 }
 
-// Upright quads (each row reads the same two source rows), enlarged and shrunk,
+// Upright quads (each row reads the same two source rows), enlarged, shrunk and mirrored,
 // over sources down to one texel a side, on both edges, clipped at odd places.
 TEST(PixelKernels, UprightQuadBlitIsTheSameOnEveryBuild) {
     struct Case {
@@ -397,6 +397,7 @@ TEST(PixelKernels, UprightQuadBlitIsTheSameOnEveryBuild) {
         {1, 9, 0.1f, 0.3f, 0, 0, 3, 4, 3, 4, 23, 34},
         {9, 1, 0.3f, 0.1f, 0, 0, 50, 60, 50, 60, 83, 71},
         {2, 2, 0.05f, 0.05f, 0, 0, 100, 70, 100, 70, 140, 110},
+        {37, 29, -0.4f, 0.3f, 36.9f, 0, 60, 40, 58, 40, 155, 120},  // mirrored
     };
     const auto background = picture(160, 120, 11);
     for (const Case& c : cases) {

@@ -224,6 +224,33 @@ inline I16 mulWeight(I16 d, int w) {
 #endif
 }
 
+// Bilinear weights as mixWeighted takes them in lanes: shifted up where the
+// processor has a rounding high multiply (per instruction set).
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+constexpr int kWeightLaneShift = 8;
+#else
+constexpr int kWeightLaneShift = 0;
+#endif
+
+// (a * (128 - w) + b * w + 64) >> 7 for bytes a, b and 0 <= w < 128 (lanes of w
+// shifted by kWeightLaneShift), as a + floor(((b - a) * w + 64) / 128): one rounding
+// high multiply of the difference where there is one.
+inline U16 mixWeighted(U16 a, U16 b, U16 w) {
+    const I16 d = reinterpret_cast<I16>(b - a);
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    // (d * (w << 8) + 2^14) >> 15
+    const I16 m = reinterpret_cast<I16>(
+        _mm256_mulhrs_epi16(reinterpret_cast<__m256i>(d), reinterpret_cast<__m256i>(w)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    // (2 * d * (w << 8) + 2^15) >> 16
+    const I16 m = vqrdmulhq_s16(d, reinterpret_cast<I16>(w));
+#else
+    // |d * w| < 2^15: the product and the rounding fit the lanes.
+    const I16 m = (d * reinterpret_cast<I16>(w) + kWeightOne / 2) >> kWeightBits;
+#endif
+    return a + reinterpret_cast<U16>(m);
+}
+
 // All four lanes set.
 inline bool allSet(I4 mask) {
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
@@ -472,20 +499,20 @@ __attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t
     // Each weight twice, as one 32-bit lane, then those lanes spread: the vertical
     // weights over each pixel's pair of texels, the horizontal ones over its lanes.
     typedef uint32_t D4 __attribute__((vector_size(16)));
-    const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3));
-    const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 4, 4, 5, 5, 6, 6, 7, 7));
+    const W8 ws = w << kWeightLaneShift;
+    const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(ws, ws, 0, 0, 1, 1, 2, 2, 3, 3));
+    const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(ws, ws, 4, 4, 5, 5, 6, 6, 7, 7));
     const U16 wx =
         reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
     const U16 wyEven =
         reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup)));
     const U16 wyOdd =
         reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup + 1)));
-    const uint16_t half = kWeightOne / 2;
-    const U16 even = (topEven * (kWeightOne - wyEven) + bottomEven * wyEven + half) >> kWeightBits;
-    const U16 odd = (topOdd * (kWeightOne - wyOdd) + bottomOdd * wyOdd + half) >> kWeightBits;
+    const U16 even = mixWeighted(topEven, bottomEven, wyEven);
+    const U16 odd = mixWeighted(topOdd, bottomOdd, wyOdd);
     U16 left, right;
     splitPairs(even, odd, left, right);
-    layGroup(d, (left * (kWeightOne - wx) + right * wx + half) >> kWeightBits, mul);
+    layGroup(d, mixWeighted(left, right, wx), mul);
 }
 
 // Four neighbouring pixels whose samples lie fully inside the source, at 16.16
@@ -576,7 +603,8 @@ void blitUpright(const QuadTarget& target, const QuadSource& source, const Affin
         const int64_t uc = u + (inLo + imin(c, inside - 1)) * du;
         index[static_cast<size_t>(c)] = (static_cast<int>(uc >> 16) - firstTexel) * 4;
         for (int k = 0; k < 4; ++k)
-            weights[static_cast<size_t>(c) * 4 + k] = static_cast<uint16_t>(fraction(uc));
+            weights[static_cast<size_t>(c) * 4 + k] =
+                static_cast<uint16_t>(fraction(uc) << kWeightLaneShift);
     }
     std::vector<uint16_t> blended(static_cast<size_t>(texelCount) * 4);
     const uint16_t half = kWeightOne / 2;
@@ -594,6 +622,7 @@ void blitUpright(const QuadTarget& target, const QuadSource& source, const Affin
         const int top = imax(0, imin(vi, lastY)), bottom = imax(0, imin(vi + 1, lastY));
         const uint16_t wy = static_cast<uint16_t>(top == bottom ? 0 : fraction(v));
         const uint16_t uy = static_cast<uint16_t>(kWeightOne - wy);
+        const U16 wyLanes = U16{} + static_cast<uint16_t>(wy << kWeightLaneShift);
         const uint32_t* a =
             source.pixels + static_cast<ptrdiff_t>(top) * source.stride + firstTexel;
         const uint32_t* b =
@@ -601,8 +630,7 @@ void blitUpright(const QuadTarget& target, const QuadSource& source, const Affin
         int t = 0;
         for (; t + kGroup <= texelCount; t += kGroup) {
             const U16 upper = widen(loadPx(a + t));
-            const U16 mixed =
-                wy ? (upper * uy + widen(loadPx(b + t)) * wy + half) >> kWeightBits : upper;
+            const U16 mixed = wy ? mixWeighted(upper, widen(loadPx(b + t)), wyLanes) : upper;
             storeLanes(blended.data() + t * 4, mixed);
         }
         for (; t < texelCount; ++t) {
@@ -618,7 +646,7 @@ void blitUpright(const QuadTarget& target, const QuadSource& source, const Affin
             lanePairs(blended.data(), index.data() + g * kGroup, even, odd);
             splitPairs(even, odd, left, right);
             const U16 wx = loadLanes(weights.data() + g * kLanes);
-            const U16 s = (left * (kWeightOne - wx) + right * wx + half) >> kWeightBits;
+            const U16 s = mixWeighted(left, right, wx);
             const int rest = inside - g * kGroup;
             if (rest >= kGroup) {
                 layGroup(d + g * kGroup, s, mul);

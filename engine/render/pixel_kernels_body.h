@@ -996,6 +996,15 @@ inline U16 spreadMask(uint32_t word) {
 #endif
 }
 
+// A group's mask bytes (the low bytes of `word`) in the colour over d.
+inline void maskGroup(uint32_t* d, uint32_t word, U16 colorLanes) {
+    const U16 t = colorLanes * spreadMask(word) + 128;
+    const U16 s = (t + (t >> 8)) >> 8;
+    U16 v = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
+    v = (v + (v >> 8)) >> 8;
+    storePx(d, narrow(v + s));
+}
+
 void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t maskStride, int w,
               int h, uint32_t color) {
     U16 colorLanes;
@@ -1009,13 +1018,20 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
             for (; x + kGroup <= w; x += kGroup) {
                 uint32_t word = 0;
                 __builtin_memcpy(&word, m + x, kGroup);
-                if (!word) continue;  // most of a particle's box is clear
-                const U16 t = colorLanes * spreadMask(word) + 128;
-                const U16 s = (t + (t >> 8)) >> 8;
-                U16 v = widen(loadPx(d + x)) * (255 - alphaOf(s)) + 128;
-                v = (v + (v >> 8)) >> 8;
-                storePx(d + x, narrow(v + s));
+                if (word) maskGroup(d + x, word, colorLanes);  // most of a particle's box is clear
             }
+            // The last few as a group through a copy (a clear mask byte leaves a
+            // pixel as it is), written back in part.
+            const int rest = w - x;
+            uint32_t word = 0;
+            if (rest > 0) __builtin_memcpy(&word, m + x, static_cast<size_t>(rest));
+            if (word) {
+                uint32_t tail[kGroup] = {};
+                __builtin_memcpy(tail, d + x, static_cast<size_t>(rest) * sizeof *tail);
+                maskGroup(tail, word, colorLanes);
+                __builtin_memcpy(d + x, tail, static_cast<size_t>(rest) * sizeof *tail);
+            }
+            continue;
         }
         for (; x < w; ++x) {
             if (m[x]) overOne(d + x, inOne(color, m[x]));

@@ -150,36 +150,38 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PixelKernelsStretch,
 // composite of a solid colour through an a8 mask (what the renderer used to call):
 // every mask value, translucent and opaque colours, rows of odd lengths.
 TEST(PixelKernels, MaskOverIsPixmansOverOfAColourThroughAMask) {
-    const int w = 37, h = 11;
-    const int maskStride = 40;  // bytes, as pixman rounds a8 rows up to words
-    std::vector<uint8_t> mask(static_cast<size_t>(maskStride) * h);
-    for (size_t i = 0; i < mask.size(); ++i) {
-        mask[i] = (i / 9) % 3 == 0 ? 0 : static_cast<uint8_t>(i * 7);
-    }
-    const uint32_t colors[] = {0xffffffffu, 0x80402010u, 0xff20c040u, 0x00000000u, 0x10101010u};
-    for (uint32_t color : colors) {
-        std::vector<uint32_t> expected = picture(w, h, color);
-        pixman_image_t* dst =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, expected.data(), w * 4);
-        pixman_image_t* m = pixman_image_create_bits(
-            PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(mask.data()), maskStride);
-        pixman_color_t c = {static_cast<uint16_t>(((color >> 16) & 0xff) * 257),
-                            static_cast<uint16_t>(((color >> 8) & 0xff) * 257),
-                            static_cast<uint16_t>((color & 0xff) * 257),
-                            static_cast<uint16_t>((color >> 24) * 257)};
-        pixman_image_t* solid = pixman_image_create_solid_fill(&c);
-        pixman_image_composite32(PIXMAN_OP_OVER, solid, m, dst, 0, 0, 0, 0, 0, 0, w, h);
-        pixman_image_unref(solid);
-        pixman_image_unref(m);
-        pixman_image_unref(dst);
-        for (KernelPath path : eng::availableKernelPaths()) {
-            ASSERT_TRUE(eng::useKernelPath(path));
-            std::vector<uint32_t> got = picture(w, h, color);
-            eng::maskOverPixels(got.data(), w, mask.data(), maskStride, w, h, color);
-            EXPECT_EQ(got, expected)
-                << eng::kernelPathName(path) << " colour " << std::hex << color;
+    for (int w : {1, 3, 6, 37}) {  // rows shorter than a group, and with every tail
+        const int h = 11;
+        const int maskStride = 40;  // bytes, as pixman rounds a8 rows up to words
+        std::vector<uint8_t> mask(static_cast<size_t>(maskStride) * h);
+        for (size_t i = 0; i < mask.size(); ++i) {
+            mask[i] = (i / 9) % 3 == 0 ? 0 : static_cast<uint8_t>(i * 7);
         }
-        eng::useBestKernelPath();
+        const uint32_t colors[] = {0xffffffffu, 0x80402010u, 0xff20c040u, 0x00000000u, 0x10101010u};
+        for (uint32_t color : colors) {
+            std::vector<uint32_t> expected = picture(w, h, color);
+            pixman_image_t* dst =
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, expected.data(), w * 4);
+            pixman_image_t* m = pixman_image_create_bits(
+                PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(mask.data()), maskStride);
+            pixman_color_t c = {static_cast<uint16_t>(((color >> 16) & 0xff) * 257),
+                                static_cast<uint16_t>(((color >> 8) & 0xff) * 257),
+                                static_cast<uint16_t>((color & 0xff) * 257),
+                                static_cast<uint16_t>((color >> 24) * 257)};
+            pixman_image_t* solid = pixman_image_create_solid_fill(&c);
+            pixman_image_composite32(PIXMAN_OP_OVER, solid, m, dst, 0, 0, 0, 0, 0, 0, w, h);
+            pixman_image_unref(solid);
+            pixman_image_unref(m);
+            pixman_image_unref(dst);
+            for (KernelPath path : eng::availableKernelPaths()) {
+                ASSERT_TRUE(eng::useKernelPath(path));
+                std::vector<uint32_t> got = picture(w, h, color);
+                eng::maskOverPixels(got.data(), w, mask.data(), maskStride, w, h, color);
+                EXPECT_EQ(got, expected) << eng::kernelPathName(path) << " width " << w
+                                         << " colour " << std::hex << color;
+            }
+            eng::useBestKernelPath();
+        }
     }
 }
 

@@ -528,28 +528,18 @@ __attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t*
     if constexpr (kGroup == 2) blitGroup<1>(d + 2, p, below, w, mul);
 }
 
-// floor(a / b) for b > 0.
-inline int64_t floorDiv(int64_t a, int64_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// Narrows [lo, hi) to the steps k with 0 <= p + dp * k < limit.
-inline void insideSteps(int64_t p, int64_t dp, int64_t limit, int& lo, int& hi) {
-    int64_t from, to;  // k in [from, to)
-    if (dp == 0) {
-        if (p >= 0 && p < limit) return;
-        hi = lo;
-        return;
-    }
-    if (dp > 0) {
-        from = floorDiv(-p + dp - 1, dp);
-        to = floorDiv(limit - 1 - p, dp) + 1;
-    } else {
-        from = floorDiv(p - limit, -dp) + 1;
-        to = floorDiv(p, -dp) + 1;
-    }
-    if (from > lo) lo = static_cast<int>(from < hi ? from : hi);
-    if (to < hi) hi = static_cast<int>(to > lo ? to : lo);
+// The steps k of [lo, hi) where 0 <= p + dp * k < limit, and for the other axis
+// where `both` says so: a sample whose texels all lie inside on those axes. One
+// interval, found by walking in from both ends: the steps walked over are the ones
+// drawn one at a time anyway.
+inline void insideSteps(int64_t pu, int64_t du, int64_t limitU, bool both, int64_t pv, int64_t dv,
+                        int64_t limitV, int& lo, int& hi) {
+    auto inside = [&](int k) {
+        const int64_t u = pu + k * du, v = pv + k * dv;
+        return u >= 0 && u < limitU && (!both || (v >= 0 && v < limitV));
+    };
+    while (lo < hi && !inside(lo)) ++lo;
+    while (hi > lo && !inside(hi - 1)) --hi;
 }
 
 constexpr bool kFourAtATime = VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR;
@@ -587,9 +577,7 @@ void blitUpright(const QuadTarget& target, const QuadSource& source, const Affin
     const int64_t u =
         __builtin_llround((m.a * 0.5 + m.c * cy0 + m.tx - 0.5) * fixedOne) + du * (x0 - boxX);
     int inLo = 0, inHi = n;
-    insideSteps(u, du, static_cast<int64_t>(lastX) << 16, inLo, inHi);
-    inLo = imax(0, imin(inLo, n));
-    inHi = imax(inLo, imin(inHi, n));
+    insideSteps(u, du, static_cast<int64_t>(lastX) << 16, false, 0, 0, 0, inLo, inHi);
     const int inside = inHi - inLo;
     // Per column inside (padded to whole groups by repeating the last): its pair's
     // lanes in the blended row, and its weight in its four lanes.
@@ -724,26 +712,23 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
                 blitOne(row + x, source, u, v, color, mulOne, edge);
             continue;
         }
-        // The pixels k of the span whose four texels all lie inside: one interval,
-        // found exactly in the 16.16 steps; only the pixels either side of it need
-        // the border's rule.
+        // The pixels k of the span whose four texels all lie inside; only the pixels
+        // either side of them need the border's rule.
         const int n = xe - x;
+        const bool clampedRows = edge == QuadEdge::Clamp && dv == 0;
         int inLo = 0, inHi = n;
-        insideSteps(u, du, static_cast<int64_t>(lastX) << 16, inLo, inHi);
+        insideSteps(u, du, static_cast<int64_t>(lastX) << 16, !clampedRows, v, dv,
+                    static_cast<int64_t>(lastY) << 16, inLo, inHi);
         int64_t vInside = v;
         ptrdiff_t below = stride;
-        if (edge == QuadEdge::Clamp && dv == 0) {
+        if (clampedRows) {
             // An upright row reads the same two source rows throughout; at the top
             // and bottom edges both are the edge row, as the clamp reads them.
             const int vi = static_cast<int>(v >> 16);
             const int top = imax(0, imin(vi, lastY)), bottom = imax(0, imin(vi + 1, lastY));
             vInside = static_cast<int64_t>(top) << 16 | (v & 0xffff);
             below = static_cast<ptrdiff_t>(bottom - top) * stride;
-        } else {
-            insideSteps(v, dv, static_cast<int64_t>(lastY) << 16, inLo, inHi);
         }
-        inLo = imax(0, imin(inLo, n));
-        inHi = imax(inLo, imin(inHi, n));
         for (int k = 0; k < inLo; ++k)
             blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
         U4 U = static_cast<uint32_t>(u + inLo * du) + laneU;

@@ -128,6 +128,14 @@ inline void storePx(uint32_t* p, Px v) {
     __builtin_memcpy(p, &v, sizeof v);
 }
 
+// The first n (at most 4) pixels of a row's last few, to or from a group's buffer
+// (a fixed loop: a library call would cost more than the pixels).
+inline void copyFew(uint32_t* to, const uint32_t* from, int n) {
+    for (int k = 0; k < 4; ++k) {
+        if (k < n) to[k] = from[k];
+    }
+}
+
 // Rows of 16-bit lanes, a vector per group of columns, kept in plain arrays
 // (standard allocators need not keep a wide vector type's alignment).
 constexpr int kLanes = kGroup * 4;
@@ -641,9 +649,9 @@ void blitUpright(const QuadTarget& target, const QuadSource& source, const Affin
                 continue;
             }
             uint32_t tail[kGroup] = {};
-            __builtin_memcpy(tail, d + g * kGroup, static_cast<size_t>(rest) * sizeof *tail);
+            copyFew(tail, d + g * kGroup, rest);
             layGroup(tail, s, mul);
-            __builtin_memcpy(d + g * kGroup, tail, static_cast<size_t>(rest) * sizeof *tail);
+            copyFew(d + g * kGroup, tail, rest);
         }
     }
 }
@@ -743,12 +751,12 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
             const I4 lane = {0, imin(1, rest - 1), imin(2, rest - 1), imin(3, rest - 1)};
             const U4 steps = reinterpret_cast<U4>(lane);
             uint32_t tail[4] = {};
-            __builtin_memcpy(tail, row + x + k, static_cast<size_t>(rest) * sizeof *tail);
+            copyFew(tail, row + x + k, rest);
             blitFour(tail, texels, stride, below,
                      static_cast<uint32_t>(u + k * du) + steps * static_cast<uint32_t>(du),
                      static_cast<uint32_t>(vInside + k * dv) + steps * static_cast<uint32_t>(dv),
                      mul);
-            __builtin_memcpy(row + x + k, tail, static_cast<size_t>(rest) * sizeof *tail);
+            copyFew(row + x + k, tail, rest);
         }
         for (k = inHi; k < n; ++k)
             blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
@@ -1009,12 +1017,14 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
             // pixel as it is), written back in part.
             const int rest = w - x;
             uint32_t word = 0;
-            if (rest > 0) __builtin_memcpy(&word, m + x, static_cast<size_t>(rest));
+            for (int k = 0; k < kGroup; ++k) {
+                if (k < rest) word |= static_cast<uint32_t>(m[x + k]) << (8 * k);
+            }
             if (word) {
                 uint32_t tail[kGroup] = {};
-                __builtin_memcpy(tail, d + x, static_cast<size_t>(rest) * sizeof *tail);
+                copyFew(tail, d + x, rest);
                 maskGroup(tail, word, colorLanes);
-                __builtin_memcpy(d + x, tail, static_cast<size_t>(rest) * sizeof *tail);
+                copyFew(d + x, tail, rest);
             }
             continue;
         }

@@ -178,37 +178,37 @@ inline void splitPairs(U16 even, U16 odd, U16& left, U16& right) {
     right = reinterpret_cast<U16>(__builtin_shufflevector(a, b, VOYAGE_RIGHTS));
 }
 
-// Every pixel of a group has these bits set (per instruction set).
+// Every pixel of a group has these bits set; no pixel has any (per instruction set).
 inline bool allBits(Px v, uint32_t bits) {
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
     return _mm_testc_si128(reinterpret_cast<__m128i>(v), _mm_set1_epi32(static_cast<int>(bits)));
-#endif
+#else
     const Px64 w = reinterpret_cast<Px64>(v);
     const uint64_t both = static_cast<uint64_t>(bits) << 32 | bits;
     uint64_t all = ~uint64_t{0};
     for (int i = 0; i < kGroup / 2; ++i) all &= w[i] & both;
     return all == both;
+#endif
 }
 
 inline bool allZero(Px v) {
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
     return _mm_testz_si128(reinterpret_cast<__m128i>(v), reinterpret_cast<__m128i>(v));
-#endif
+#else
     const Px64 w = reinterpret_cast<Px64>(v);
     uint64_t any = 0;
     for (int i = 0; i < kGroup / 2; ++i) any |= w[i];
     return any == 0;
+#endif
 }
 
 // All 16 bytes zero (per instruction set).
 inline bool allZero(Half64 v) {
-#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
     return _mm_testz_si128(reinterpret_cast<__m128i>(v), reinterpret_cast<__m128i>(v));
-#else
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
     return _mm_movemask_epi8(_mm_cmpeq_epi8(reinterpret_cast<__m128i>(v), _mm_setzero_si128())) ==
            0xffff;
-#endif
 #else
     return (v[0] | v[1]) == 0;
 #endif

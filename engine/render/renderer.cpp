@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <numeric>
 
 #include "engine/core/draw_order.h"
 #include "engine/core/label.h"
@@ -53,8 +52,8 @@ constexpr int kMaskedSide = 256;
 // changed calls touch, unless more than this share of the tiles changed.
 constexpr int kTile = 32;
 constexpr size_t kMostDamagedPercent = 60;
-// The stretch is redone over the changed rows only, unless more than this share of
-// them changed.
+// The stretch is redone over the window pixels that read changed tiles only, unless
+// more than this share of the window does.
 constexpr size_t kMostRestretchedPercent = 90;
 
 int liveRenderers = 0;
@@ -296,7 +295,7 @@ void Renderer::renderFrame(bool overlays) {
         if (!finishGpuFrame()) renderFrame(overlays);  // the GPU failed: this frame in software
         return;
     }
-    if (live_) markRowsDirty(0, canvasH_);
+    if (live_) markStretchDirty(0, 0, canvasW_, canvasH_);
     if (!live_) {
         if (!markDamage()) {
             // The same frame again: the canvas, and the stretched frame, stand.
@@ -396,7 +395,7 @@ void Renderer::drawDamaged() {
     for (uint8_t t : damaged_) count += t;
     if (count * 100 > damaged_.size() * kMostDamagedPercent) {
         // Most of the canvas changed: drawn in full, as a first frame.
-        markRowsDirty(0, canvasH_);
+        markStretchDirty(0, 0, canvasW_, canvasH_);
         for (const Command& c : commands_) run(c);
         return;
     }
@@ -413,7 +412,7 @@ void Renderer::drawDamaged() {
             while (end < tilesX_ && damaged_[static_cast<size_t>(ty) * tilesX_ + end]) ++end;
             int x0 = tx * kTile, y0 = ty * kTile;
             int x1 = std::min(end * kTile, canvasW_), y1 = std::min(y0 + kTile, canvasH_);
-            markRowsDirty(y0, y1);
+            markStretchDirty(x0, y0, x1, y1);
             pixman_region32_union_rect(&region, &region, x0, y0, static_cast<unsigned>(x1 - x0),
                                        static_cast<unsigned>(y1 - y0));
             tx = end;
@@ -501,16 +500,18 @@ const std::vector<uint32_t>& Renderer::stretchToWindow() {
     const size_t pixels = static_cast<size_t>(windowW_) * windowH_;
     const bool sameSize = stretched_.size() == pixels && stretchedW_ == windowW_ &&
                           stretchedH_ == windowH_ && stretchedCanvasH_ == canvasH_;
-    if (sameSize && stretchRowsChanged()) {
+    if (sameSize && stretchChanged()) {
         stretchedFresh_ = true;
-        std::fill(dirtyRows_.begin(), dirtyRows_.end(), 0);
+        std::fill(stretchDirty_.begin(), stretchDirty_.end(), 0);
         return stretched_;
     }
     stretched_.resize(pixels);
     stretchedW_ = windowW_;
     stretchedH_ = windowH_;
     stretchedCanvasH_ = canvasH_;
-    dirtyRows_.assign(static_cast<size_t>(canvasH_), 0);
+    stretchDirty_.assign(static_cast<size_t>((canvasW_ + kTile - 1) / kTile) *
+                             static_cast<size_t>((canvasH_ + kTile - 1) / kTile),
+                         0);
     if (windowW_ == canvasW_ && windowH_ == canvasH_) {
         std::copy(canvas_.begin(), canvas_.end(), stretched_.begin());
     } else if (!stretchBilinear(canvas_.data(), canvasW_, canvasH_, stretched_.data(), windowW_,
@@ -535,61 +536,89 @@ const std::vector<uint32_t>& Renderer::stretchToWindow() {
     return stretched_;
 }
 
-// The canvas rows changed since the last stretch, in bands of whole periods of the
-// vertical walk (P window rows from exactly Q canvas rows), each redone with its
-// neighbour periods as context so every kept row samples as in the full stretch.
-// False when the sizes have no exact period, or most rows changed: stretch it all.
-bool Renderer::stretchRowsChanged() {
+// The window pixels that read a changed tile, redone straight into the frame: each
+// band of tile rows with the same runs of changed tiles is one piece of the stretch
+// (a piece has exactly the pixels it has in the whole). False when most of the frame
+// changed: stretch it all.
+bool Renderer::stretchChanged() {
     if (windowW_ == canvasW_ && windowH_ == canvasH_) return false;
-    const int g = std::gcd(canvasH_, windowH_);
-    const int periodCanvas = canvasH_ / g, periodWindow = windowH_ / g;
-    const int64_t step =
-        pixman_double_to_fixed(static_cast<float>(canvasH_) / static_cast<float>(windowH_));
-    if (step * periodWindow != int64_t{periodCanvas} * pixman_fixed_1) return false;
-    const int periods = g;
-    // Periods of context each side, so a kept row never reads past its piece.
-    const int context = (2 + periodCanvas - 1) / periodCanvas;
-    std::vector<uint8_t> redo(static_cast<size_t>(periods), 0);
-    size_t count = 0;
-    for (int c = 0; c < canvasH_; ++c) {
-        if (!dirtyRows_[static_cast<size_t>(c)]) continue;
-        // Window rows of a period k sample canvas rows in [k Q - 1, k Q + Q + 1).
-        int k0 = std::max(0, (c - periodCanvas - 1) / periodCanvas);
-        int k1 = std::min(periods - 1, (c + 1) / periodCanvas);
-        for (int k = k0; k <= k1; ++k) {
-            count += !redo[static_cast<size_t>(k)];
-            redo[static_cast<size_t>(k)] = 1;
+    const int tilesX = (canvasW_ + kTile - 1) / kTile, tilesY = (canvasH_ + kTile - 1) / kTile;
+    const StretchWalk walkX = windowWalk(canvasW_, windowW_), walkY = windowWalk(canvasH_, windowH_);
+    struct Piece {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::pair<int, int>> runs, bandRuns;
+    int64_t area = 0;
+    int bandFrom = 0;
+    auto closeBand = [&](int tileRowEnd) {
+        if (bandRuns.empty()) return;
+        int y0 = 0, y1 = 0;
+        outputsReading(walkY, canvasH_, windowH_, bandFrom * kTile,
+                       std::min(tileRowEnd * kTile, canvasH_), &y0, &y1);
+        for (const auto& [t0, t1] : bandRuns) {
+            int x0 = 0, x1 = 0;
+            outputsReading(walkX, canvasW_, windowW_, t0 * kTile, std::min(t1 * kTile, canvasW_),
+                           &x0, &x1);
+            pieces.push_back({x0, x1, y0, y1});
+            area += int64_t{x1 - x0} * (y1 - y0);
+        }
+    };
+    for (int ty = 0; ty < tilesY; ++ty) {
+        runs.clear();
+        const uint8_t* row = stretchDirty_.data() + static_cast<size_t>(ty) * tilesX;
+        for (int tx = 0; tx < tilesX;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < tilesX && row[end]) ++end;
+            runs.emplace_back(tx, end);
+            tx = end;
+        }
+        if (runs != bandRuns) {
+            closeBand(ty);
+            bandRuns = runs;
+            bandFrom = ty;
         }
     }
-    if (count * 100 > redo.size() * kMostRestretchedPercent) return false;
-    for (int k = 0; k < periods;) {
-        if (!redo[static_cast<size_t>(k)]) {
-            ++k;
-            continue;
-        }
-        int end = k;
-        while (end < periods && redo[static_cast<size_t>(end)]) ++end;
-        const int from = std::max(0, k - context), to = std::min(periods, end + context);
-        const int srcRows = (to - from) * periodCanvas, dstRows = (to - from) * periodWindow;
-        // The piece's own rows of periods [k, end), straight into the frame; the context
-        // periods are read, not written.
-        const int rowFrom = (k - from) * periodWindow, rowTo = (end - from) * periodWindow;
-        if (!stretchBilinearRows(
-                canvas_.data() + static_cast<size_t>(from) * periodCanvas * canvasW_, canvasW_,
-                srcRows, stretched_.data() + static_cast<size_t>(k) * periodWindow * windowW_,
-                windowW_, dstRows, rowFrom, rowTo)) {
-            return false;
-        }
-        k = end;
+    closeBand(tilesY);
+    if (area * 100 > int64_t{windowW_} * windowH_ * static_cast<int64_t>(kMostRestretchedPercent)) {
+        return false;
+    }
+    for (const Piece& p : pieces) {
+        const StretchJob job{canvas_.data(),
+                             canvasW_,
+                             canvasW_,
+                             canvasH_,
+                             windowW_,
+                             windowH_,
+                             walkX,
+                             walkY,
+                             p.x0,
+                             p.y0,
+                             p.x1,
+                             p.y1,
+                             stretched_.data() + static_cast<ptrdiff_t>(p.y0) * windowW_ + p.x0,
+                             windowW_};
+        if (!stretchPiece(job)) return false;
     }
     return true;
 }
 
-void Renderer::markRowsDirty(int y0, int y1) {
-    if (dirtyRows_.size() != static_cast<size_t>(canvasH_)) return;  // stretched in full next
+void Renderer::markStretchDirty(int x0, int y0, int x1, int y1) {
+    const int tilesX = (canvasW_ + kTile - 1) / kTile, tilesY = (canvasH_ + kTile - 1) / kTile;
+    if (stretchDirty_.size() != static_cast<size_t>(tilesX) * tilesY) return;  // made in full next
+    x0 = std::clamp(x0, 0, canvasW_);
     y0 = std::clamp(y0, 0, canvasH_);
+    x1 = std::clamp(x1, 0, canvasW_);
     y1 = std::clamp(y1, 0, canvasH_);
-    std::fill(dirtyRows_.begin() + y0, dirtyRows_.begin() + y1, 1);
+    if (x1 <= x0 || y1 <= y0) return;
+    for (int ty = y0 / kTile; ty <= (y1 - 1) / kTile; ++ty) {
+        std::fill_n(stretchDirty_.begin() + static_cast<ptrdiff_t>(ty) * tilesX + x0 / kTile,
+                    (x1 - 1) / kTile - x0 / kTile + 1, uint8_t{1});
+    }
 }
 
 const uint32_t* Renderer::capturePixels(CaptureOf what) {

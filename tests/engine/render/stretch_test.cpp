@@ -6,6 +6,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <ostream>
 #include <vector>
@@ -82,33 +83,86 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StretchTest,
                                            Case{640, 960, 320, 480}, Case{640, 960, 1001, 1283},
                                            Case{2, 2, 7, 5}, Case{37, 23, 5, 3}));
 
-// A range of rows, written where the caller points, is those rows of the whole
-// stretch exactly, and nothing beside them is touched.
-TEST_P(StretchTest, ARangeOfRowsIsThoseRowsOfTheWhole) {
+// Any rectangle of the stretch, written where the caller points with its own row
+// stride, is that rectangle of the whole exactly, and nothing beside it is touched;
+// the outputs said to read a run of source pixels are all that change when it does.
+TEST_P(StretchTest, AnyPieceIsThatPieceOfTheWhole) {
     const Case c = GetParam();
     std::vector<uint32_t> src = testPicture(c.srcW, c.srcH);
     std::vector<uint32_t> whole(static_cast<size_t>(c.dstW) * c.dstH);
     ASSERT_TRUE(eng::stretchBilinear(src.data(), c.srcW, c.srcH, whole.data(), c.dstW, c.dstH));
-    const int ranges[][2] = {{0, 1}, {0, c.dstH}, {c.dstH / 3, c.dstH / 2}, {c.dstH - 1, c.dstH}};
+    const int w = c.dstW, h = c.dstH;
+    // Whole, single pixels at the corners, odd pieces at each edge and inside.
+    const int pieces[][4] = {{0, 0, w, h},
+                             {0, 0, 1, 1},
+                             {w - 1, h - 1, w, h},
+                             {0, h / 3, w, h / 2},
+                             {w / 3, 0, w / 2 + 1, h},
+                             {0, 0, (w + 1) / 2, 1},
+                             {w - (w + 2) / 3, h - 1, w, h},
+                             {w / 5, h / 4, std::min(w, w / 5 + 9), std::min(h, h / 4 + 3)},
+                             {0, h - (h + 1) / 2, std::min(w, 3), h}};
     constexpr uint32_t kUntouched = 0x5a5a5a5au;
-    for (const auto& r : ranges) {
-        const size_t rows = static_cast<size_t>(r[1] - r[0]);
-        // One guard row each side.
-        std::vector<uint32_t> got((rows + 2) * c.dstW, kUntouched);
-        ASSERT_TRUE(eng::stretchBilinearRows(src.data(), c.srcW, c.srcH, got.data() + c.dstW,
-                                             c.dstW, c.dstH, r[0], r[1]));
-        for (int x = 0; x < c.dstW; ++x) {
-            ASSERT_EQ(got[x], kUntouched);
-            ASSERT_EQ(got[(rows + 1) * c.dstW + x], kUntouched);
+    const eng::StretchWalk walkX = eng::windowWalk(c.srcW, c.dstW);
+    const eng::StretchWalk walkY = eng::windowWalk(c.srcH, c.dstH);
+    for (const auto& p : pieces) {
+        const int pw = p[2] - p[0], ph = p[3] - p[1], stride = pw + 3;
+        // A guard row each side and three guard pixels after each row.
+        std::vector<uint32_t> got(static_cast<size_t>(ph + 2) * stride, kUntouched);
+        const eng::StretchJob job{src.data(),
+                                  c.srcW,
+                                  c.srcW,
+                                  c.srcH,
+                                  c.dstW,
+                                  c.dstH,
+                                  walkX,
+                                  walkY,
+                                  p[0],
+                                  p[1],
+                                  p[2],
+                                  p[3],
+                                  got.data() + stride,
+                                  stride};
+        ASSERT_TRUE(eng::stretchPiece(job));
+        for (int y = -1; y <= ph; ++y) {
+            for (int x = 0; x < stride; ++x) {
+                const uint32_t at = got[static_cast<size_t>(y + 1) * stride + x];
+                if (y < 0 || y == ph || x >= pw) {
+                    ASSERT_EQ(at, kUntouched) << "beside the piece at " << x << ", " << y;
+                } else {
+                    ASSERT_EQ(at, whole[static_cast<size_t>(p[1] + y) * c.dstW + p[0] + x])
+                        << "piece " << p[0] << "," << p[1] << " to " << p[2] << "," << p[3]
+                        << " at " << x << ", " << y;
+                }
+            }
         }
-        EXPECT_TRUE(std::equal(got.begin() + c.dstW, got.end() - c.dstW,
-                               whole.begin() + static_cast<ptrdiff_t>(r[0]) * c.dstW))
-            << "rows " << r[0] << " to " << r[1];
     }
+    // Pieces outside the output are refused.
     uint32_t out = 0;
-    EXPECT_FALSE(eng::stretchBilinearRows(src.data(), c.srcW, c.srcH, &out, c.dstW, c.dstH, 1, 0));
-    EXPECT_FALSE(
-        eng::stretchBilinearRows(src.data(), c.srcW, c.srcH, &out, c.dstW, c.dstH, 0, c.dstH + 1));
+    for (const auto& p : {std::array<int, 4>{1, 0, 0, 1}, std::array<int, 4>{0, 0, w, h + 1},
+                          std::array<int, 4>{-1, 0, 1, 1}}) {
+        const eng::StretchJob job{src.data(), c.srcW, c.srcW, c.srcH, c.dstW, c.dstH, walkX,
+                                  walkY,      p[0],   p[1],   p[2],   p[3],   &out,   1};
+        EXPECT_FALSE(eng::stretchPiece(job));
+    }
+    // A changed source column and row reach only the outputs said to read them.
+    for (const int at : {0, c.srcW / 2, c.srcW - 1}) {
+        std::vector<uint32_t> changed = src;
+        for (int y = 0; y < c.srcH; ++y)
+            changed[static_cast<size_t>(y) * c.srcW + at] ^= 0x00ff00ffu;
+        std::vector<uint32_t> after(whole.size());
+        ASSERT_TRUE(eng::stretchBilinear(changed.data(), c.srcW, c.srcH, after.data(), w, h));
+        int from = 0, to = 0;
+        eng::outputsReading(walkX, c.srcW, c.dstW, at, at + 1, &from, &to);
+        for (int x = 0; x < w; ++x) {
+            if (x >= from && x < to) continue;
+            for (int y = 0; y < h; ++y) {
+                ASSERT_EQ(after[static_cast<size_t>(y) * w + x],
+                          whole[static_cast<size_t>(y) * w + x])
+                    << "column " << x << " outside [" << from << ", " << to << ") changed";
+            }
+        }
+    }
 }
 
 TEST(Stretch, LeavesTooSmallSourcesToPixman) {

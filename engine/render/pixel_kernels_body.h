@@ -845,7 +845,7 @@ bool stretch(const StretchJob& job) {
         }
         if (i < count) {
             const PxTwo px = blendDown(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
-            __builtin_memcpy(out + x, &px, static_cast<size_t>(width - x) * sizeof(uint32_t));
+            for (int k = 0; x + k < width; ++k) out[x + k] = px[k];
         }
     }
     return true;

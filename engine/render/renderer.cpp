@@ -46,6 +46,8 @@ constexpr uint64_t kScaledKeepFrames = 90;
 constexpr size_t kScaledBudgetBytes = 32u << 20;
 // Pictures drawn larger than this many pixels are scaled on the fly instead.
 constexpr int kScaledMostPixels = 1 << 20;
+// Upright pictures drawn scaled without a copy are scaled this many pixels at a time.
+constexpr int kScaledBandPixels = 8192;
 // White pictures up to this many pixels a side draw through a cached mask.
 constexpr int kMaskedSide = 256;
 // A changed frame is redrawn only over the tiles (this many pixels a side) that its
@@ -75,6 +77,34 @@ pixman_transform_t toPixman(const Affine& m) {
     t.matrix[2][1] = 0;
     t.matrix[2][2] = pixman_fixed_1;
     return t;
+}
+
+// A fade as pixman would take it from a solid mask of that alpha (255: none).
+uint32_t fadeOf(float alpha) {
+    return alpha >= 1.0f - kInvisibleAlpha
+               ? 255u
+               : static_cast<uint32_t>(premultipliedColor(1, 1, 1, alpha).alpha >> 8);
+}
+
+// Texels [x, x + w) x [y, y + h) of a texture fitted to a drawnW x drawnH box, all of
+// it, into pixels of that size (as a pixman scale transform of the sub-image samples
+// it, border texels repeated).
+StretchJob pictureScale(const Texture& texture, int x, int y, int w, int h, int drawnW,
+                        int drawnH) {
+    return {texture.pixels() + static_cast<ptrdiff_t>(y) * texture.width() + x,
+            texture.width(),
+            w,
+            h,
+            drawnW,
+            drawnH,
+            pictureWalk(w, drawnW),
+            pictureWalk(h, drawnH),
+            0,
+            0,
+            drawnW,
+            drawnH,
+            nullptr,
+            drawnW};
 }
 
 bool near(float v, float target) {
@@ -543,7 +573,8 @@ const std::vector<uint32_t>& Renderer::stretchToWindow() {
 bool Renderer::stretchChanged() {
     if (windowW_ == canvasW_ && windowH_ == canvasH_) return false;
     const int tilesX = (canvasW_ + kTile - 1) / kTile, tilesY = (canvasH_ + kTile - 1) / kTile;
-    const StretchWalk walkX = windowWalk(canvasW_, windowW_), walkY = windowWalk(canvasH_, windowH_);
+    const StretchWalk walkX = windowWalk(canvasW_, windowW_),
+                      walkY = windowWalk(canvasH_, windowH_);
     struct Piece {
         int x0, x1, y0, y1;
     };
@@ -1043,6 +1074,7 @@ void Renderer::drawPixmanQuad(const Texture& texture, const QuadPlace& q, float 
                 return;
             }
         }
+        if (drawScaled(texture, q, alpha)) return;
     }
     pixman_image_t* src =
         whole ? pixman_image_ref(texture.image())
@@ -1084,6 +1116,42 @@ void Renderer::drawPixmanQuad(const Texture& texture, const QuadPlace& q, float 
     }
 }
 
+bool Renderer::drawScaled(const Texture& texture, const QuadPlace& q, float alpha) {
+    // The rows of the box the draw covers, scaled a band at a time into scratch
+    // pixels and then laid over the canvas as a kept copy's are: the same pixels.
+    StretchJob job = pictureScale(texture, q.ix0, q.iy0, q.subW, q.subH, q.bw, q.bh);
+    const uint32_t fade = fadeOf(alpha);
+    bool first = true;
+    auto piece = [&](int cx0, int cy0, int cx1, int cy1) {
+        const int w = cx1 - cx0;
+        const int band = std::max(1, kScaledBandPixels / w);
+        scaledRows_.resize(static_cast<size_t>(w) * std::min(band, cy1 - cy0));
+        for (int y = cy0; y < cy1; y += band) {
+            const int y1 = std::min(cy1, y + band);
+            job.x0 = cx0 - q.bx0;
+            job.x1 = cx1 - q.bx0;
+            job.y0 = y - q.by0;
+            job.y1 = y1 - q.by0;
+            job.dst = scaledRows_.data();
+            job.dstStride = w;
+            // Refused for its sizes (the first piece tells): pixman draws it.
+            if (!stretchPiece(job)) return false;
+            if (first) ensureCleared();
+            first = false;
+            imageOverPixels(canvas_.data() + static_cast<ptrdiff_t>(y) * canvasW_ + cx0, canvasW_,
+                            scaledRows_.data(), w, w, y1 - y, fade);
+        }
+        return true;
+    };
+    if (clip_.empty()) return piece(q.x0, q.y0, q.x1, q.y1);
+    for (const pixman_box32_t& r : clip_) {
+        const int cx0 = std::max(q.x0, r.x1), cy0 = std::max(q.y0, r.y1);
+        const int cx1 = std::min(q.x1, r.x2), cy1 = std::min(q.y1, r.y2);
+        if (cx1 > cx0 && cy1 > cy0 && !piece(cx0, cy0, cx1, cy1)) return false;
+    }
+    return true;
+}
+
 void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                               float alpha, bool opaque) {
     const bool coversCanvas = x0 == 0 && y0 == 0 && w == canvasW_ && h == canvasH_;
@@ -1107,11 +1175,7 @@ void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int
 void Renderer::compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int y0, int w, int h,
                              float alpha) {
     ensureCleared();
-    // The fade as pixman would take it from a solid mask of that alpha.
-    const uint32_t fade =
-        alpha >= 1.0f - kInvisibleAlpha
-            ? 255u
-            : static_cast<uint32_t>(premultipliedColor(1, 1, 1, alpha).alpha >> 8);
+    const uint32_t fade = fadeOf(alpha);
     const uint32_t* bits = pixman_image_get_data(copy);
     const int stride = pixman_image_get_stride(copy) / 4;
     auto over = [&](int cx0, int cy0, int cx1, int cy1) {
@@ -1156,6 +1220,9 @@ pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, 
                                    int drawnH) {
     CopyKey key{texture.id(), x, y, w, h, drawnW, drawnH};
     return cachedCopy(key, [&](uint32_t* pixels) {
+        StretchJob job = pictureScale(texture, x, y, w, h, drawnW, drawnH);
+        job.dst = pixels;
+        if (stretchPiece(job)) return;
         ImageRef src(pixman_image_create_bits(
             PIXMAN_a8r8g8b8, w, h,
             const_cast<uint32_t*>(texture.pixels()) + static_cast<size_t>(y) * texture.width() + x,

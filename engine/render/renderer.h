@@ -184,6 +184,9 @@ class Renderer {
     void drawMaskedQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
     void drawBlitQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
     void drawPixmanQuad(const Texture& texture, const QuadPlace& q, float alpha);
+    // An upright picture scaled to its box with our own scaler, over the canvas as its
+    // kept copy would be; false, drawing nothing, for sizes the scaler leaves to pixman.
+    bool drawScaled(const Texture& texture, const QuadPlace& q, float alpha);
     Renderer(int windowW, int windowH);
     void resizeCanvas();
     void renderFrame(bool overlays);
@@ -247,6 +250,8 @@ class Renderer {
     int stretchedH_ = 0;
     int stretchedCanvasH_ = -1;
     std::vector<uint8_t> stretchDirty_;
+    // Scaled rows of the picture being drawn, before they go over the canvas.
+    std::vector<uint32_t> scaledRows_;
 };
 
 }  // namespace eng

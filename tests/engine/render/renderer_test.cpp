@@ -191,6 +191,8 @@ TEST_F(RendererTest, LargeRotatedTintedPicturesDrawSafely) {
 TEST_F(RendererTest, KeptCopiesDrawTheSameAsTheFirstFrame) {
     // Still pictures are drawn from copies kept from earlier frames; what they show
     // must not change, and a picture that moves or turns must not show its old copy.
+    // (Every frame drawn in full: a frame like the last would be left standing.)
+    renderer->setFrameReuse(false);
     struct Look {
         float rotation, scale;
         uint8_t opacity;
@@ -208,6 +210,15 @@ TEST_F(RendererTest, KeptCopiesDrawTheSameAsTheFirstFrame) {
         s->setScale(look.scale);
         s->setOpacity(look.opacity);
         s->setColor(look.tint);
+        sprites.push_back(s);
+    }
+    // Scaled pictures cut by the canvas's edges, one drawn at less than half its size.
+    for (const auto& [place, scale] :
+         {std::pair{eng::Vec2{-20.5f, 700}, 1.45f}, std::pair{eng::Vec2{630, 955.5f}, 0.37f},
+          std::pair{eng::Vec2{400, 3}, 2.1f}}) {
+        auto s = add("render/sprite.png", place);
+        s->setScale(scale);
+        s->setOpacity(210);
         sprites.push_back(s);
     }
     draw();

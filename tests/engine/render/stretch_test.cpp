@@ -1,5 +1,7 @@
-// The window stretch against pixman's bilinear scale with pad repeat, which it
-// replaces: every channel within one step, up, down and at odd sizes.
+// The stretch against pixman's bilinear scale with pad repeat, which it replaces:
+// every channel within one step, up, down, 1:1 and at odd sizes, for the window and
+// for pictures (a part of a texture fitted to a box); any piece of it is that piece
+// of the whole.
 #include "engine/render/stretch.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,8 @@ TEST_P(StretchTest, MatchesPixmanWithinOneStep) {
 INSTANTIATE_TEST_SUITE_P(Sizes, StretchTest,
                          ::testing::Values(Case{640, 960, 720, 1280}, Case{640, 960, 1000, 960},
                                            Case{640, 960, 320, 480}, Case{640, 960, 1001, 1283},
+                                           Case{640, 960, 640, 960}, Case{640, 960, 203, 301},
+                                           Case{37, 23, 101, 23}, Case{9, 9, 40, 3},
                                            Case{2, 2, 7, 5}, Case{37, 23, 5, 3}));
 
 // Any rectangle of the stretch, written where the caller points with its own row
@@ -164,6 +168,71 @@ TEST_P(StretchTest, AnyPieceIsThatPieceOfTheWhole) {
         }
     }
 }
+
+// A picture's texels [x, x + w) x [y, y + h) of a larger texture (its rows a stride
+// apart) fitted to a box, as pixman's scale transform of that sub-image draws it.
+struct Picture {
+    int texW, texH, x, y, w, h, drawnW, drawnH;
+    friend std::ostream& operator<<(std::ostream& os, const Picture& p) {
+        return os << p.w << "x" << p.h << " at " << p.x << "," << p.y << " of " << p.texW << "x"
+                  << p.texH << " to " << p.drawnW << "x" << p.drawnH;
+    }
+};
+
+class PictureScaleTest : public ::testing::TestWithParam<Picture> {};
+
+TEST_P(PictureScaleTest, MatchesPixmansScaleOfTheSubImageWithinOneStep) {
+    const Picture p = GetParam();
+    std::vector<uint32_t> tex = testPicture(p.texW, p.texH);
+    uint32_t* sub = tex.data() + static_cast<size_t>(p.y) * p.texW + p.x;
+    std::vector<uint32_t> expected(static_cast<size_t>(p.drawnW) * p.drawnH);
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, p.w, p.h, sub, p.texW * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, p.drawnW, p.drawnH,
+                                                 expected.data(), p.drawnW * 4);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(static_cast<double>(p.w) / p.drawnW),
+                                pixman_double_to_fixed(static_cast<double>(p.h) / p.drawnH));
+    pixman_image_set_transform(s, &t);
+    pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, p.drawnW, p.drawnH);
+    pixman_image_unref(d);
+    pixman_image_unref(s);
+
+    std::vector<uint32_t> got(expected.size(), 0xdeadbeefu);
+    const eng::StretchJob job{sub,
+                              p.texW,
+                              p.w,
+                              p.h,
+                              p.drawnW,
+                              p.drawnH,
+                              eng::pictureWalk(p.w, p.drawnW),
+                              eng::pictureWalk(p.h, p.drawnH),
+                              0,
+                              0,
+                              p.drawnW,
+                              p.drawnH,
+                              got.data(),
+                              p.drawnW};
+    ASSERT_TRUE(eng::stretchPiece(job));
+    for (size_t i = 0; i < got.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int diff = std::abs(static_cast<int>((got[i] >> shift) & 0xff) -
+                                      static_cast<int>((expected[i] >> shift) & 0xff));
+            ASSERT_LE(diff, 1) << "at x " << i % p.drawnW << " y " << i / p.drawnW << ": got "
+                               << std::hex << got[i] << ", pixman " << expected[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureScaleTest,
+                         ::testing::Values(Picture{128, 128, 0, 0, 128, 128, 200, 200},
+                                           Picture{128, 128, 0, 0, 128, 128, 64, 64},
+                                           Picture{128, 128, 0, 0, 128, 128, 47, 131},
+                                           Picture{128, 128, 0, 0, 128, 128, 128, 128},
+                                           Picture{300, 90, 17, 9, 61, 40, 183, 17},
+                                           Picture{300, 90, 298, 0, 2, 90, 5, 30},
+                                           Picture{300, 90, 290, 88, 10, 2, 3, 77}));
 
 TEST(Stretch, LeavesTooSmallSourcesToPixman) {
     uint32_t one = 0xff102030u;

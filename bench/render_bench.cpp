@@ -12,8 +12,8 @@
 // the clock between frames (the particles move; redrawn over the changed tiles
 // only), the InFull ones draw every frame in full as before. The renderer keeps
 // scaled copies of pictures between frames; the FirstFrame variants drop them (and
-// the last frame) before every frame, and the Sse2 and Scalar ones draw through those
-// builds of the pixel kernels.
+// the last frame) before every frame, and the Sse2 and Scalar ones (of those and of
+// the stretch alone) draw through those builds of the pixel kernels.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -236,6 +236,23 @@ void BM_StretchOnly(benchmark::State& state) {
     eng::director().reset();
 }
 BENCHMARK(BM_StretchOnly)->Unit(benchmark::kMillisecond);
+// The same through the SSE2 and scalar builds of the kernels.
+void stretchThrough(benchmark::State& state, eng::KernelPath path) {
+    if (!eng::useKernelPath(path)) {
+        state.SkipWithError("this processor lacks that build");
+        return;
+    }
+    BM_StretchOnly(state);
+    eng::useBestKernelPath();
+}
+void BM_StretchOnlySse2(benchmark::State& state) {
+    stretchThrough(state, eng::KernelPath::Sse2);
+}
+BENCHMARK(BM_StretchOnlySse2)->Unit(benchmark::kMillisecond);
+void BM_StretchOnlyScalar(benchmark::State& state) {
+    stretchThrough(state, eng::KernelPath::Scalar);
+}
+BENCHMARK(BM_StretchOnlyScalar)->Unit(benchmark::kMillisecond);
 
 // A photo: the frame stretched to the window and written as PNG. Today's way is the
 // baseline, in the same iteration: the old synchronous write through SDL_image. Ours

@@ -167,17 +167,20 @@ inline bool allZero(Px v) {
 
 // ---- More steps per instruction set ----
 
-// floor(d * w / 128) for |d| < 2^14 and 0 <= w < 128.
+// floor(d * w / 128) for -64 <= w < 64: the high half of d times w << 9.
 inline I16 mulWeight(I16 d, int w) {
+#if VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR
+    const int16_t f = static_cast<int16_t>(w * 512);
+#endif
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
-    return reinterpret_cast<I16>(_mm_mulhi_epi16(reinterpret_cast<__m128i>(d << 1),
-                                                 _mm_set1_epi16(static_cast<short>(w << 8))));
+    return reinterpret_cast<I16>(_mm_mulhi_epi16(reinterpret_cast<__m128i>(d), _mm_set1_epi16(f)));
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
-    return reinterpret_cast<I16>(_mm256_mulhi_epi16(reinterpret_cast<__m256i>(d << 1),
-                                                    _mm256_set1_epi16(static_cast<short>(w << 8))));
+    return reinterpret_cast<I16>(
+        _mm256_mulhi_epi16(reinterpret_cast<__m256i>(d), _mm256_set1_epi16(f)));
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
-    // The doubling high multiply: (2 * d * (w << 8)) >> 16.
-    return vqdmulhq_s16(d, vdupq_n_s16(static_cast<int16_t>(w << 8)));
+    // The doubling high multiply by w << 8: (2 * d * (w << 8)) >> 16, never saturating
+    // as the factor is over -32768.
+    return vqdmulhq_s16(d, vdupq_n_s16(static_cast<int16_t>(f / 2)));
 #else
     return __builtin_convertvector((__builtin_convertvector(d, I32W) * w) >> kWeightBits, I16);
 #endif
@@ -511,8 +514,9 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
 // The blend across gives h = l * (128 - w) + r * w - 16384 for the left and right
 // texels l, r of a column (at most 15 bits, held offset by 16384 so that it is the
 // signed result of a multiply-add of unsigned weights and offset texels). The blend
-// down gives v = h_top + round((h_bottom - h_top) * w / 128), and the pixel is
-// v / 128 rounded down: within half a step of the exact bilinear value before that.
+// down gives v = h_top + floor((h_bottom - h_top) * w / 128), and the pixel is v / 128
+// rounded down: at most the exact bilinear value rounded down, as pixman gives it,
+// and at most a step under it.
 //
 // kRun output columns are made at a time, as the bytes of one vector of pixels.
 // Their texels come from a window of consecutive source pixels where the scale
@@ -541,8 +545,8 @@ typedef int32_t RunIndex __attribute__((vector_size(kRun * 4)));
 struct Run {
     // The first texel of each window; base[0] < 0: each texel read on its own.
     int32_t base[2];
-    // Per column: its left texel, from its window's base or (read on its own) from
-    // the row's start.
+    // Per column: its left texel, from its window's base (on NEON as the indices of
+    // its four bytes) or, read on its own, from the row's start.
     int32_t select[kRun];
     uint8_t weights[2][kBytes];
 };
@@ -609,7 +613,15 @@ void planRuns(const StretchJob& job, std::vector<Run>& runs) {
             for (int p = 0; p < parts; ++p) {
                 const int base = imin(left[p * each], lastBase);
                 run.base[p] = base;
-                for (int k = p * each; k < p * each + each; ++k) run.select[k] = left[k] - base;
+                for (int k = p * each; k < p * each + each; ++k) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+                    // The table lookup's indices: the texel's four bytes in the window.
+                    run.select[k] = static_cast<int32_t>(
+                        0x03020100u + 0x04040404u * static_cast<uint32_t>(left[k] - base));
+#else
+                    run.select[k] = left[k] - base;
+#endif
+                }
             }
         }
         if (run.base[0] < 0) {
@@ -647,10 +659,7 @@ inline void runTexels(const uint32_t* row, const Run& run, PxTwo& left, PxTwo& r
 #else
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
     if (run.base[0] >= 0) {
-        // Each column's four bytes, 4 * select + 0..3, into the window's 32 bytes.
-        const uint32x4_t select = vld1q_u32(reinterpret_cast<const uint32_t*>(run.select));
-        const uint8x16_t bytes = vreinterpretq_u8_u32(
-            vaddq_u32(vmulq_n_u32(select, 0x04040404u), vdupq_n_u32(0x03020100u)));
+        const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const uint8_t*>(run.select));
         const auto* at = reinterpret_cast<const uint8_t*>(row + run.base[0]);
 #if defined(__aarch64__)
         const uint8x16x2_t l = {{vld1q_u8(at), vld1q_u8(at + 16)}};
@@ -731,28 +740,6 @@ void blendAcross(const uint32_t* row, const Run* runs, int count, int16_t* out) 
     }
 }
 
-// (d * w + 64) >> 7 for 0 <= w < 128 (per instruction set: a rounding high multiply
-// where there is one).
-inline I16 mulRound(I16 d, int w) {
-#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
-    return reinterpret_cast<I16>(_mm256_mulhrs_epi16(
-        reinterpret_cast<__m256i>(d), _mm256_set1_epi16(static_cast<short>(w << 8))));
-#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
-    // (2 * d * (w << 8) + 2^15) >> 16, which does not saturate for these factors.
-    return vqrdmulhq_s16(d, vdupq_n_s16(static_cast<int16_t>(w << 8)));
-#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
-    // From the product's two halves: 2 * high + ((low >> 14) + 1) >> 1.
-    const __m128i x = reinterpret_cast<__m128i>(d);
-    const __m128i f = _mm_set1_epi16(static_cast<short>(w << 8));
-    const __m128i high = _mm_mulhi_epi16(x, f);
-    const __m128i carry = _mm_srli_epi16(
-        _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(x, f), 14), _mm_set1_epi16(1)), 1);
-    return reinterpret_cast<I16>(_mm_add_epi16(_mm_add_epi16(high, high), carry));
-#else
-    return __builtin_convertvector((__builtin_convertvector(d, I32W) * w + 64) >> kWeightBits, I16);
-#endif
-}
-
 // Lanes in [-128, 127] to bytes, two groups in order (per instruction set).
 inline RunSigned narrowSigned(I16 a, I16 b) {
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
@@ -771,7 +758,10 @@ inline RunSigned narrowSigned(I16 a, I16 b) {
 #endif
 }
 
-// A run's pixels from two blended rows.
+// A run's pixels from two blended rows, top + floor((bottom - top) * w / 128): for w
+// of 64 and more, as bottom + floor((bottom - top) * (w - 128) / 128), so that the
+// factor fits a signed 16-bit multiply.
+template <bool FromBottom>
 inline PxTwo blendDown(const int16_t* top, const int16_t* bottom, int w) {
     // (Each vector loaded on its own: one copy of both goes through the stack.)
     I16 a0, a1, b0, b1;
@@ -779,10 +769,25 @@ inline PxTwo blendDown(const int16_t* top, const int16_t* bottom, int w) {
     __builtin_memcpy(&a1, top + kLanes, sizeof a1);
     __builtin_memcpy(&b0, bottom, sizeof b0);
     __builtin_memcpy(&b1, bottom + kLanes, sizeof b1);
-    const I16 low = (a0 + mulRound(b0 - a0, w)) >> kWeightBits;
-    const I16 high = (a1 + mulRound(b1 - a1, w)) >> kWeightBits;
+    const int f = FromBottom ? w - kWeightOne : w;
+    const I16 low = ((FromBottom ? b0 : a0) + mulWeight(b0 - a0, f)) >> kWeightBits;
+    const I16 high = ((FromBottom ? b1 : a1) + mulWeight(b1 - a1, f)) >> kWeightBits;
     const RunSigned flip = reinterpret_cast<RunSigned>(RunBytes{} + 0x80);
     return reinterpret_cast<PxTwo>(narrowSigned(low, high) ^ flip);
+}
+
+// One output row of count runs, width pixels.
+template <bool FromBottom>
+void blendRowDown(const int16_t* a, const int16_t* b, int w, int count, int width, uint32_t* out) {
+    int i = 0, x = 0;
+    for (; i < count && x + kRun <= width; ++i, x += kRun) {
+        const PxTwo px = blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
+        __builtin_memcpy(out + x, &px, sizeof px);
+    }
+    if (i < count) {
+        const PxTwo px = blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
+        for (int k = 0; x + k < width; ++k) out[x + k] = px[k];
+    }
 }
 
 // What one job keeps while it runs, kept between jobs of this thread: the runs of
@@ -838,14 +843,10 @@ bool stretch(const StretchJob& job) {
         const int16_t* a = blendedRow(s, job, top);
         const int16_t* b = w ? blendedRow(s, job, bottom) : a;
         uint32_t* out = job.dst + static_cast<ptrdiff_t>(y - job.y0) * job.dstStride;
-        int i = 0, x = 0;
-        for (; i < count && x + kRun <= width; ++i, x += kRun) {
-            const PxTwo px = blendDown(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
-            __builtin_memcpy(out + x, &px, sizeof px);
-        }
-        if (i < count) {
-            const PxTwo px = blendDown(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
-            for (int k = 0; x + k < width; ++k) out[x + k] = px[k];
+        if (w >= kWeightOne / 2) {
+            blendRowDown<true>(a, b, w, count, width, out);
+        } else {
+            blendRowDown<false>(a, b, w, count, width, out);
         }
     }
     return true;

@@ -678,9 +678,20 @@ inline void runTexels(const uint32_t* row, const Run& run, PxTwo& left, PxTwo& r
         return;
     }
 #endif
-    for (int k = 0; k < kRun; ++k) {
-        left[k] = row[run.select[k]];
-        right[k] = row[run.select[k] + 1];
+    // Each column's pair of texels in one 64-bit read, then the lefts and rights gathered.
+    typedef uint32_t Two __attribute__((vector_size(8)));
+    typedef uint32_t Four __attribute__((vector_size(16)));
+    for (int k = 0; k < kRun; k += 4) {
+        Two p[4];
+        for (int j = 0; j < 4; ++j) __builtin_memcpy(&p[j], row + run.select[k + j], sizeof p[j]);
+        const Four a = __builtin_shufflevector(p[0], p[1], 0, 2, 1, 3);
+        const Four b = __builtin_shufflevector(p[2], p[3], 0, 2, 1, 3);
+        const Four l = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+        const Four r = __builtin_shufflevector(a, b, 2, 3, 6, 7);
+        for (int j = 0; j < 4; ++j) {
+            left[k + j] = l[j];
+            right[k + j] = r[j];
+        }
     }
 #endif
 }

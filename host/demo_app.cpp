@@ -10,6 +10,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/native_registry.h"
 #include "host/phone_side.h"
+#include "shell/ndk_helper.h"
 
 namespace host {
 namespace {
@@ -28,8 +29,8 @@ constexpr double kMoveSeconds = 0.3;
 
 // A message to the phone side, as the game's bridge sends it.
 void sendToPhone(const char* json) {
-    if (!eng::nativeRegistry().callStaticMethod(PhoneSide::kClassName, PhoneSide::kMethodName,
-                                                PhoneSide::kSignature, json)) {
+    if (!eng::nativeRegistry().callStaticMethod(kNDKPlatformClass, kNDKPlatformMethod,
+                                                kNDKPlatformSignature, json)) {
         eng::log("demo: no phone side to send %s to", json);
     }
 }

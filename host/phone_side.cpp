@@ -26,6 +26,7 @@
 #include "engine/platform/temporary_files.h"
 #include "engine/platform/trace.h"
 #include "engine/render/renderer.h"
+#include "shell/ndk_helper.h"
 
 namespace host {
 namespace fs = std::filesystem;
@@ -117,7 +118,7 @@ void PhoneSide::install() {
     // The registry and the director live for the whole process and their hooks cannot be
     // taken back, so both go through the current stand-in.
     eng::nativeRegistry().registerStaticMethod(
-        kClassName, kMethodName, kSignature, [](const std::string& text) {
+        kNDKPlatformClass, kNDKPlatformMethod, kNDKPlatformSignature, [](const std::string& text) {
             if (g_current) {
                 g_current->receive(text);
             } else {

@@ -38,10 +38,6 @@ namespace host {
 
 class PhoneSide : public PhonePort {
   public:
-    static constexpr const char* kClassName =
-        "com/brindlefox/MarigoldTidewaterVoyage/AndroidNDKHelper";
-    static constexpr const char* kMethodName = "RecieveCppMessage";
-    static constexpr const char* kSignature = "(Ljava/lang/String;)V";
     static constexpr int kBannerAnswerFrames = 10;  // frames from the request to the answer
     static constexpr int kAdReadyFrames = 15;       // frames to "prepare" an interstitial
 

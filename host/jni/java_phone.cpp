@@ -8,6 +8,7 @@
 #include "engine/director/director.h"
 #include "engine/platform/jni/java_bridge.h"
 #include "engine/platform/log.h"
+#include "shell/ndk_helper.h"
 
 namespace host {
 namespace {
@@ -18,16 +19,16 @@ std::atomic<bool> g_endRequested{false};
 constexpr const char* kInstallSignature = "(IZD)V";
 
 bool callBoolean(const char* name) {
-    return eng::jni::callStaticBoolean(JavaPhoneSide::kClassName, name, "()Z");
+    return eng::jni::callStaticBoolean(kNDKPlatformClass, name, "()Z");
 }
 
 }  // namespace
 
 bool JavaPhoneSide::bindJavaMethods(JNIEnv* env) {
-    return eng::jni::bindStaticMethods(env, kClassName,
+    return eng::jni::bindStaticMethods(env, kNDKPlatformClass,
                                        {
-                                           {kMethodName, kSignature},
-                                           {"deliver", kSignature},
+                                           {kNDKPlatformMethod, kNDKPlatformSignature},
+                                           {"deliver", kNDKPlatformSignature},
                                            {"install", kInstallSignature},
                                            {"endFrame", "()V"},
                                            {"takesTouches", "()Z"},
@@ -52,12 +53,12 @@ JavaPhoneSide::~JavaPhoneSide() {
 
 void JavaPhoneSide::install() {
     g_current = this;
-    eng::jni::registerJavaMethod(kClassName, kMethodName, kSignature);
+    eng::jni::registerJavaMethod(kNDKPlatformClass, kNDKPlatformMethod, kNDKPlatformSignature);
     jvalue args[3];
     args[0].i = static_cast<jint>(options_.bannerHeight);
     args[1].z = static_cast<jboolean>(options_.noBanner);
     args[2].d = options_.interstitialSeconds;
-    eng::jni::callStaticVoid(kClassName, "install", kInstallSignature, args);
+    eng::jni::callStaticVoid(kNDKPlatformClass, "install", kInstallSignature, args);
     // The director's hooks cannot be taken back, so the one hook goes through the
     // current port; on a phone the Java side posts its answers to the GL thread, which
     // runs them between frames: here, at the end of each.
@@ -66,7 +67,7 @@ void JavaPhoneSide::install() {
         hooked = true;
         eng::director().addEndOfFrameHook([] {
             if (!g_current) return;
-            eng::jni::callStaticVoid(kClassName, "endFrame", "()V");
+            eng::jni::callStaticVoid(kNDKPlatformClass, "endFrame", "()V");
             if (g_endRequested.exchange(false)) {
                 eng::log("jni: the game ends: the Java side is going away");
                 eng::director().end(0);
@@ -76,7 +77,7 @@ void JavaPhoneSide::install() {
 }
 
 void JavaPhoneSide::deliver(const std::string& text) {
-    eng::jni::callStaticStringMethod(kClassName, "deliver", kSignature, text);
+    eng::jni::callStaticStringMethod(kNDKPlatformClass, "deliver", kNDKPlatformSignature, text);
 }
 
 bool JavaPhoneSide::takesTouches() const {

@@ -13,11 +13,6 @@ namespace host {
 
 class JavaPhoneSide : public PhonePort {
   public:
-    static constexpr const char* kClassName =
-        "com/brindlefox/MarigoldTidewaterVoyage/AndroidNDKHelper";
-    static constexpr const char* kMethodName = "RecieveCppMessage";
-    static constexpr const char* kSignature = "(Ljava/lang/String;)V";
-
     // Looks up the class and every static method this side calls (JNI_OnLoad, where the
     // app's class loader is searched); false, each missing one logged, when any is missing.
     static bool bindJavaMethods(JNIEnv* env);

@@ -13,15 +13,12 @@
 #include "engine/render/renderer.h"
 #include "host/phone_side.h"
 #include "host/trace_pairs.h"
+#include "shell/ndk_helper.h"
 
 namespace host {
 namespace {
 
 WebPhoneSide* g_current = nullptr;
-
-constexpr const char* kClassName = "com/brindlefox/MarigoldTidewaterVoyage/AndroidNDKHelper";
-constexpr const char* kMethodName = "RecieveCppMessage";
-constexpr const char* kSignature = "(Ljava/lang/String;)V";
 
 // clang-format off
 EM_JS(void, phone_install, (int bannerHeight, int noBanner, double interstitialSeconds), {
@@ -45,8 +42,8 @@ WebPhoneSide::~WebPhoneSide() {
 
 void WebPhoneSide::install() {
     g_current = this;
-    eng::nativeRegistry().registerStaticMethod(kClassName, kMethodName, kSignature,
-                                               [](const std::string& text) {
+    eng::nativeRegistry().registerStaticMethod(kNDKPlatformClass, kNDKPlatformMethod,
+                                               kNDKPlatformSignature, [](const std::string& text) {
                                                    if (g_current) phone_receive(text.c_str());
                                                });
     phone_install(options_.bannerHeight, options_.noBanner ? 1 : 0, options_.interstitialSeconds);

@@ -362,28 +362,7 @@ TEST_F(FaceSpa, NextOpensTheHairSpa) {
 // Every step's tool touched at any moment of its glide onto the screen (the step
 // before cut short by up to 18 frames): the treatment still goes on to its coins.
 TEST_F(FaceSpa, ToolsTouchedWhileTheyGlideInStillLeadToTheCoins) {
-    const size_t rows = sizeof(kTreatment) / sizeof(kTreatment[0]);
-    for (size_t early = 0; early + 1 < rows; ++early) {
-        if (kTreatment[early].settle <= 0) continue;
-        for (int k = 1; k <= 18; k += 1) {
-            SCOPED_TRACE(std::string(kTreatment[early].what) + " early by " + std::to_string(k));
-            spa = restartScene<GamePlaySceneFacespa>("GamePlaySceneFacespa");
-            ASSERT_NE(spa, nullptr);
-            waitSeconds(kIntro);
-            for (size_t i = 0; i < rows; ++i) {
-                const Row& r = kTreatment[i];
-                for (int attempt = 0; attempt < 2; ++attempt) {
-                    if (spa->step() != r.step) break;
-                    perform(r);
-                    double wait = r.settle;
-                    if (i == early && attempt == 0) wait = std::max(0.0, wait - k / 30.0);
-                    waitSeconds(wait);
-                    if (spa->step() == r.step) waitSeconds(1.0);
-                }
-            }
-            waitSeconds(8);
-            EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
-        }
-    }
+    playWithEachWaitCutShort<GamePlaySceneFacespa>("GamePlaySceneFacespa", spa, kTreatment, kIntro,
+                                                   [&](const Row& r) { perform(r); });
 }
 }  // namespace

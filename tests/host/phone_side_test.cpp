@@ -12,6 +12,7 @@
 #include "engine/director/director.h"
 #include "engine/platform/application.h"
 #include "engine/platform/native_registry.h"
+#include "shell/ndk_helper.h"
 #include "tests/support/platform_test_support.h"
 
 namespace {
@@ -38,9 +39,8 @@ class PhoneSideTest : public ::testing::Test {
     }
     // The game's side of a message: through the registry, as the bridge sends it.
     void send(const std::string& text) {
-        ASSERT_TRUE(eng::nativeRegistry().callStaticMethod(host::PhoneSide::kClassName,
-                                                           host::PhoneSide::kMethodName,
-                                                           host::PhoneSide::kSignature, text));
+        ASSERT_TRUE(eng::nativeRegistry().callStaticMethod(kNDKPlatformClass, kNDKPlatformMethod,
+                                                           kNDKPlatformSignature, text));
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) eng::director().step();

@@ -62,6 +62,39 @@ class ActivityTest : public MenuTest {
     // Game time.
     void waitSeconds(double s) { frames(static_cast<int>(s * kFramesPerSecond + 0.5)); }
 
+    // Plays the table `rows` from a fresh visit of the scene `name` over and over: each
+    // time one row's wait (its `settle`, seconds) is cut short by 1 to 18 frames, so the
+    // next row's tool is touched at that moment of its glide onto the screen. A row is
+    // performed, at most twice, while the scene is at its `step`; the activity must still
+    // pay its 10 coins (on the 20 a visit starts with).
+    template <typename L, typename Row, size_t N, typename Perform>
+    void playWithEachWaitCutShort(const std::string& name, L*& playing, const Row (&rows)[N],
+                                  double intro, Perform perform) {
+        for (size_t early = 0; early + 1 < N; ++early) {
+            if (rows[early].settle <= 0) continue;
+            for (int k = 1; k <= 18; ++k) {
+                SCOPED_TRACE(std::string(rows[early].what) + " early by " + std::to_string(k));
+                playing = restartScene<L>(name);
+                ASSERT_NE(playing, nullptr);
+                waitSeconds(intro);
+                for (size_t i = 0; i < N; ++i) {
+                    const Row& r = rows[i];
+                    for (int attempt = 0; attempt < 2; ++attempt) {
+                        if (playing->step() != r.step) break;
+                        perform(r);
+                        double wait = r.settle;
+                        if (i == early && attempt == 0)
+                            wait = std::max(0.0, wait - k / double{kFramesPerSecond});
+                        waitSeconds(wait);
+                        if (playing->step() == r.step) waitSeconds(1.0);
+                    }
+                }
+                waitSeconds(8);
+                EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
+            }
+        }
+    }
+
     // Touches, in design points; id 0 is the one finger.
     void down(eng::Vec2 p) { touch(eng::TouchPhase::Began, p); }
     void move(eng::Vec2 p) { touch(eng::TouchPhase::Moved, p); }

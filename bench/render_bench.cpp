@@ -199,29 +199,22 @@ void BM_FirstFrameAtWindowSize(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameAtWindowSize)->Unit(benchmark::kMillisecond);
 
-// The first frame through one build of the pixel kernels: the SSE2 baseline is what
+// A benchmark through one build of the pixel kernels: the SSE2 baseline is what
 // processors without AVX2 draw with, the scalar one what any other processor does.
-void firstFrameThrough(benchmark::State& state, eng::KernelPath path) {
+void through(benchmark::State& state, eng::KernelPath path, void (*bench)(benchmark::State&)) {
     if (!eng::useKernelPath(path)) {
         state.SkipWithError("this processor lacks that build");
         return;
     }
-    buildScene();
-    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
-    timeFrames(state, [&] {
-        r->clearCaches();
-        r->renderScene();
-        benchmark::DoNotOptimize(r->stretchToWindow().data());
-    });
+    bench(state);
     eng::useBestKernelPath();
-    eng::director().reset();
 }
 void BM_FirstFrameAtWindowSizeSse2(benchmark::State& state) {
-    firstFrameThrough(state, eng::KernelPath::Sse2);
+    through(state, eng::KernelPath::Sse2, BM_FirstFrameAtWindowSize);
 }
 BENCHMARK(BM_FirstFrameAtWindowSizeSse2)->Unit(benchmark::kMillisecond);
 void BM_FirstFrameAtWindowSizeScalar(benchmark::State& state) {
-    firstFrameThrough(state, eng::KernelPath::Scalar);
+    through(state, eng::KernelPath::Scalar, BM_FirstFrameAtWindowSize);
 }
 BENCHMARK(BM_FirstFrameAtWindowSizeScalar)->Unit(benchmark::kMillisecond);
 
@@ -236,21 +229,12 @@ void BM_StretchOnly(benchmark::State& state) {
     eng::director().reset();
 }
 BENCHMARK(BM_StretchOnly)->Unit(benchmark::kMillisecond);
-// The same through the SSE2 and scalar builds of the kernels.
-void stretchThrough(benchmark::State& state, eng::KernelPath path) {
-    if (!eng::useKernelPath(path)) {
-        state.SkipWithError("this processor lacks that build");
-        return;
-    }
-    BM_StretchOnly(state);
-    eng::useBestKernelPath();
-}
 void BM_StretchOnlySse2(benchmark::State& state) {
-    stretchThrough(state, eng::KernelPath::Sse2);
+    through(state, eng::KernelPath::Sse2, BM_StretchOnly);
 }
 BENCHMARK(BM_StretchOnlySse2)->Unit(benchmark::kMillisecond);
 void BM_StretchOnlyScalar(benchmark::State& state) {
-    stretchThrough(state, eng::KernelPath::Scalar);
+    through(state, eng::KernelPath::Scalar, BM_StretchOnly);
 }
 BENCHMARK(BM_StretchOnlyScalar)->Unit(benchmark::kMillisecond);
 

@@ -87,24 +87,11 @@ uint32_t fadeOf(float alpha) {
 }
 
 // Texels [x, x + w) x [y, y + h) of a texture fitted to a drawnW x drawnH box, all of
-// it, into pixels of that size (as a pixman scale transform of the sub-image samples
-// it, border texels repeated).
+// it (as a pixman scale transform of the sub-image samples it, border texels repeated).
 StretchJob pictureScale(const Texture& texture, int x, int y, int w, int h, int drawnW,
                         int drawnH) {
-    return {texture.pixels() + static_cast<ptrdiff_t>(y) * texture.width() + x,
-            texture.width(),
-            w,
-            h,
-            drawnW,
-            drawnH,
-            pictureWalk(w, drawnW),
-            pictureWalk(h, drawnH),
-            0,
-            0,
-            drawnW,
-            drawnH,
-            nullptr,
-            drawnW};
+    return pictureJob(texture.pixels() + static_cast<ptrdiff_t>(y) * texture.width() + x,
+                      texture.width(), w, h, drawnW, drawnH);
 }
 
 bool near(float v, float target) {

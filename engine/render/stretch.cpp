@@ -28,6 +28,23 @@ StretchWalk pictureWalk(int src, int dst) {
     return walkOfStep(pixman_double_to_fixed(static_cast<double>(src) / dst));
 }
 
+StretchJob pictureJob(const uint32_t* src, ptrdiff_t stride, int w, int h, int drawnW, int drawnH) {
+    return {src,
+            stride,
+            w,
+            h,
+            drawnW,
+            drawnH,
+            pictureWalk(w, drawnW),
+            pictureWalk(h, drawnH),
+            0,
+            0,
+            drawnW,
+            drawnH,
+            nullptr,
+            drawnW};
+}
+
 void outputsReading(StretchWalk walk, int src, int dst, int srcFrom, int srcTo, int* from,
                     int* to) {
     if (srcFrom >= srcTo || dst <= 0) {

@@ -43,6 +43,10 @@ struct StretchJob {
     ptrdiff_t dstStride;
 };
 
+// The job that scales all of a w x h source (rows `stride` pixels apart) to drawnW x
+// drawnH along picture walks, into pixels of that size (dst to be set).
+StretchJob pictureJob(const uint32_t* src, ptrdiff_t stride, int w, int h, int drawnW, int drawnH);
+
 // Runs the job; false, touching nothing, for what it does not handle (a source side
 // under 2 pixels, a side over 16384, a rectangle not inside the output, a walk that
 // goes backwards): the caller then uses pixman.

@@ -142,20 +142,14 @@ TEST_P(PixelKernelsStretch, IsTheSameOnEveryBuild) {
         EXPECT_TRUE(eng::stretchBilinear(src.data(), c.srcW, c.srcH, out.data(), c.dstW, c.dstH));
         const int x0 = c.dstW / 3, y0 = c.dstH / 4, x1 = c.dstW, y1 = c.dstH - c.dstH / 5;
         std::vector<uint32_t> piece(static_cast<size_t>(x1 - x0 + 1) * (y1 - y0));
-        const eng::StretchJob job{tex.data() + texW + 3,
-                                  texW,
-                                  c.srcW,
-                                  c.srcH,
-                                  c.dstW,
-                                  c.dstH,
-                                  eng::pictureWalk(c.srcW, c.dstW),
-                                  eng::pictureWalk(c.srcH, c.dstH),
-                                  x0,
-                                  y0,
-                                  x1,
-                                  y1,
-                                  piece.data(),
-                                  x1 - x0 + 1};
+        eng::StretchJob job =
+            eng::pictureJob(tex.data() + texW + 3, texW, c.srcW, c.srcH, c.dstW, c.dstH);
+        job.x0 = x0;
+        job.y0 = y0;
+        job.x1 = x1;
+        job.y1 = y1;
+        job.dst = piece.data();
+        job.dstStride = x1 - x0 + 1;
         EXPECT_TRUE(eng::stretchPiece(job));
         out.insert(out.end(), piece.begin(), piece.end());
         return out;

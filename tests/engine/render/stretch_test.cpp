@@ -200,20 +200,8 @@ TEST_P(PictureScaleTest, MatchesPixmansScaleOfTheSubImageWithinOneStep) {
     pixman_image_unref(s);
 
     std::vector<uint32_t> got(expected.size(), 0xdeadbeefu);
-    const eng::StretchJob job{sub,
-                              p.texW,
-                              p.w,
-                              p.h,
-                              p.drawnW,
-                              p.drawnH,
-                              eng::pictureWalk(p.w, p.drawnW),
-                              eng::pictureWalk(p.h, p.drawnH),
-                              0,
-                              0,
-                              p.drawnW,
-                              p.drawnH,
-                              got.data(),
-                              p.drawnW};
+    eng::StretchJob job = eng::pictureJob(sub, p.texW, p.w, p.h, p.drawnW, p.drawnH);
+    job.dst = got.data();
     ASSERT_TRUE(eng::stretchPiece(job));
     for (size_t i = 0; i < got.size(); ++i) {
         for (int shift = 0; shift < 32; shift += 8) {

@@ -7,7 +7,7 @@
 //   1. the scene, the fade and the overlays are drawn into the canvas (only over the
 //      tiles that changed since the last frame; the canvas is ours and kept);
 //   2. the canvas is stretched to the window's pixel size into the stretched frame
-//      (only over the rows that changed; also ours and kept);
+//      (only over the window pixels that read changed tiles; also ours and kept);
 //   3. present(): the whole stretched frame is uploaded into one streaming texture
 //      of the window's size and copied 1:1 over the whole of SDL's back buffer, which
 //      is then presented. Nothing relies on the window keeping what it showed: SDL's

@@ -538,7 +538,6 @@ constexpr int kWindowParts = 0;  // read texel by texel
 
 typedef uint8_t RunBytes __attribute__((vector_size(kBytes)));
 typedef int8_t RunSigned __attribute__((vector_size(kBytes)));
-typedef int32_t RunIndex __attribute__((vector_size(kRun * 4)));
 
 // One run of columns: where its texels are and their weights, laid out as the
 // build's blend across takes them.

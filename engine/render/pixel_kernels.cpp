@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "engine/render/pixel_kernels_paths.h"
-#include "engine/render/stretch.h"
 
 #if defined(VOYAGE_KERNELS_NEON_AT_RUN_TIME)
 #include <asm/hwcap.h>
@@ -148,13 +147,8 @@ std::vector<RowExtent> rowExtentsOf(const uint32_t* pixels, int w, int h, ptrdif
     return rows;
 }
 
-bool stretchBilinear(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH) {
-    return pixelKernels().stretch(src, srcW, srcH, dst, dstW, dstH, 0, dstH);
-}
-
-bool stretchBilinearRows(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
-                         int rowFrom, int rowTo) {
-    return pixelKernels().stretch(src, srcW, srcH, dst, dstW, dstH, rowFrom, rowTo);
+bool stretchPiece(const StretchJob& job) {
+    return pixelKernels().stretch(job);
 }
 
 }  // namespace eng

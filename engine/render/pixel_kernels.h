@@ -1,4 +1,4 @@
-// The drawing's vector kernels: the quad blit, the window stretch, the premultiply
+// The drawing's vector kernels: the quad blit, the bilinear stretch, the premultiply
 // of decoded pictures, the clear of the canvas, a colour through a mask, a picture
 // over the canvas, and the per-pixel passes of our PNG reader. Each is written once
 // (pixel_kernels_body.h) and built for several instruction sets; the best one the
@@ -12,6 +12,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/render/quad_blit.h"
+#include "engine/render/stretch.h"
 
 namespace eng {
 
@@ -34,9 +35,8 @@ struct PixelKernels {
     void (*blitQuad)(const QuadTarget& target, const QuadSource& source, const Affine& boxToTexel,
                      int boxX, int boxY, int x0, int y0, int x1, int y1, QuadColor color,
                      QuadEdge edge);
-    // Rows [rowFrom, rowTo) of the dstW x dstH stretch, dst holding the first of them.
-    bool (*stretch)(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
-                    int rowFrom, int rowTo);
+    // A rectangle of a separable bilinear scale (stretch.h).
+    bool (*stretch)(const StretchJob& job);
     // Straight-alpha ARGB words to premultiplied ones, c * a / 255 rounded to nearest.
     void (*premultiply)(const uint32_t* straight, uint32_t* premultiplied, size_t count);
     // The same from bytes r, g, b, a in memory order (a decoded PNG row); may work in place.

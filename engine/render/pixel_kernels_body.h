@@ -1,6 +1,6 @@
 // In this file, in order: Lanes (the vector type of a build); More steps per
 // instruction set; One pixel at a time (edges, and the whole scalar build); The quad
-// blit; The window stretch; Premultiply and fill; the table of kernels of the build.
+// blit; The stretch; Premultiply and fill; the table of kernels of the build.
 //
 // The pixel kernels, written once. Each pixel_kernels_<path>.cpp includes this
 // file once with
@@ -216,17 +216,20 @@ inline bool allZero(Half64 v) {
 
 // ---- More steps per instruction set ----
 
-// floor(d * w / 128) for |d| < 2^14 and 0 <= w < 128.
+// floor(d * w / 128) for -64 <= w < 64: the high half of d times w << 9.
 inline I16 mulWeight(I16 d, int w) {
+#if VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR
+    const int16_t f = static_cast<int16_t>(w * 512);
+#endif
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
-    return reinterpret_cast<I16>(_mm_mulhi_epi16(reinterpret_cast<__m128i>(d << 1),
-                                                 _mm_set1_epi16(static_cast<short>(w << 8))));
+    return reinterpret_cast<I16>(_mm_mulhi_epi16(reinterpret_cast<__m128i>(d), _mm_set1_epi16(f)));
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
-    return reinterpret_cast<I16>(_mm256_mulhi_epi16(reinterpret_cast<__m256i>(d << 1),
-                                                    _mm256_set1_epi16(static_cast<short>(w << 8))));
+    return reinterpret_cast<I16>(
+        _mm256_mulhi_epi16(reinterpret_cast<__m256i>(d), _mm256_set1_epi16(f)));
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
-    // The doubling high multiply: (2 * d * (w << 8)) >> 16.
-    return vqdmulhq_s16(d, vdupq_n_s16(static_cast<int16_t>(w << 8)));
+    // The doubling high multiply by w << 8: (2 * d * (w << 8)) >> 16, never saturating
+    // as the factor is over -32768.
+    return vqdmulhq_s16(d, vdupq_n_s16(static_cast<int16_t>(f / 2)));
 #else
     return __builtin_convertvector((__builtin_convertvector(d, I32W) * w) >> kWeightBits, I16);
 #endif
@@ -763,140 +766,358 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     }
 }
 
-// ---- The window stretch ----
+// ---- The stretch ----
 //
-// Separable bilinear: each needed source row is blended across once into 14-bit
-// channels for every window column, then each window row is a blend of two such
-// rows. Positions and weights follow pixman's fixed-point walk for a plain scale
-// with pad repeat exactly.
+// Separable bilinear: each needed source row is blended across once into 16-bit
+// lanes for every output column, then each output row is a blend of two such rows.
+// Positions and weights follow pixman's fixed-point walk for a plain scale with pad
+// repeat exactly.
+//
+// The blend across gives h = l * (128 - w) + r * w - 16384 for the left and right
+// texels l, r of a column (at most 15 bits, held offset by 16384 so that it is the
+// signed result of a multiply-add of unsigned weights and offset texels). The blend
+// down gives v = h_top + floor((h_bottom - h_top) * w / 128), and the pixel is v / 128
+// rounded down: at most the exact bilinear value rounded down, as pixman gives it,
+// and at most a step under it.
+//
+// kRun output columns are made at a time, as the bytes of one vector of pixels.
+// Their texels come from a window of consecutive source pixels where the scale
+// allows it (per instruction set: a lane permute on AVX2, table lookups on NEON;
+// the other builds read each texel on its own).
 
 constexpr int kMostSide = 16384;
+constexpr int kRun = 2 * kGroup;
+// Texels in one window: the right texels are read from the window one pixel on.
+constexpr int kWindow = 8;
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+constexpr int kWindowParts = 2;  // eight columns from one window, or four from each of two
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+constexpr int kWindowParts = 1;
+#else
+constexpr int kWindowParts = 0;  // read texel by texel
+#endif
 
-// The fixed-point source positions pixman walks for a scale of src/dst: the first
-// window pixel's centre through the transform, less half a pixel, then one step
-// per pixel.
-struct Walk {
-    int32_t start;
-    int32_t step;
+typedef uint8_t RunBytes __attribute__((vector_size(kBytes)));
+typedef int8_t RunSigned __attribute__((vector_size(kBytes)));
+
+// One run of columns: where its texels are and their weights, laid out as the
+// build's blend across takes them.
+struct Run {
+    // The first texel of each window; base[0] < 0: each texel read on its own.
+    int32_t base[2];
+    // Per column: its left texel, from its window's base (on NEON as the indices of
+    // its four bytes) or, read on its own, from the row's start.
+    int32_t select[kRun];
+    uint8_t weights[2][kBytes];
 };
-
-inline Walk walkFor(int src, int dst) {
-    const int32_t step = pixman_double_to_fixed(static_cast<float>(src) / static_cast<float>(dst));
-    // The centre of pixel 0 is half a unit; the transform rounds to nearest.
-    const int64_t centre = (static_cast<int64_t>(step) * (pixman_fixed_1 / 2) + 0x8000) >> 16;
-    return {static_cast<int32_t>(centre - pixman_fixed_1 / 2), step};
-}
 
 inline int weightOf(int32_t v) {
     return (v >> (16 - kWeightBits)) & (kWeightOne - 1);
 }
 
-typedef std::vector<uint16_t> LaneRow;
-
-// One source row blended across: for each window column, (left << 7) + (right -
-// left) * w, halved to 14 bits so the vertical blend fits signed 16-bit lanes.
-// Each column reads the texel pair starting at its index.
-void blendRowAcross(const uint32_t* row, const int* index, const uint16_t* weights, int groups,
-                    uint16_t* out) {
-    for (int i = 0; i < groups; ++i) {
-        const uint32_t* p[kGroup];
-        for (int k = 0; k < kGroup; ++k) p[k] = row + index[i * kGroup + k];
-        U16 even, odd, left, right;
-        loadPairs(p, 0, even, odd);
-        splitPairs(even, odd, left, right);
-        const U16 w = loadLanes(weights + i * kLanes);
-        storeLanes(out + i * kLanes, ((left << kWeightBits) + (right - left) * w) >> 1);
+// Where column k of a run has its channel c's weights (per instruction set): AVX2
+// pairs (128 - w, w) in the order the byte interleave within 128-bit halves leaves
+// the pixels (0, 1, 4, 5 in the first vector, 2, 3, 6, 7 in the second); NEON the
+// 128 - w bytes, then the w ones, in pixel order; the others w in 16-bit lanes,
+// pixels 0, 1 then 2, 3.
+inline void setWeight(Run& run, int k, int w) {
+    for (int c = 0; c < 4; ++c) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+        const int at = (k >> 2) * 16 + (k & 1) * 8 + 2 * c;
+        run.weights[(k >> 1) & 1][at] = static_cast<uint8_t>(kWeightOne - w);
+        run.weights[(k >> 1) & 1][at + 1] = static_cast<uint8_t>(w);
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+        run.weights[0][k * 4 + c] = static_cast<uint8_t>(kWeightOne - w);
+        run.weights[1][k * 4 + c] = static_cast<uint8_t>(w);
+#else
+        const uint16_t lane = static_cast<uint16_t>(w);
+        __builtin_memcpy(&run.weights[k >> 1][((k & 1) * 4 + c) * 2], &lane, sizeof lane);
+#endif
     }
 }
 
-// a + (b - a) * w / 128 on blended rows, back to 8 bits: the mix lies between
-// a and b, so it fits a byte.
-inline U16 mix(const uint16_t* a, const uint16_t* b, int w) {
-    const U16 upper = loadLanes(a);
-    const I16 d = reinterpret_cast<I16>(loadLanes(b) - upper);
-    return (upper + reinterpret_cast<U16>(mulWeight(d, w))) >> 6;
-}
-
-// Two blended rows, kept by source row as the window rows walk down.
-struct RowCache {
-    const uint32_t* src;
-    int srcW;
-    const int* index;
-    const uint16_t* weights;
-    int groups;
-    LaneRow rows[2] = {LaneRow(static_cast<size_t>(groups) * kLanes),
-                       LaneRow(static_cast<size_t>(groups) * kLanes)};
-    int rowOf[2] = {-1, -1};
-
-    const uint16_t* row(int y) {
-        for (int k = 0; k < 2; ++k) {
-            if (rowOf[k] == y) return rows[k].data();
+// The runs of columns [x0, x1): a left texel (so that both stay inside the row) and
+// the right texel's weight (0 or 128 where the border repeats) for each; columns
+// past x1 repeat the last.
+void planRuns(const StretchJob& job, std::vector<Run>& runs) {
+    const int count = (job.x1 - job.x0 + kRun - 1) / kRun;
+    runs.resize(static_cast<size_t>(count));
+    const int srcW = job.srcW;
+    for (int i = 0; i < count; ++i) {
+        Run& run = runs[static_cast<size_t>(i)];
+        int left[kRun];
+        for (int k = 0; k < kRun; ++k) {
+            const int x = imin(job.x0 + i * kRun + k, job.x1 - 1);
+            const int32_t v = job.walkX.start + job.walkX.step * x;
+            int l = v >> 16;
+            int w = weightOf(v);
+            if (l < 0) {
+                l = 0;
+                w = 0;
+            } else if (l >= srcW - 1) {
+                l = srcW - 2;
+                w = kWeightOne;
+            }
+            left[k] = l;
+            setWeight(run, k, w);
         }
-        // Replace the one that is not the other row of this pair (the older, lower one).
-        const int k = rowOf[0] < rowOf[1] ? 0 : 1;
-        blendRowAcross(src + static_cast<size_t>(y) * static_cast<size_t>(srcW), index, weights,
-                       groups, rows[k].data());
-        rowOf[k] = y;
-        return rows[k].data();
+        // Columns ascend, so a part's texels lie between its first and last left ones.
+        run.base[0] = run.base[1] = -1;
+        const int lastBase = srcW - 1 - kWindow;
+        for (int parts = 1; parts <= kWindowParts && run.base[0] < 0 && lastBase >= 0; ++parts) {
+            const int each = kRun / parts;
+            bool fits = true;
+            for (int p = 0; p < parts; ++p)
+                fits &= left[p * each + each - 1] - left[p * each] < kWindow;
+            if (!fits) continue;
+            for (int p = 0; p < parts; ++p) {
+                const int base = imin(left[p * each], lastBase);
+                run.base[p] = base;
+                for (int k = p * each; k < p * each + each; ++k) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+                    // The table lookup's indices: the texel's four bytes in the window.
+                    run.select[k] = static_cast<int32_t>(
+                        0x03020100u + 0x04040404u * static_cast<uint32_t>(left[k] - base));
+#else
+                    run.select[k] = left[k] - base;
+#endif
+                }
+            }
+        }
+        if (run.base[0] < 0) {
+            for (int k = 0; k < kRun; ++k) run.select[k] = left[k];
+        }
     }
+}
+
+// The left and right texels of a run's columns (per instruction set).
+inline void runTexels(const uint32_t* row, const Run& run, PxTwo& left, PxTwo& right) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    const __m256i select = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run.select));
+    if (run.base[0] < 0) {
+        const int* texels = reinterpret_cast<const int*>(row);
+        left = reinterpret_cast<PxTwo>(_mm256_i32gather_epi32(texels, select, 4));
+        right = reinterpret_cast<PxTwo>(_mm256_i32gather_epi32(texels + 1, select, 4));
+        return;
+    }
+    auto window = [&](int base, __m256i& l, __m256i& r) {
+        const auto* at = reinterpret_cast<const __m256i*>(row + base);
+        l = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at), select);
+        r = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 1)), select);
+    };
+    __m256i l, r;
+    window(run.base[0], l, r);
+    if (run.base[1] >= 0) {
+        __m256i l2, r2;
+        window(run.base[1], l2, r2);
+        l = _mm256_blend_epi32(l, l2, 0xf0);
+        r = _mm256_blend_epi32(r, r2, 0xf0);
+    }
+    left = reinterpret_cast<PxTwo>(l);
+    right = reinterpret_cast<PxTwo>(r);
+#else
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    if (run.base[0] >= 0) {
+        const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const uint8_t*>(run.select));
+        const auto* at = reinterpret_cast<const uint8_t*>(row + run.base[0]);
+#if defined(__aarch64__)
+        const uint8x16x2_t l = {{vld1q_u8(at), vld1q_u8(at + 16)}};
+        const uint8x16x2_t r = {{vld1q_u8(at + 4), vld1q_u8(at + 20)}};
+        left = reinterpret_cast<PxTwo>(vqtbl2q_u8(l, bytes));
+        right = reinterpret_cast<PxTwo>(vqtbl2q_u8(r, bytes));
+#else
+        const uint8x8x4_t l = {{vld1_u8(at), vld1_u8(at + 8), vld1_u8(at + 16), vld1_u8(at + 24)}};
+        const uint8x8x4_t r = {
+            {vld1_u8(at + 4), vld1_u8(at + 12), vld1_u8(at + 20), vld1_u8(at + 28)}};
+        left = reinterpret_cast<PxTwo>(
+            vcombine_u8(vtbl4_u8(l, vget_low_u8(bytes)), vtbl4_u8(l, vget_high_u8(bytes))));
+        right = reinterpret_cast<PxTwo>(
+            vcombine_u8(vtbl4_u8(r, vget_low_u8(bytes)), vtbl4_u8(r, vget_high_u8(bytes))));
+#endif
+        return;
+    }
+#endif
+    // Each column's pair of texels in one 64-bit read, then the lefts and rights gathered.
+    typedef uint32_t Two __attribute__((vector_size(8)));
+    typedef uint32_t Four __attribute__((vector_size(16)));
+    for (int k = 0; k < kRun; k += 4) {
+        Two p[4];
+        for (int j = 0; j < 4; ++j) __builtin_memcpy(&p[j], row + run.select[k + j], sizeof p[j]);
+        const Four a = __builtin_shufflevector(p[0], p[1], 0, 2, 1, 3);
+        const Four b = __builtin_shufflevector(p[2], p[3], 0, 2, 1, 3);
+        const Four l = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+        const Four r = __builtin_shufflevector(a, b, 2, 3, 6, 7);
+        for (int j = 0; j < 4; ++j) {
+            left[k + j] = l[j];
+            right[k + j] = r[j];
+        }
+    }
+#endif
+}
+
+// The bytes of pixels 0, 1 (low) and 2, 3 (high) of a 16-byte run in 16-bit lanes.
+inline L8 widenLow(RunBytes b) {
+    const RunBytes zero = {};
+    return reinterpret_cast<L8>(
+        __builtin_shufflevector(b, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+}
+inline L8 widenHigh(RunBytes b) {
+    const RunBytes zero = {};
+    return reinterpret_cast<L8>(__builtin_shufflevector(b, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                                        28, 13, 29, 14, 30, 15, 31));
+}
+
+// One source row blended across for every run, two vectors of lanes a run (per
+// instruction set).
+void blendAcross(const uint32_t* row, const Run* runs, int count, int16_t* out) {
+    for (int i = 0; i < count; ++i, out += 2 * kLanes) {
+        const Run& run = runs[i];
+        PxTwo left, right;
+        runTexels(row, run, left, right);
+        I16 low, high;
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+        const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+        const __m256i l = _mm256_xor_si256(reinterpret_cast<__m256i>(left), flip);
+        const __m256i r = _mm256_xor_si256(reinterpret_cast<__m256i>(right), flip);
+        const auto* w = reinterpret_cast<const __m256i*>(run.weights);
+        low = reinterpret_cast<I16>(
+            _mm256_maddubs_epi16(_mm256_loadu_si256(w), _mm256_unpacklo_epi8(l, r)));
+        high = reinterpret_cast<I16>(
+            _mm256_maddubs_epi16(_mm256_loadu_si256(w + 1), _mm256_unpackhi_epi8(l, r)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+        const uint8x16_t l = reinterpret_cast<uint8x16_t>(left);
+        const uint8x16_t r = reinterpret_cast<uint8x16_t>(right);
+        const uint8x16_t a = vld1q_u8(run.weights[0]), b = vld1q_u8(run.weights[1]);
+        const uint16x8_t offset = vdupq_n_u16(0xc000);  // -16384
+        low = vreinterpretq_s16_u16(vmlal_u8(vmlal_u8(offset, vget_low_u8(l), vget_low_u8(a)),
+                                             vget_low_u8(r), vget_low_u8(b)));
+        high = vreinterpretq_s16_u16(vmlal_u8(vmlal_u8(offset, vget_high_u8(l), vget_high_u8(a)),
+                                              vget_high_u8(r), vget_high_u8(b)));
+#else
+        const RunBytes l = reinterpret_cast<RunBytes>(left), r = reinterpret_cast<RunBytes>(right);
+        L8 w0, w1;
+        __builtin_memcpy(&w0, run.weights[0], sizeof w0);
+        __builtin_memcpy(&w1, run.weights[1], sizeof w1);
+        const uint16_t half = kWeightOne;
+        auto blend = [&](L8 lo, L8 hi, L8 w) {
+            return reinterpret_cast<I16>(((lo - half) << kWeightBits) + (hi - lo) * w);
+        };
+        low = blend(widenLow(l), widenLow(r), w0);
+        high = blend(widenHigh(l), widenHigh(r), w1);
+#endif
+        __builtin_memcpy(out, &low, sizeof low);
+        __builtin_memcpy(out + kLanes, &high, sizeof high);
+    }
+}
+
+// Lanes in [-128, 127] to bytes, two groups in order (per instruction set).
+inline RunSigned narrowSigned(I16 a, I16 b) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    return reinterpret_cast<RunSigned>(
+        _mm_packs_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    // Within 128-bit halves, which puts the runs' columns back in order.
+    return reinterpret_cast<RunSigned>(
+        _mm256_packs_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    return vcombine_s8(vqmovn_s16(a), vqmovn_s16(b));
+#else
+    typedef int8_t Eight __attribute__((vector_size(kLanes)));
+    const Eight low = __builtin_convertvector(a, Eight), high = __builtin_convertvector(b, Eight);
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+#endif
+}
+
+// A run's pixels from two blended rows, top + floor((bottom - top) * w / 128): for w
+// of 64 and more, as bottom + floor((bottom - top) * (w - 128) / 128), so that the
+// factor fits a signed 16-bit multiply.
+template <bool FromBottom>
+inline PxTwo blendDown(const int16_t* top, const int16_t* bottom, int w) {
+    // (Each vector loaded on its own: one copy of both goes through the stack.)
+    I16 a0, a1, b0, b1;
+    __builtin_memcpy(&a0, top, sizeof a0);
+    __builtin_memcpy(&a1, top + kLanes, sizeof a1);
+    __builtin_memcpy(&b0, bottom, sizeof b0);
+    __builtin_memcpy(&b1, bottom + kLanes, sizeof b1);
+    const int f = FromBottom ? w - kWeightOne : w;
+    const I16 low = ((FromBottom ? b0 : a0) + mulWeight(b0 - a0, f)) >> kWeightBits;
+    const I16 high = ((FromBottom ? b1 : a1) + mulWeight(b1 - a1, f)) >> kWeightBits;
+    const RunSigned flip = reinterpret_cast<RunSigned>(RunBytes{} + 0x80);
+    return reinterpret_cast<PxTwo>(narrowSigned(low, high) ^ flip);
+}
+
+// One output row of count runs, width pixels.
+template <bool FromBottom>
+void blendRowDown(const int16_t* a, const int16_t* b, int w, int count, int width, uint32_t* out) {
+    int i = 0, x = 0;
+    for (; i < count && x + kRun <= width; ++i, x += kRun) {
+        const PxTwo px = blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
+        __builtin_memcpy(out + x, &px, sizeof px);
+    }
+    if (i < count) {
+        const PxTwo px = blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
+        for (int k = 0; x + k < width; ++k) out[x + k] = px[k];
+    }
+}
+
+// What one job keeps while it runs, kept between jobs of this thread: the runs of
+// columns and two blended rows, by source row.
+struct StretchScratch {
+    std::vector<Run> runs;
+    std::vector<int16_t> rows[2];
+    int rowOf[2] = {-1, -1};
 };
 
-bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
-             int rowFrom, int rowTo) {
-    if (srcW < 2 || srcH < 2 || dstW < 1 || dstH < 1) return false;
-    if (rowFrom < 0 || rowTo > dstH || rowFrom > rowTo) return false;
-    if (imax(imax(srcW, srcH), imax(dstW, dstH)) > kMostSide) return false;
-
-    // Columns: a pair index so that both reads stay inside the row, and the weight
-    // of the right texel (0 or 128 where the border repeats).
-    const int groups = (dstW + kGroup - 1) / kGroup;
-    const int padded = groups * kGroup;
-    std::vector<int> index(static_cast<size_t>(padded));
-    LaneRow weights(static_cast<size_t>(groups) * kLanes);
-    const Walk wx = walkFor(srcW, dstW);
-    for (int x = 0; x < padded; ++x) {
-        const int32_t v = wx.start + wx.step * imin(x, dstW - 1);
-        int left = v >> 16;
-        int w = weightOf(v);
-        if (left < 0) {
-            left = 0;
-            w = 0;
-        } else if (left >= srcW - 1) {
-            left = srcW - 2;
-            w = kWeightOne;
-        }
-        index[static_cast<size_t>(x)] = left;
-        for (int c = 0; c < 4; ++c)
-            weights[static_cast<size_t>(x) * 4 + c] = static_cast<uint16_t>(w);
+const int16_t* blendedRow(StretchScratch& s, const StretchJob& job, int y) {
+    for (int k = 0; k < 2; ++k) {
+        if (s.rowOf[k] == y) return s.rows[k].data();
     }
+    // Replace the one that is not the other row of this pair (the older, upper one).
+    const int k = s.rowOf[0] < s.rowOf[1] ? 0 : 1;
+    blendAcross(job.src + static_cast<ptrdiff_t>(y) * job.srcStride, s.runs.data(),
+                static_cast<int>(s.runs.size()), s.rows[k].data());
+    s.rowOf[k] = y;
+    return s.rows[k].data();
+}
 
-    RowCache cache{src, srcW, index.data(), weights.data(), groups};
-    const Walk wy = walkFor(srcH, dstH);
-    for (int y = rowFrom; y < rowTo; ++y) {
-        const int32_t v = wy.start + wy.step * y;
-        const int y0 = v >> 16;
+bool stretch(const StretchJob& job) {
+    if (job.srcW < 2 || job.srcH < 2 || job.dstW < 1 || job.dstH < 1) return false;
+    if (imax(imax(job.srcW, job.srcH), imax(job.dstW, job.dstH)) > kMostSide) return false;
+    if (job.srcStride < job.srcW || job.walkX.step <= 0 || job.walkY.step <= 0) return false;
+    if (job.x0 < 0 || job.y0 < 0 || job.x1 > job.dstW || job.y1 > job.dstH) return false;
+    if (job.x0 > job.x1 || job.y0 > job.y1) return false;
+    // Every position stays inside 32 bits.
+    auto walks = [](StretchWalk walk, int dst) {
+        const int64_t last = walk.start + int64_t{walk.step} * dst;
+        return walk.start > -(1 << 30) && walk.start < (1 << 30) && last < (int64_t{1} << 30);
+    };
+    if (!walks(job.walkX, job.dstW) || !walks(job.walkY, job.dstH)) return false;
+    if (job.x0 == job.x1 || job.y0 == job.y1) return true;
+
+    static thread_local StretchScratch scratch;
+    StretchScratch& s = scratch;
+    planRuns(job, s.runs);
+    const size_t lanes = s.runs.size() * 2 * kLanes;
+    for (int k = 0; k < 2; ++k) {
+        if (s.rows[k].size() < lanes) s.rows[k].resize(lanes);
+        s.rowOf[k] = -1;
+    }
+    const int count = static_cast<int>(s.runs.size());
+    const int width = job.x1 - job.x0;
+    for (int y = job.y0; y < job.y1; ++y) {
+        const int32_t v = job.walkY.start + job.walkY.step * y;
         int w = weightOf(v);
-        const int top = imax(0, imin(y0, srcH - 1));
-        const int bottom = imax(0, imin(y0 + 1, srcH - 1));
+        const int top = imax(0, imin(v >> 16, job.srcH - 1));
+        const int bottom = imax(0, imin((v >> 16) + 1, job.srcH - 1));
         if (top == bottom) w = 0;
-        const uint16_t* a = cache.row(top);
-        const uint16_t* b = w ? cache.row(bottom) : a;
-        uint32_t* out = dst + static_cast<size_t>(y - rowFrom) * static_cast<size_t>(dstW);
-        int x = 0;
-        // Two groups to a store.
-        int i = 0;
-        for (; i + 1 < groups && x + 2 * kGroup <= dstW; i += 2, x += 2 * kGroup) {
-            const PxTwo px = narrowTwo(mix(a + i * kLanes, b + i * kLanes, w),
-                                       mix(a + (i + 1) * kLanes, b + (i + 1) * kLanes, w));
-            __builtin_memcpy(out + x, &px, sizeof px);
-        }
-        for (; i < groups; ++i, x += kGroup) {
-            const Px px = narrow(mix(a + i * kLanes, b + i * kLanes, w));
-            if (x + kGroup <= dstW) {
-                storePx(out + x, px);
-            } else {
-                for (int k = 0; x + k < dstW; ++k) out[x + k] = px[k];
-            }
+        const int16_t* a = blendedRow(s, job, top);
+        const int16_t* b = w ? blendedRow(s, job, bottom) : a;
+        uint32_t* out = job.dst + static_cast<ptrdiff_t>(y - job.y0) * job.dstStride;
+        if (w >= kWeightOne / 2) {
+            blendRowDown<true>(a, b, w, count, width, out);
+        } else {
+            blendRowDown<false>(a, b, w, count, width, out);
         }
     }
     return true;

@@ -1,6 +1,7 @@
 // Frames drawn with the last frame's calls compared (unchanged frames left standing,
 // changed ones redrawn only over the changed tiles, the stretch redone only over the
-// changed rows) against frames drawn in full, frame after frame, pixel for pixel.
+// window pixels those tiles reach) against frames drawn in full, frame after frame,
+// pixel for pixel.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -123,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, FrameReuse,
                                            Case{"half_size", 320, 480, 3},
                                            Case{"design_size", 640, 960, 2},
                                            Case{"odd_size", 701, 1111, 1},
-                                           Case{"odd_size_scalar_kernels", 701, 1111, 1, true}),
+                                           Case{"odd_size_scalar_kernels", 701, 1111, 1, true},
+                                           Case{"wide_and_low", 1283, 700, 2}),
                          [](const auto& made) { return std::string(made.param.name); });
 
 }  // namespace

@@ -130,20 +130,40 @@ struct Sizes {
 
 class PixelKernelsStretch : public ::testing::TestWithParam<Sizes> {};
 
+// The whole stretch, and a piece of a picture's: a part of a larger source (rows a
+// stride apart) scaled, a rectangle of it at odd places written with its own stride.
 TEST_P(PixelKernelsStretch, IsTheSameOnEveryBuild) {
     const Sizes c = GetParam();
     const auto src = picture(c.srcW, c.srcH, 99);
+    const int texW = c.srcW + 5;
+    const auto tex = picture(texW, c.srcH + 1, 7);
     expectSameAsScalar([&] {
         std::vector<uint32_t> out(static_cast<size_t>(c.dstW) * static_cast<size_t>(c.dstH));
         EXPECT_TRUE(eng::stretchBilinear(src.data(), c.srcW, c.srcH, out.data(), c.dstW, c.dstH));
+        const int x0 = c.dstW / 3, y0 = c.dstH / 4, x1 = c.dstW, y1 = c.dstH - c.dstH / 5;
+        std::vector<uint32_t> piece(static_cast<size_t>(x1 - x0 + 1) * (y1 - y0));
+        eng::StretchJob job =
+            eng::pictureJob(tex.data() + texW + 3, texW, c.srcW, c.srcH, c.dstW, c.dstH);
+        job.x0 = x0;
+        job.y0 = y0;
+        job.x1 = x1;
+        job.y1 = y1;
+        job.dst = piece.data();
+        job.dstStride = x1 - x0 + 1;
+        EXPECT_TRUE(eng::stretchPiece(job));
+        out.insert(out.end(), piece.begin(), piece.end());
         return out;
     });
 }
 
+// Up (in the window's proportions, 2:1, and just over 1:1), 1:1, down by less and more
+// than 2, sources too narrow for a window of texels and just wide enough for one.
 INSTANTIATE_TEST_SUITE_P(Sizes, PixelKernelsStretch,
-                         ::testing::Values(Sizes{640, 960, 720, 1280}, Sizes{640, 960, 333, 501},
-                                           Sizes{5, 3, 17, 9}, Sizes{64, 64, 63, 65},
-                                           Sizes{2, 2, 1, 1}, Sizes{100, 40, 7, 300}));
+                         ::testing::Values(Sizes{640, 960, 720, 1280}, Sizes{320, 20, 640, 41},
+                                           Sizes{640, 960, 333, 501}, Sizes{5, 3, 17, 9},
+                                           Sizes{64, 64, 63, 65}, Sizes{2, 2, 1, 1},
+                                           Sizes{100, 40, 7, 300}, Sizes{9, 9, 40, 3},
+                                           Sizes{77, 13, 77, 13}, Sizes{128, 128, 61, 200}));
 
 // Quads turned, scaled, tinted and clipped, on both edges, over a busy target.
 // A colour through a mask over pixels, on every build, against pixman's own

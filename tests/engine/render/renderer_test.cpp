@@ -191,16 +191,23 @@ TEST_F(RendererTest, LargeRotatedTintedPicturesDrawSafely) {
 TEST_F(RendererTest, KeptCopiesDrawTheSameAsTheFirstFrame) {
     // Still pictures are drawn from copies kept from earlier frames; what they show
     // must not change, and a picture that moves or turns must not show its old copy.
-    // On every build of the pixel kernels (the copies' over step has its own).
+    // On every build of the pixel kernels (the copies' over step has its own), and
+    // every frame drawn in full: a frame like the last would be left standing.
+    renderer->setFrameReuse(false);
     struct Look {
+        eng::Vec2 place;
         float rotation, scale;
         uint8_t opacity;
         eng::Color3 tint;
-    } looks[] = {{0, 1.7f, 255, {255, 255, 255}},
-                 {0, 0.6f, 128, {255, 255, 255}},
-                 {33, 1.0f, 255, {255, 255, 255}},
-                 {-70, 1.3f, 200, {255, 128, 0}},
-                 {0, 1.0f, 255, {0, 255, 255}}};
+    } looks[] = {{{80.5f, 300.25f}, 0, 1.7f, 255, {255, 255, 255}},
+                 {{200.5f, 300.25f}, 0, 0.6f, 128, {255, 255, 255}},
+                 {{320.5f, 300.25f}, 33, 1.0f, 255, {255, 255, 255}},
+                 {{440.5f, 300.25f}, -70, 1.3f, 200, {255, 128, 0}},
+                 {{560.5f, 300.25f}, 0, 1.0f, 255, {0, 255, 255}},
+                 // Scaled pictures cut by the canvas's edges, one at less than half its size.
+                 {{-20.5f, 700}, 0, 1.45f, 210, {255, 255, 255}},
+                 {{630, 955.5f}, 0, 0.37f, 210, {255, 255, 255}},
+                 {{400, 3}, 0, 2.1f, 210, {255, 255, 255}}};
     std::vector<std::shared_ptr<eng::Sprite>> sprites;
     for (const Look& look : looks) {
         auto s = add("render/sprite.png", {});
@@ -214,7 +221,7 @@ TEST_F(RendererTest, KeptCopiesDrawTheSameAsTheFirstFrame) {
         ASSERT_TRUE(eng::useKernelPath(path));
         renderer->clearCaches();
         for (size_t i = 0; i < sprites.size(); ++i) {
-            sprites[i]->setPosition({80.5f + 120 * static_cast<float>(i), 300.25f});
+            sprites[i]->setPosition(looks[i].place);
             sprites[i]->setRotation(looks[i].rotation);
         }
         draw();

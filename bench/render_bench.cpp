@@ -12,8 +12,8 @@
 // the clock between frames (the particles move; redrawn over the changed tiles
 // only), the InFull ones draw every frame in full as before. The renderer keeps
 // scaled copies of pictures between frames; the FirstFrame variants drop them (and
-// the last frame) before every frame, and the Sse2 and Scalar ones draw through those
-// builds of the pixel kernels.
+// the last frame) before every frame, and the Sse2 and Scalar ones (of those and of
+// the stretch alone) draw through those builds of the pixel kernels.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -199,29 +199,22 @@ void BM_FirstFrameAtWindowSize(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameAtWindowSize)->Unit(benchmark::kMillisecond);
 
-// The first frame through one build of the pixel kernels: the SSE2 baseline is what
+// A benchmark through one build of the pixel kernels: the SSE2 baseline is what
 // processors without AVX2 draw with, the scalar one what any other processor does.
-void firstFrameThrough(benchmark::State& state, eng::KernelPath path) {
+void through(benchmark::State& state, eng::KernelPath path, void (*bench)(benchmark::State&)) {
     if (!eng::useKernelPath(path)) {
         state.SkipWithError("this processor lacks that build");
         return;
     }
-    buildScene();
-    auto r = eng::Renderer::createHeadless(kWindowW, kWindowH);
-    timeFrames(state, [&] {
-        r->clearCaches();
-        r->renderScene();
-        benchmark::DoNotOptimize(r->stretchToWindow().data());
-    });
+    bench(state);
     eng::useBestKernelPath();
-    eng::director().reset();
 }
 void BM_FirstFrameAtWindowSizeSse2(benchmark::State& state) {
-    firstFrameThrough(state, eng::KernelPath::Sse2);
+    through(state, eng::KernelPath::Sse2, BM_FirstFrameAtWindowSize);
 }
 BENCHMARK(BM_FirstFrameAtWindowSizeSse2)->Unit(benchmark::kMillisecond);
 void BM_FirstFrameAtWindowSizeScalar(benchmark::State& state) {
-    firstFrameThrough(state, eng::KernelPath::Scalar);
+    through(state, eng::KernelPath::Scalar, BM_FirstFrameAtWindowSize);
 }
 BENCHMARK(BM_FirstFrameAtWindowSizeScalar)->Unit(benchmark::kMillisecond);
 
@@ -236,6 +229,14 @@ void BM_StretchOnly(benchmark::State& state) {
     eng::director().reset();
 }
 BENCHMARK(BM_StretchOnly)->Unit(benchmark::kMillisecond);
+void BM_StretchOnlySse2(benchmark::State& state) {
+    through(state, eng::KernelPath::Sse2, BM_StretchOnly);
+}
+BENCHMARK(BM_StretchOnlySse2)->Unit(benchmark::kMillisecond);
+void BM_StretchOnlyScalar(benchmark::State& state) {
+    through(state, eng::KernelPath::Scalar, BM_StretchOnly);
+}
+BENCHMARK(BM_StretchOnlyScalar)->Unit(benchmark::kMillisecond);
 
 // A photo: the frame stretched to the window and written as PNG. Today's way is the
 // baseline, in the same iteration: the old synchronous write through SDL_image. Ours

@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "engine/render/pixel_kernels_paths.h"
-#include "engine/render/stretch.h"
 
 #if defined(VOYAGE_KERNELS_NEON_AT_RUN_TIME)
 #include <asm/hwcap.h>
@@ -122,13 +121,34 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     pixelKernels().blitQuad(target, source, boxToTexel, boxX, boxY, x0, y0, x1, y1, color, edge);
 }
 
-bool stretchBilinear(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH) {
-    return pixelKernels().stretch(src, srcW, srcH, dst, dstW, dstH, 0, dstH);
+std::vector<RowExtent> rowExtentsOf(const uint32_t* pixels, int w, int h, ptrdiff_t stride) {
+    std::vector<RowExtent> rows(static_cast<size_t>(h > 0 ? h : 0));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* p = pixels + y * stride;
+        RowExtent& e = rows[static_cast<size_t>(y)];
+        int first = 0, last = w;
+        while (first < last && p[first] == 0) ++first;
+        while (last > first && p[last - 1] == 0) --last;
+        e.first = e.opaqueFirst = e.opaqueLast = first;
+        e.last = last;
+        for (int x = first; x < last;) {
+            if (p[x] >> 24 != 0xff) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < last && p[x] >> 24 == 0xff) ++x;
+            if (x - from > e.opaqueLast - e.opaqueFirst) {
+                e.opaqueFirst = from;
+                e.opaqueLast = x;
+            }
+        }
+    }
+    return rows;
 }
 
-bool stretchBilinearRows(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
-                         int rowFrom, int rowTo) {
-    return pixelKernels().stretch(src, srcW, srcH, dst, dstW, dstH, rowFrom, rowTo);
+bool stretchPiece(const StretchJob& job) {
+    return pixelKernels().stretch(job);
 }
 
 }  // namespace eng

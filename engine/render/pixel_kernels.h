@@ -1,4 +1,4 @@
-// The drawing's vector kernels: the quad blit, the window stretch, the premultiply
+// The drawing's vector kernels: the quad blit, the bilinear stretch, the premultiply
 // of decoded pictures, the clear of the canvas, a colour through a mask, a picture
 // over the canvas, and the per-pixel passes of our PNG reader. Each is written once
 // (pixel_kernels_body.h) and built for several instruction sets; the best one the
@@ -12,8 +12,17 @@
 
 #include "engine/core/geometry.h"
 #include "engine/render/quad_blit.h"
+#include "engine/render/stretch.h"
 
 namespace eng {
+
+// Where one row of a picture has pixels: every pixel outside [first, last) is clear,
+// and every one in [opaqueFirst, opaqueLast) opaque (an empty run where they are equal).
+// Columns of the picture; the over step skips the clear ends and copies the opaque run.
+struct RowExtent {
+    int32_t first = 0, last = 0;
+    int32_t opaqueFirst = 0, opaqueLast = 0;
+};
 
 enum class KernelPath {
     Scalar,  // plain C++: any processor
@@ -26,9 +35,8 @@ struct PixelKernels {
     void (*blitQuad)(const QuadTarget& target, const QuadSource& source, const Affine& boxToTexel,
                      int boxX, int boxY, int x0, int y0, int x1, int y1, QuadColor color,
                      QuadEdge edge);
-    // Rows [rowFrom, rowTo) of the dstW x dstH stretch, dst holding the first of them.
-    bool (*stretch)(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
-                    int rowFrom, int rowTo);
+    // A rectangle of a separable bilinear scale (stretch.h).
+    bool (*stretch)(const StretchJob& job);
     // Straight-alpha ARGB words to premultiplied ones, c * a / 255 rounded to nearest.
     void (*premultiply)(const uint32_t* straight, uint32_t* premultiplied, size_t count);
     // The same from bytes r, g, b, a in memory order (a decoded PNG row); may work in place.
@@ -41,8 +49,10 @@ struct PixelKernels {
                      int w, int h, uint32_t color);
     // Premultiplied pixels faded by `fade` (255: not at all) over premultiplied pixels:
     // each d becomes (s IN fade) OVER d, rounded as pixman does (strides in pixels).
+    // `rows`, when given, holds the extents of the h rows, in columns where src's
+    // first column is column `rowX`; the pixels are the same with or without them.
     void (*imageOver)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
-                      int w, int h, uint32_t fade);
+                      int w, int h, uint32_t fade, const RowExtent* rows, int rowX);
     // One PNG row's filter undone in place (`prev` the row above, unfiltered, or
     // zeros); false for a filter type PNG does not have.
     bool (*unfilterRow)(int filter, uint8_t* row, const uint8_t* prev, size_t bytes,
@@ -79,9 +89,14 @@ inline void fillPixels(uint32_t* pixels, size_t count, uint32_t value) {
 }
 
 inline void imageOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
-                            ptrdiff_t srcStride, int w, int h, uint32_t fade) {
-    pixelKernels().imageOver(dst, dstStride, src, srcStride, w, h, fade);
+                            ptrdiff_t srcStride, int w, int h, uint32_t fade,
+                            const RowExtent* rows = nullptr, int rowX = 0) {
+    pixelKernels().imageOver(dst, dstStride, src, srcStride, w, h, fade, rows, rowX);
 }
+
+// The extents of each of the h rows of a w-wide picture (stride in pixels): the
+// clear ends, and the longest opaque run between them.
+std::vector<RowExtent> rowExtentsOf(const uint32_t* pixels, int w, int h, ptrdiff_t stride);
 
 inline bool unfilterPngRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes,
                            size_t bytesPerPixel) {

@@ -1,6 +1,6 @@
 // In this file, in order: Lanes (the vector type of a build); More steps per
 // instruction set; One pixel at a time (edges, and the whole scalar build); The quad
-// blit; The window stretch; Premultiply and fill; the table of kernels of the build.
+// blit; The stretch; Premultiply and fill; the table of kernels of the build.
 //
 // The pixel kernels, written once. Each pixel_kernels_<path>.cpp includes this
 // file once with
@@ -128,16 +128,44 @@ inline void storePx(uint32_t* p, Px v) {
     __builtin_memcpy(p, &v, sizeof v);
 }
 
+// The first n (at most 4) pixels of a row's last few, to or from a group's buffer
+// (a fixed loop: a library call would cost more than the pixels).
+inline void copyFew(uint32_t* to, const uint32_t* from, int n) {
+    for (int k = 0; k < 4; ++k) {
+        if (k < n) to[k] = from[k];
+    }
+}
+
+// Rows of 16-bit lanes, a vector per group of columns, kept in plain arrays
+// (standard allocators need not keep a wide vector type's alignment).
+constexpr int kLanes = kGroup * 4;
+
+inline U16 loadLanes(const uint16_t* p) {
+    U16 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeLanes(uint16_t* p, U16 v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
 // The texel pairs starting at p[0..kGroup) in 16-bit lanes, a pixel's pair to a
 // 128-bit block: the even pixels' in `even`, the odd ones' in `odd` (so that
 // splitting left and right texels stays inside the blocks).
-inline void loadPairs(const uint32_t* const* p, ptrdiff_t offset, U16& even, U16& odd) {
+inline void loadPairBytes(const uint32_t* const* p, ptrdiff_t offset, Half64& e, Half64& o) {
 #if VOYAGE_VECTOR_BYTES == 16
-    const Half64 e = {load64(p[0] + offset), 0}, o = {load64(p[1] + offset), 0};
+    e = Half64{load64(p[0] + offset), 0};
+    o = Half64{load64(p[1] + offset), 0};
 #else
-    const Half64 e = {load64(p[0] + offset), load64(p[2] + offset)};
-    const Half64 o = {load64(p[1] + offset), load64(p[3] + offset)};
+    e = Half64{load64(p[0] + offset), load64(p[2] + offset)};
+    o = Half64{load64(p[1] + offset), load64(p[3] + offset)};
 #endif
+}
+
+inline void loadPairs(const uint32_t* const* p, ptrdiff_t offset, U16& even, U16& odd) {
+    Half64 e, o;
+    loadPairBytes(p, offset, e, o);
     even = widen(reinterpret_cast<Half>(e));
     odd = widen(reinterpret_cast<Half>(o));
 }
@@ -150,37 +178,88 @@ inline void splitPairs(U16 even, U16 odd, U16& left, U16& right) {
     right = reinterpret_cast<U16>(__builtin_shufflevector(a, b, VOYAGE_RIGHTS));
 }
 
+// Every pixel of a group has these bits set; no pixel has any (per instruction set).
 inline bool allBits(Px v, uint32_t bits) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return _mm_testc_si128(reinterpret_cast<__m128i>(v), _mm_set1_epi32(static_cast<int>(bits)));
+#else
     const Px64 w = reinterpret_cast<Px64>(v);
     const uint64_t both = static_cast<uint64_t>(bits) << 32 | bits;
     uint64_t all = ~uint64_t{0};
     for (int i = 0; i < kGroup / 2; ++i) all &= w[i] & both;
     return all == both;
+#endif
 }
 
 inline bool allZero(Px v) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return _mm_testz_si128(reinterpret_cast<__m128i>(v), reinterpret_cast<__m128i>(v));
+#else
     const Px64 w = reinterpret_cast<Px64>(v);
     uint64_t any = 0;
     for (int i = 0; i < kGroup / 2; ++i) any |= w[i];
     return any == 0;
+#endif
+}
+
+// All 16 bytes zero (per instruction set).
+inline bool allZero(Half64 v) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return _mm_testz_si128(reinterpret_cast<__m128i>(v), reinterpret_cast<__m128i>(v));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(reinterpret_cast<__m128i>(v), _mm_setzero_si128())) ==
+           0xffff;
+#else
+    return (v[0] | v[1]) == 0;
+#endif
 }
 
 // ---- More steps per instruction set ----
 
-// floor(d * w / 128) for |d| < 2^14 and 0 <= w < 128.
+// floor(d * w / 128) for -64 <= w < 64: the high half of d times w << 9.
 inline I16 mulWeight(I16 d, int w) {
+#if VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR
+    const int16_t f = static_cast<int16_t>(w * 512);
+#endif
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
-    return reinterpret_cast<I16>(_mm_mulhi_epi16(reinterpret_cast<__m128i>(d << 1),
-                                                 _mm_set1_epi16(static_cast<short>(w << 8))));
+    return reinterpret_cast<I16>(_mm_mulhi_epi16(reinterpret_cast<__m128i>(d), _mm_set1_epi16(f)));
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
-    return reinterpret_cast<I16>(_mm256_mulhi_epi16(reinterpret_cast<__m256i>(d << 1),
-                                                    _mm256_set1_epi16(static_cast<short>(w << 8))));
+    return reinterpret_cast<I16>(
+        _mm256_mulhi_epi16(reinterpret_cast<__m256i>(d), _mm256_set1_epi16(f)));
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
-    // The doubling high multiply: (2 * d * (w << 8)) >> 16.
-    return vqdmulhq_s16(d, vdupq_n_s16(static_cast<int16_t>(w << 8)));
+    // The doubling high multiply by w << 8: (2 * d * (w << 8)) >> 16, never saturating
+    // as the factor is over -32768.
+    return vqdmulhq_s16(d, vdupq_n_s16(static_cast<int16_t>(f / 2)));
 #else
     return __builtin_convertvector((__builtin_convertvector(d, I32W) * w) >> kWeightBits, I16);
 #endif
+}
+
+// Bilinear weights as mixWeighted takes them in lanes: shifted up where the
+// processor has a rounding high multiply (per instruction set).
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+constexpr int kWeightLaneShift = 8;
+#else
+constexpr int kWeightLaneShift = 0;
+#endif
+
+// (a * (128 - w) + b * w + 64) >> 7 for bytes a, b and 0 <= w < 128 (lanes of w
+// shifted by kWeightLaneShift), as a + floor(((b - a) * w + 64) / 128): one rounding
+// high multiply of the difference where there is one.
+inline U16 mixWeighted(U16 a, U16 b, U16 w) {
+    const I16 d = reinterpret_cast<I16>(b - a);
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    // (d * (w << 8) + 2^14) >> 15
+    const I16 m = reinterpret_cast<I16>(
+        _mm256_mulhrs_epi16(reinterpret_cast<__m256i>(d), reinterpret_cast<__m256i>(w)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    // (2 * d * (w << 8) + 2^15) >> 16
+    const I16 m = vqrdmulhq_s16(d, reinterpret_cast<I16>(w));
+#else
+    // |d * w| < 2^15: the product and the rounding fit the lanes.
+    const I16 m = (d * reinterpret_cast<I16>(w) + kWeightOne / 2) >> kWeightBits;
+#endif
+    return a + reinterpret_cast<U16>(m);
 }
 
 // All four lanes set.
@@ -224,7 +303,8 @@ inline void weightsAndIndex(U4 u, U4 v, int stride, W8& w, I4& index) {
 #endif
 }
 
-// Two groups' lanes, each at most 255, to bytes: two groups of pixels in order.
+// Two groups' lanes, each below 32768, to bytes (those over 255 as 255): two groups
+// of pixels in order.
 typedef uint32_t PxTwo __attribute__((vector_size(kBytes)));
 inline PxTwo narrowTwo(U16 a, U16 b) {
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
@@ -235,7 +315,8 @@ inline PxTwo narrowTwo(U16 a, U16 b) {
         _mm256_packus_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)),
         _MM_SHUFFLE(3, 1, 2, 0)));
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
-    return reinterpret_cast<PxTwo>(vcombine_u8(vmovn_u16(a), vmovn_u16(b)));
+    return reinterpret_cast<PxTwo>(vcombine_u8(vqmovun_s16(reinterpret_cast<int16x8_t>(a)),
+                                               vqmovun_s16(reinterpret_cast<int16x8_t>(b))));
 #else
     const Px low = narrow(a), high = narrow(b);
     PxTwo both;
@@ -395,49 +476,188 @@ inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
     }
 }
 
-// kGroup neighbouring pixels starting with pixel g * kGroup of four, whose samples
-// lie fully inside the source: the same arithmetic as sampleOne and overOne.
-template <int g>
-inline void blitGroup(uint32_t* d, const uint32_t* const* p, ptrdiff_t stride, W8 w, U16 mul) {
-    U16 topEven, topOdd, bottomEven, bottomOdd;
-    loadPairs(p + g * kGroup, 0, topEven, topOdd);
-    loadPairs(p + g * kGroup, stride, bottomEven, bottomOdd);
-    // Each weight twice, as one 32-bit lane, then those lanes spread: the vertical
-    // weights over each pixel's pair of texels, the horizontal ones over its lanes.
-    typedef uint32_t D4 __attribute__((vector_size(16)));
-    const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3));
-    const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 4, 4, 5, 5, 6, 6, 7, 7));
-    const U16 wx =
-        reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
-    const U16 wyEven =
-        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup)));
-    const U16 wyOdd =
-        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup + 1)));
-    const uint16_t half = kWeightOne / 2;
-    const U16 even = (topEven * (kWeightOne - wyEven) + bottomEven * wyEven + half) >> kWeightBits;
-    const U16 odd = (topOdd * (kWeightOne - wyOdd) + bottomOdd * wyOdd + half) >> kWeightBits;
-    U16 left, right;
-    splitPairs(even, odd, left, right);
-    U16 s = (left * (kWeightOne - wx) + right * wx + half) >> kWeightBits;
+// A group's samples s multiplied by the colour and laid over d: the same arithmetic
+// as sampleOne's last step and overOne.
+__attribute__((always_inline)) inline void layGroup(uint32_t* d, U16 s, U16 mul) {
     // At most 255 (the factors are at most 256): no saturation needed.
     s = (s * mul + 128) >> 8;
     const Px src = narrow(s);
-    // Inside a picture most pairs are fully opaque or fully clear: those skip the
-    // blend (the branch is well predicted away from edges). Four pixels are less
-    // often alike, and the wide blend costs less than the test.
-    if constexpr (kGroup == 2) {
-        if (allBits(src, 0xff000000u)) {
-            storePx(d, src);
-            return;
-        }
-        if (allZero(src)) return;
+    // Inside a picture most groups are opaque: those replace what is there (the
+    // branch is well predicted away from edges).
+    if (allBits(src, 0xff000000u)) {
+        storePx(d, src);
+        return;
     }
     U16 x = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
     x = (x + (x >> 8)) >> 8;
     storePx(d, narrow(x + s));
 }
 
+// kGroup neighbouring pixels starting with pixel g * kGroup of four, whose samples
+// lie fully inside the source: the same arithmetic as sampleOne and overOne.
+template <int g>
+__attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t* const* p,
+                                                     ptrdiff_t stride, W8 w, U16 mul) {
+    Half64 te, to, be, bo;
+    loadPairBytes(p + g * kGroup, 0, te, to);
+    loadPairBytes(p + g * kGroup, stride, be, bo);
+    // Every texel clear (around a picture, and its clear corners): nothing to lay.
+    if (allZero(te | to | be | bo)) return;
+    const U16 topEven = widen(reinterpret_cast<Half>(te)),
+              topOdd = widen(reinterpret_cast<Half>(to));
+    const U16 bottomEven = widen(reinterpret_cast<Half>(be));
+    const U16 bottomOdd = widen(reinterpret_cast<Half>(bo));
+    // Each weight twice, as one 32-bit lane, then those lanes spread: the vertical
+    // weights over each pixel's pair of texels, the horizontal ones over its lanes.
+    typedef uint32_t D4 __attribute__((vector_size(16)));
+    const W8 ws = w << kWeightLaneShift;
+    const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(ws, ws, 0, 0, 1, 1, 2, 2, 3, 3));
+    const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(ws, ws, 4, 4, 5, 5, 6, 6, 7, 7));
+    const U16 wx =
+        reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
+    const U16 wyEven =
+        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup)));
+    const U16 wyOdd =
+        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup + 1)));
+    const U16 even = mixWeighted(topEven, bottomEven, wyEven);
+    const U16 odd = mixWeighted(topOdd, bottomOdd, wyOdd);
+    U16 left, right;
+    splitPairs(even, odd, left, right);
+    layGroup(d, mixWeighted(left, right, wx), mul);
+}
+
+// Four neighbouring pixels whose samples lie fully inside the source, at 16.16
+// coordinates U, V; `below` is the step from a sample's top texels to its bottom ones.
+__attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t* texels, int stride,
+                                                    ptrdiff_t below, U4 U, U4 V, U16 mul) {
+    W8 w;
+    I4 index;
+    weightsAndIndex(U, V, stride, w, index);
+    const uint32_t* const p[4] = {texels + index[0], texels + index[1], texels + index[2],
+                                  texels + index[3]};
+    blitGroup<0>(d, p, below, w, mul);
+    if constexpr (kGroup == 2) blitGroup<1>(d + 2, p, below, w, mul);
+}
+
+// The steps k of [lo, hi) where 0 <= p + dp * k < limit, and for the other axis
+// where `both` says so: a sample whose texels all lie inside on those axes. One
+// interval, found by walking in from both ends: the steps walked over are the ones
+// drawn one at a time anyway.
+inline void insideSteps(int64_t pu, int64_t du, int64_t limitU, bool both, int64_t pv, int64_t dv,
+                        int64_t limitV, int& lo, int& hi) {
+    auto inside = [&](int k) {
+        const int64_t u = pu + k * du, v = pv + k * dv;
+        return u >= 0 && u < limitU && (!both || (v >= 0 && v < limitV));
+    };
+    while (lo < hi && !inside(lo)) ++lo;
+    while (hi > lo && !inside(hi - 1)) --hi;
+}
+
 constexpr bool kFourAtATime = VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR;
+
+// The two texels' lanes of a group's pixels from a row blended down (a texel's four
+// lanes at index * 4), in loadPairs' layout.
+inline void lanePairs(const uint16_t* lanes, const int* index, U16& even, U16& odd) {
+    auto pair = [&](int k) {
+        L8 v;
+        __builtin_memcpy(&v, lanes + index[k], sizeof v);
+        return v;
+    };
+#if VOYAGE_VECTOR_BYTES == 16
+    even = pair(0);
+    odd = pair(1);
+#else
+    even = __builtin_shufflevector(pair(0), pair(2), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                   14, 15);
+    odd = __builtin_shufflevector(pair(1), pair(3), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                  14, 15);
+#endif
+}
+
+// Upright quads with clamped edges: every row samples the same columns, so their
+// texel pairs and weights are found once, and each row's two source rows are
+// blended down once per texel, then across per pixel: blitGroup's arithmetic in
+// its order. Columns whose pair reaches past the source go one pixel at a time.
+void blitUpright(const QuadTarget& target, const QuadSource& source, const Affine& m, int boxX,
+                 int boxY, int x0, int y0, int x1, int y1, const QuadColor& color, U16 mul,
+                 L8 mulOne, int64_t du) {
+    const double fixedOne = 65536.0;
+    const int lastX = source.width - 1, lastY = source.height - 1;
+    const int n = x1 - x0;
+    const double cy0 = (y0 - boxY) + 0.5;
+    const int64_t u =
+        __builtin_llround((m.a * 0.5 + m.c * cy0 + m.tx - 0.5) * fixedOne) + du * (x0 - boxX);
+    int inLo = 0, inHi = n;
+    insideSteps(u, du, static_cast<int64_t>(lastX) << 16, false, 0, 0, 0, inLo, inHi);
+    const int inside = inHi - inLo;
+    // Per column inside (padded to whole groups by repeating the last): its pair's
+    // lanes in the blended row, and its weight in its four lanes.
+    const int groups = (inside + kGroup - 1) / kGroup;
+    std::vector<int> index(static_cast<size_t>(groups) * kGroup);
+    std::vector<uint16_t> weights(static_cast<size_t>(groups) * kLanes);
+    const int firstTexel = inside ? static_cast<int>((u + inLo * du) >> 16) : 0;
+    const int texelCount =
+        inside ? static_cast<int>((u + (inHi - 1) * du) >> 16) - firstTexel + 2 : 0;
+    for (int c = 0; c < groups * kGroup; ++c) {
+        const int64_t uc = u + (inLo + imin(c, inside - 1)) * du;
+        index[static_cast<size_t>(c)] = (static_cast<int>(uc >> 16) - firstTexel) * 4;
+        for (int k = 0; k < 4; ++k)
+            weights[static_cast<size_t>(c) * 4 + k] =
+                static_cast<uint16_t>(fraction(uc) << kWeightLaneShift);
+    }
+    std::vector<uint16_t> blended(static_cast<size_t>(texelCount) * 4);
+    const uint16_t half = kWeightOne / 2;
+    for (int y = y0; y < y1; ++y) {
+        const double cy = (y - boxY) + 0.5;
+        const int64_t v = __builtin_llround((m.b * 0.5 + m.d * cy + m.ty - 0.5) * fixedOne);
+        uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.width + x0;
+        for (int k = 0; k < inLo; ++k)
+            blitOne(row + k, source, u + k * du, v, color, mulOne, QuadEdge::Clamp);
+        for (int k = inHi; k < n; ++k)
+            blitOne(row + k, source, u + k * du, v, color, mulOne, QuadEdge::Clamp);
+        if (!inside) continue;
+        // The row blended down, texel by texel (the edge rows clamped).
+        const int vi = static_cast<int>(v >> 16);
+        const int top = imax(0, imin(vi, lastY)), bottom = imax(0, imin(vi + 1, lastY));
+        const uint16_t wy = static_cast<uint16_t>(top == bottom ? 0 : fraction(v));
+        const uint16_t uy = static_cast<uint16_t>(kWeightOne - wy);
+        const U16 wyLanes = U16{} + static_cast<uint16_t>(wy << kWeightLaneShift);
+        const uint32_t* a =
+            source.pixels + static_cast<ptrdiff_t>(top) * source.stride + firstTexel;
+        const uint32_t* b =
+            source.pixels + static_cast<ptrdiff_t>(bottom) * source.stride + firstTexel;
+        int t = 0;
+        for (; t + kGroup <= texelCount; t += kGroup) {
+            const U16 upper = widen(loadPx(a + t));
+            const U16 mixed = wy ? mixWeighted(upper, widen(loadPx(b + t)), wyLanes) : upper;
+            storeLanes(blended.data() + t * 4, mixed);
+        }
+        for (; t < texelCount; ++t) {
+            const L8 upper = widenOne(a[t]), lower = widenOne(b[t]);
+            const L8 mixed = (upper * uy + lower * wy + half) >> kWeightBits;
+            __builtin_memcpy(blended.data() + t * 4, &mixed, 4 * sizeof(uint16_t));
+        }
+        // Then across, a group at a time; the last few through a copy written back
+        // in part.
+        uint32_t* d = row + inLo;
+        for (int g = 0; g < groups; ++g) {
+            U16 even, odd, left, right;
+            lanePairs(blended.data(), index.data() + g * kGroup, even, odd);
+            splitPairs(even, odd, left, right);
+            const U16 wx = loadLanes(weights.data() + g * kLanes);
+            const U16 s = mixWeighted(left, right, wx);
+            const int rest = inside - g * kGroup;
+            if (rest >= kGroup) {
+                layGroup(d + g * kGroup, s, mul);
+                continue;
+            }
+            uint32_t tail[kGroup] = {};
+            copyFew(tail, d + g * kGroup, rest);
+            layGroup(tail, s, mul);
+            copyFew(d + g * kGroup, tail, rest);
+        }
+    }
+}
 
 void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& m, int boxX,
               int boxY, int x0, int y0, int x1, int y1, QuadColor color, QuadEdge edge) {
@@ -466,6 +686,10 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     const bool fast4 = kFourAtATime && source.width < 16384 && source.height < 16384 &&
                        stride < 32768 && __builtin_llabs(du) < (1ll << 24) &&
                        __builtin_llabs(dv) < (1ll << 24);
+    if (fast4 && edge == QuadEdge::Clamp && m.b == 0 && m.c == 0 && du > 0) {
+        blitUpright(target, source, m, boxX, boxY, x0, y0, x1, y1, color, mul, mulOne, du);
+        return;
+    }
     // 16.16 coordinates wrap in 32-bit lanes; only lanes found inside are used.
     const U4 laneU = {0, static_cast<uint32_t>(du), static_cast<uint32_t>(2 * du),
                       static_cast<uint32_t>(3 * du)};
@@ -494,178 +718,406 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         int64_t u = __builtin_llround(u0 * fixedOne) + du * xsBox;
         int64_t v = __builtin_llround(v0 * fixedOne) + dv * xsBox;
         uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.width;
-        if (fast4) {
-            U4 U = static_cast<uint32_t>(u) + laneU;
-            U4 V = static_cast<uint32_t>(v) + laneV;
-            for (; x + 3 < xe; x += 4, u += 4 * du, v += 4 * dv, U += stepU, V += stepV) {
-                const I4 ui = reinterpret_cast<I4>(U) >> 16, vi = reinterpret_cast<I4>(V) >> 16;
-                const I4 inside = (ui > -1) & (ui < lastX) & (vi > -1) & (vi < lastY);
-                if (!allSet(inside)) {
-                    for (int k = 0; k < 4; ++k) {
-                        blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
-                    }
-                    continue;
-                }
-                W8 w;
-                I4 index;
-                weightsAndIndex(U, V, stride, w, index);
-                const uint32_t* const p[4] = {texels + index[0], texels + index[1],
-                                              texels + index[2], texels + index[3]};
-                blitGroup<0>(row + x, p, stride, w, mul);
-                if constexpr (kGroup == 2) blitGroup<1>(row + x + 2, p, stride, w, mul);
-            }
+        if (!fast4) {
+            for (; x < xe; ++x, u += du, v += dv)
+                blitOne(row + x, source, u, v, color, mulOne, edge);
+            continue;
         }
-        for (; x < xe; ++x, u += du, v += dv) blitOne(row + x, source, u, v, color, mulOne, edge);
+        // The pixels k of the span whose four texels all lie inside; only the pixels
+        // either side of them need the border's rule.
+        const int n = xe - x;
+        const bool clampedRows = edge == QuadEdge::Clamp && dv == 0;
+        int inLo = 0, inHi = n;
+        insideSteps(u, du, static_cast<int64_t>(lastX) << 16, !clampedRows, v, dv,
+                    static_cast<int64_t>(lastY) << 16, inLo, inHi);
+        int64_t vInside = v;
+        ptrdiff_t below = stride;
+        if (clampedRows) {
+            // An upright row reads the same two source rows throughout; at the top
+            // and bottom edges both are the edge row, as the clamp reads them.
+            const int vi = static_cast<int>(v >> 16);
+            const int top = imax(0, imin(vi, lastY)), bottom = imax(0, imin(vi + 1, lastY));
+            vInside = static_cast<int64_t>(top) << 16 | (v & 0xffff);
+            below = static_cast<ptrdiff_t>(bottom - top) * stride;
+        }
+        for (int k = 0; k < inLo; ++k)
+            blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
+        U4 U = static_cast<uint32_t>(u + inLo * du) + laneU;
+        U4 V = static_cast<uint32_t>(vInside + inLo * dv) + laneV;
+        int k = inLo;
+        for (; k + 4 <= inHi; k += 4, U += stepU, V += stepV)
+            blitFour(row + x + k, texels, stride, below, U, V, mul);
+        if (k < inHi) {
+            // The last few: lanes past the interval repeat its last pixel, and only
+            // the interval's pixels are written back.
+            const int rest = inHi - k;
+            const I4 lane = {0, imin(1, rest - 1), imin(2, rest - 1), imin(3, rest - 1)};
+            const U4 steps = reinterpret_cast<U4>(lane);
+            uint32_t tail[4] = {};
+            copyFew(tail, row + x + k, rest);
+            blitFour(tail, texels, stride, below,
+                     static_cast<uint32_t>(u + k * du) + steps * static_cast<uint32_t>(du),
+                     static_cast<uint32_t>(vInside + k * dv) + steps * static_cast<uint32_t>(dv),
+                     mul);
+            copyFew(row + x + k, tail, rest);
+        }
+        for (k = inHi; k < n; ++k)
+            blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
     }
 }
 
-// ---- The window stretch ----
+// ---- The stretch ----
 //
-// Separable bilinear: each needed source row is blended across once into 14-bit
-// channels for every window column, then each window row is a blend of two such
-// rows. Positions and weights follow pixman's fixed-point walk for a plain scale
-// with pad repeat exactly.
+// Separable bilinear: each needed source row is blended across once into 16-bit
+// lanes for every output column, then each output row is a blend of two such rows.
+// Positions and weights follow pixman's fixed-point walk for a plain scale with pad
+// repeat exactly.
+//
+// The blend across gives h = l * (128 - w) + r * w - 16384 for the left and right
+// texels l, r of a column (at most 15 bits, held offset by 16384 so that it is the
+// signed result of a multiply-add of unsigned weights and offset texels). The blend
+// down gives v = h_top + floor((h_bottom - h_top) * w / 128), and the pixel is v / 128
+// rounded down: at most the exact bilinear value rounded down, as pixman gives it,
+// and at most a step under it.
+//
+// kRun output columns are made at a time, as the bytes of one vector of pixels.
+// Their texels come from a window of consecutive source pixels where the scale
+// allows it (per instruction set: a lane permute on AVX2, table lookups on NEON;
+// the other builds read each texel on its own).
 
 constexpr int kMostSide = 16384;
+constexpr int kRun = 2 * kGroup;
+// Texels in one window: the right texels are read from the window one pixel on.
+constexpr int kWindow = 8;
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+constexpr int kWindowParts = 2;  // eight columns from one window, or four from each of two
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+constexpr int kWindowParts = 1;
+#else
+constexpr int kWindowParts = 0;  // read texel by texel
+#endif
 
-// The fixed-point source positions pixman walks for a scale of src/dst: the first
-// window pixel's centre through the transform, less half a pixel, then one step
-// per pixel.
-struct Walk {
-    int32_t start;
-    int32_t step;
+typedef uint8_t RunBytes __attribute__((vector_size(kBytes)));
+typedef int8_t RunSigned __attribute__((vector_size(kBytes)));
+
+// One run of columns: where its texels are and their weights, laid out as the
+// build's blend across takes them.
+struct Run {
+    // The first texel of each window; base[0] < 0: each texel read on its own.
+    int32_t base[2];
+    // Per column: its left texel, from its window's base (on NEON as the indices of
+    // its four bytes) or, read on its own, from the row's start.
+    int32_t select[kRun];
+    uint8_t weights[2][kBytes];
 };
-
-inline Walk walkFor(int src, int dst) {
-    const int32_t step = pixman_double_to_fixed(static_cast<float>(src) / static_cast<float>(dst));
-    // The centre of pixel 0 is half a unit; the transform rounds to nearest.
-    const int64_t centre = (static_cast<int64_t>(step) * (pixman_fixed_1 / 2) + 0x8000) >> 16;
-    return {static_cast<int32_t>(centre - pixman_fixed_1 / 2), step};
-}
 
 inline int weightOf(int32_t v) {
     return (v >> (16 - kWeightBits)) & (kWeightOne - 1);
 }
 
-// Rows of 16-bit lanes, a vector per group of columns, kept in plain arrays
-// (standard allocators need not keep a wide vector type's alignment).
-constexpr int kLanes = kGroup * 4;
-typedef std::vector<uint16_t> LaneRow;
-
-inline U16 loadLanes(const uint16_t* p) {
-    U16 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void storeLanes(uint16_t* p, U16 v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
-// One source row blended across: for each window column, (left << 7) + (right -
-// left) * w, halved to 14 bits so the vertical blend fits signed 16-bit lanes.
-// Each column reads the texel pair starting at its index.
-void blendRowAcross(const uint32_t* row, const int* index, const uint16_t* weights, int groups,
-                    uint16_t* out) {
-    for (int i = 0; i < groups; ++i) {
-        const uint32_t* p[kGroup];
-        for (int k = 0; k < kGroup; ++k) p[k] = row + index[i * kGroup + k];
-        U16 even, odd, left, right;
-        loadPairs(p, 0, even, odd);
-        splitPairs(even, odd, left, right);
-        const U16 w = loadLanes(weights + i * kLanes);
-        storeLanes(out + i * kLanes, ((left << kWeightBits) + (right - left) * w) >> 1);
+// Where column k of a run has its channel c's weights (per instruction set): AVX2
+// pairs (128 - w, w) in the order the byte interleave within 128-bit halves leaves
+// the pixels (0, 1, 4, 5 in the first vector, 2, 3, 6, 7 in the second); NEON the
+// 128 - w bytes, then the w ones, in pixel order; the others w in 16-bit lanes,
+// pixels 0, 1 then 2, 3.
+inline void setWeight(Run& run, int k, int w) {
+    for (int c = 0; c < 4; ++c) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+        const int at = (k >> 2) * 16 + (k & 1) * 8 + 2 * c;
+        run.weights[(k >> 1) & 1][at] = static_cast<uint8_t>(kWeightOne - w);
+        run.weights[(k >> 1) & 1][at + 1] = static_cast<uint8_t>(w);
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+        run.weights[0][k * 4 + c] = static_cast<uint8_t>(kWeightOne - w);
+        run.weights[1][k * 4 + c] = static_cast<uint8_t>(w);
+#else
+        const uint16_t lane = static_cast<uint16_t>(w);
+        __builtin_memcpy(&run.weights[k >> 1][((k & 1) * 4 + c) * 2], &lane, sizeof lane);
+#endif
     }
 }
 
-// a + (b - a) * w / 128 on blended rows, back to 8 bits: the mix lies between
-// a and b, so it fits a byte.
-inline U16 mix(const uint16_t* a, const uint16_t* b, int w) {
-    const U16 upper = loadLanes(a);
-    const I16 d = reinterpret_cast<I16>(loadLanes(b) - upper);
-    return (upper + reinterpret_cast<U16>(mulWeight(d, w))) >> 6;
-}
-
-// Two blended rows, kept by source row as the window rows walk down.
-struct RowCache {
-    const uint32_t* src;
-    int srcW;
-    const int* index;
-    const uint16_t* weights;
-    int groups;
-    LaneRow rows[2] = {LaneRow(static_cast<size_t>(groups) * kLanes),
-                       LaneRow(static_cast<size_t>(groups) * kLanes)};
-    int rowOf[2] = {-1, -1};
-
-    const uint16_t* row(int y) {
-        for (int k = 0; k < 2; ++k) {
-            if (rowOf[k] == y) return rows[k].data();
+// The runs of columns [x0, x1): a left texel (so that both stay inside the row) and
+// the right texel's weight (0 or 128 where the border repeats) for each; columns
+// past x1 repeat the last.
+void planRuns(const StretchJob& job, std::vector<Run>& runs) {
+    const int count = (job.x1 - job.x0 + kRun - 1) / kRun;
+    runs.resize(static_cast<size_t>(count));
+    const int srcW = job.srcW;
+    for (int i = 0; i < count; ++i) {
+        Run& run = runs[static_cast<size_t>(i)];
+        int left[kRun];
+        for (int k = 0; k < kRun; ++k) {
+            const int x = imin(job.x0 + i * kRun + k, job.x1 - 1);
+            const int32_t v = job.walkX.start + job.walkX.step * x;
+            int l = v >> 16;
+            int w = weightOf(v);
+            if (l < 0) {
+                l = 0;
+                w = 0;
+            } else if (l >= srcW - 1) {
+                l = srcW - 2;
+                w = kWeightOne;
+            }
+            left[k] = l;
+            setWeight(run, k, w);
         }
-        // Replace the one that is not the other row of this pair (the older, lower one).
-        const int k = rowOf[0] < rowOf[1] ? 0 : 1;
-        blendRowAcross(src + static_cast<size_t>(y) * static_cast<size_t>(srcW), index, weights,
-                       groups, rows[k].data());
-        rowOf[k] = y;
-        return rows[k].data();
+        // Columns ascend, so a part's texels lie between its first and last left ones.
+        run.base[0] = run.base[1] = -1;
+        const int lastBase = srcW - 1 - kWindow;
+        for (int parts = 1; parts <= kWindowParts && run.base[0] < 0 && lastBase >= 0; ++parts) {
+            const int each = kRun / parts;
+            bool fits = true;
+            for (int p = 0; p < parts; ++p)
+                fits &= left[p * each + each - 1] - left[p * each] < kWindow;
+            if (!fits) continue;
+            for (int p = 0; p < parts; ++p) {
+                const int base = imin(left[p * each], lastBase);
+                run.base[p] = base;
+                for (int k = p * each; k < p * each + each; ++k) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+                    // The table lookup's indices: the texel's four bytes in the window.
+                    run.select[k] = static_cast<int32_t>(
+                        0x03020100u + 0x04040404u * static_cast<uint32_t>(left[k] - base));
+#else
+                    run.select[k] = left[k] - base;
+#endif
+                }
+            }
+        }
+        if (run.base[0] < 0) {
+            for (int k = 0; k < kRun; ++k) run.select[k] = left[k];
+        }
     }
+}
+
+// The left and right texels of a run's columns (per instruction set).
+inline void runTexels(const uint32_t* row, const Run& run, PxTwo& left, PxTwo& right) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    const __m256i select = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run.select));
+    if (run.base[0] < 0) {
+        const int* texels = reinterpret_cast<const int*>(row);
+        left = reinterpret_cast<PxTwo>(_mm256_i32gather_epi32(texels, select, 4));
+        right = reinterpret_cast<PxTwo>(_mm256_i32gather_epi32(texels + 1, select, 4));
+        return;
+    }
+    auto window = [&](int base, __m256i& l, __m256i& r) {
+        const auto* at = reinterpret_cast<const __m256i*>(row + base);
+        l = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at), select);
+        r = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 1)), select);
+    };
+    __m256i l, r;
+    window(run.base[0], l, r);
+    if (run.base[1] >= 0) {
+        __m256i l2, r2;
+        window(run.base[1], l2, r2);
+        l = _mm256_blend_epi32(l, l2, 0xf0);
+        r = _mm256_blend_epi32(r, r2, 0xf0);
+    }
+    left = reinterpret_cast<PxTwo>(l);
+    right = reinterpret_cast<PxTwo>(r);
+#else
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    if (run.base[0] >= 0) {
+        const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const uint8_t*>(run.select));
+        const auto* at = reinterpret_cast<const uint8_t*>(row + run.base[0]);
+#if defined(__aarch64__)
+        const uint8x16x2_t l = {{vld1q_u8(at), vld1q_u8(at + 16)}};
+        const uint8x16x2_t r = {{vld1q_u8(at + 4), vld1q_u8(at + 20)}};
+        left = reinterpret_cast<PxTwo>(vqtbl2q_u8(l, bytes));
+        right = reinterpret_cast<PxTwo>(vqtbl2q_u8(r, bytes));
+#else
+        const uint8x8x4_t l = {{vld1_u8(at), vld1_u8(at + 8), vld1_u8(at + 16), vld1_u8(at + 24)}};
+        const uint8x8x4_t r = {
+            {vld1_u8(at + 4), vld1_u8(at + 12), vld1_u8(at + 20), vld1_u8(at + 28)}};
+        left = reinterpret_cast<PxTwo>(
+            vcombine_u8(vtbl4_u8(l, vget_low_u8(bytes)), vtbl4_u8(l, vget_high_u8(bytes))));
+        right = reinterpret_cast<PxTwo>(
+            vcombine_u8(vtbl4_u8(r, vget_low_u8(bytes)), vtbl4_u8(r, vget_high_u8(bytes))));
+#endif
+        return;
+    }
+#endif
+    // Each column's pair of texels in one 64-bit read, then the lefts and rights gathered.
+    typedef uint32_t Two __attribute__((vector_size(8)));
+    typedef uint32_t Four __attribute__((vector_size(16)));
+    for (int k = 0; k < kRun; k += 4) {
+        Two p[4];
+        for (int j = 0; j < 4; ++j) __builtin_memcpy(&p[j], row + run.select[k + j], sizeof p[j]);
+        const Four a = __builtin_shufflevector(p[0], p[1], 0, 2, 1, 3);
+        const Four b = __builtin_shufflevector(p[2], p[3], 0, 2, 1, 3);
+        const Four l = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+        const Four r = __builtin_shufflevector(a, b, 2, 3, 6, 7);
+        for (int j = 0; j < 4; ++j) {
+            left[k + j] = l[j];
+            right[k + j] = r[j];
+        }
+    }
+#endif
+}
+
+// The bytes of pixels 0, 1 (low) and 2, 3 (high) of a 16-byte run in 16-bit lanes.
+inline L8 widenLow(RunBytes b) {
+    const RunBytes zero = {};
+    return reinterpret_cast<L8>(
+        __builtin_shufflevector(b, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+}
+inline L8 widenHigh(RunBytes b) {
+    const RunBytes zero = {};
+    return reinterpret_cast<L8>(__builtin_shufflevector(b, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                                        28, 13, 29, 14, 30, 15, 31));
+}
+
+// One source row blended across for every run, two vectors of lanes a run (per
+// instruction set).
+void blendAcross(const uint32_t* row, const Run* runs, int count, int16_t* out) {
+    for (int i = 0; i < count; ++i, out += 2 * kLanes) {
+        const Run& run = runs[i];
+        PxTwo left, right;
+        runTexels(row, run, left, right);
+        I16 low, high;
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+        const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+        const __m256i l = _mm256_xor_si256(reinterpret_cast<__m256i>(left), flip);
+        const __m256i r = _mm256_xor_si256(reinterpret_cast<__m256i>(right), flip);
+        const auto* w = reinterpret_cast<const __m256i*>(run.weights);
+        low = reinterpret_cast<I16>(
+            _mm256_maddubs_epi16(_mm256_loadu_si256(w), _mm256_unpacklo_epi8(l, r)));
+        high = reinterpret_cast<I16>(
+            _mm256_maddubs_epi16(_mm256_loadu_si256(w + 1), _mm256_unpackhi_epi8(l, r)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+        const uint8x16_t l = reinterpret_cast<uint8x16_t>(left);
+        const uint8x16_t r = reinterpret_cast<uint8x16_t>(right);
+        const uint8x16_t a = vld1q_u8(run.weights[0]), b = vld1q_u8(run.weights[1]);
+        const uint16x8_t offset = vdupq_n_u16(0xc000);  // -16384
+        low = vreinterpretq_s16_u16(vmlal_u8(vmlal_u8(offset, vget_low_u8(l), vget_low_u8(a)),
+                                             vget_low_u8(r), vget_low_u8(b)));
+        high = vreinterpretq_s16_u16(vmlal_u8(vmlal_u8(offset, vget_high_u8(l), vget_high_u8(a)),
+                                              vget_high_u8(r), vget_high_u8(b)));
+#else
+        const RunBytes l = reinterpret_cast<RunBytes>(left), r = reinterpret_cast<RunBytes>(right);
+        L8 w0, w1;
+        __builtin_memcpy(&w0, run.weights[0], sizeof w0);
+        __builtin_memcpy(&w1, run.weights[1], sizeof w1);
+        const uint16_t half = kWeightOne;
+        auto blend = [&](L8 lo, L8 hi, L8 w) {
+            return reinterpret_cast<I16>(((lo - half) << kWeightBits) + (hi - lo) * w);
+        };
+        low = blend(widenLow(l), widenLow(r), w0);
+        high = blend(widenHigh(l), widenHigh(r), w1);
+#endif
+        __builtin_memcpy(out, &low, sizeof low);
+        __builtin_memcpy(out + kLanes, &high, sizeof high);
+    }
+}
+
+// Lanes in [-128, 127] to bytes, two groups in order (per instruction set).
+inline RunSigned narrowSigned(I16 a, I16 b) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    return reinterpret_cast<RunSigned>(
+        _mm_packs_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    // Within 128-bit halves, which puts the runs' columns back in order.
+    return reinterpret_cast<RunSigned>(
+        _mm256_packs_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    return vcombine_s8(vqmovn_s16(a), vqmovn_s16(b));
+#else
+    typedef int8_t Eight __attribute__((vector_size(kLanes)));
+    const Eight low = __builtin_convertvector(a, Eight), high = __builtin_convertvector(b, Eight);
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+#endif
+}
+
+// A run's pixels from two blended rows, top + floor((bottom - top) * w / 128): for w
+// of 64 and more, as bottom + floor((bottom - top) * (w - 128) / 128), so that the
+// factor fits a signed 16-bit multiply.
+template <bool FromBottom>
+inline PxTwo blendDown(const int16_t* top, const int16_t* bottom, int w) {
+    // (Each vector loaded on its own: one copy of both goes through the stack.)
+    I16 a0, a1, b0, b1;
+    __builtin_memcpy(&a0, top, sizeof a0);
+    __builtin_memcpy(&a1, top + kLanes, sizeof a1);
+    __builtin_memcpy(&b0, bottom, sizeof b0);
+    __builtin_memcpy(&b1, bottom + kLanes, sizeof b1);
+    const int f = FromBottom ? w - kWeightOne : w;
+    const I16 low = ((FromBottom ? b0 : a0) + mulWeight(b0 - a0, f)) >> kWeightBits;
+    const I16 high = ((FromBottom ? b1 : a1) + mulWeight(b1 - a1, f)) >> kWeightBits;
+    const RunSigned flip = reinterpret_cast<RunSigned>(RunBytes{} + 0x80);
+    return reinterpret_cast<PxTwo>(narrowSigned(low, high) ^ flip);
+}
+
+// One output row of count runs, width pixels.
+template <bool FromBottom>
+void blendRowDown(const int16_t* a, const int16_t* b, int w, int count, int width, uint32_t* out) {
+    int i = 0, x = 0;
+    for (; i < count && x + kRun <= width; ++i, x += kRun) {
+        const PxTwo px = blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
+        __builtin_memcpy(out + x, &px, sizeof px);
+    }
+    if (i < count) {
+        const PxTwo px = blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
+        for (int k = 0; x + k < width; ++k) out[x + k] = px[k];
+    }
+}
+
+// What one job keeps while it runs, kept between jobs of this thread: the runs of
+// columns and two blended rows, by source row.
+struct StretchScratch {
+    std::vector<Run> runs;
+    std::vector<int16_t> rows[2];
+    int rowOf[2] = {-1, -1};
 };
 
-bool stretch(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH,
-             int rowFrom, int rowTo) {
-    if (srcW < 2 || srcH < 2 || dstW < 1 || dstH < 1) return false;
-    if (rowFrom < 0 || rowTo > dstH || rowFrom > rowTo) return false;
-    if (imax(imax(srcW, srcH), imax(dstW, dstH)) > kMostSide) return false;
-
-    // Columns: a pair index so that both reads stay inside the row, and the weight
-    // of the right texel (0 or 128 where the border repeats).
-    const int groups = (dstW + kGroup - 1) / kGroup;
-    const int padded = groups * kGroup;
-    std::vector<int> index(static_cast<size_t>(padded));
-    LaneRow weights(static_cast<size_t>(groups) * kLanes);
-    const Walk wx = walkFor(srcW, dstW);
-    for (int x = 0; x < padded; ++x) {
-        const int32_t v = wx.start + wx.step * imin(x, dstW - 1);
-        int left = v >> 16;
-        int w = weightOf(v);
-        if (left < 0) {
-            left = 0;
-            w = 0;
-        } else if (left >= srcW - 1) {
-            left = srcW - 2;
-            w = kWeightOne;
-        }
-        index[static_cast<size_t>(x)] = left;
-        for (int c = 0; c < 4; ++c)
-            weights[static_cast<size_t>(x) * 4 + c] = static_cast<uint16_t>(w);
+const int16_t* blendedRow(StretchScratch& s, const StretchJob& job, int y) {
+    for (int k = 0; k < 2; ++k) {
+        if (s.rowOf[k] == y) return s.rows[k].data();
     }
+    // Replace the one that is not the other row of this pair (the older, upper one).
+    const int k = s.rowOf[0] < s.rowOf[1] ? 0 : 1;
+    blendAcross(job.src + static_cast<ptrdiff_t>(y) * job.srcStride, s.runs.data(),
+                static_cast<int>(s.runs.size()), s.rows[k].data());
+    s.rowOf[k] = y;
+    return s.rows[k].data();
+}
 
-    RowCache cache{src, srcW, index.data(), weights.data(), groups};
-    const Walk wy = walkFor(srcH, dstH);
-    for (int y = rowFrom; y < rowTo; ++y) {
-        const int32_t v = wy.start + wy.step * y;
-        const int y0 = v >> 16;
+bool stretch(const StretchJob& job) {
+    if (job.srcW < 2 || job.srcH < 2 || job.dstW < 1 || job.dstH < 1) return false;
+    if (imax(imax(job.srcW, job.srcH), imax(job.dstW, job.dstH)) > kMostSide) return false;
+    if (job.srcStride < job.srcW || job.walkX.step <= 0 || job.walkY.step <= 0) return false;
+    if (job.x0 < 0 || job.y0 < 0 || job.x1 > job.dstW || job.y1 > job.dstH) return false;
+    if (job.x0 > job.x1 || job.y0 > job.y1) return false;
+    // Every position stays inside 32 bits.
+    auto walks = [](StretchWalk walk, int dst) {
+        const int64_t last = walk.start + int64_t{walk.step} * dst;
+        return walk.start > -(1 << 30) && walk.start < (1 << 30) && last < (int64_t{1} << 30);
+    };
+    if (!walks(job.walkX, job.dstW) || !walks(job.walkY, job.dstH)) return false;
+    if (job.x0 == job.x1 || job.y0 == job.y1) return true;
+
+    static thread_local StretchScratch scratch;
+    StretchScratch& s = scratch;
+    planRuns(job, s.runs);
+    const size_t lanes = s.runs.size() * 2 * kLanes;
+    for (int k = 0; k < 2; ++k) {
+        if (s.rows[k].size() < lanes) s.rows[k].resize(lanes);
+        s.rowOf[k] = -1;
+    }
+    const int count = static_cast<int>(s.runs.size());
+    const int width = job.x1 - job.x0;
+    for (int y = job.y0; y < job.y1; ++y) {
+        const int32_t v = job.walkY.start + job.walkY.step * y;
         int w = weightOf(v);
-        const int top = imax(0, imin(y0, srcH - 1));
-        const int bottom = imax(0, imin(y0 + 1, srcH - 1));
+        const int top = imax(0, imin(v >> 16, job.srcH - 1));
+        const int bottom = imax(0, imin((v >> 16) + 1, job.srcH - 1));
         if (top == bottom) w = 0;
-        const uint16_t* a = cache.row(top);
-        const uint16_t* b = w ? cache.row(bottom) : a;
-        uint32_t* out = dst + static_cast<size_t>(y - rowFrom) * static_cast<size_t>(dstW);
-        int x = 0;
-        // Two groups to a store.
-        int i = 0;
-        for (; i + 1 < groups && x + 2 * kGroup <= dstW; i += 2, x += 2 * kGroup) {
-            const PxTwo px = narrowTwo(mix(a + i * kLanes, b + i * kLanes, w),
-                                       mix(a + (i + 1) * kLanes, b + (i + 1) * kLanes, w));
-            __builtin_memcpy(out + x, &px, sizeof px);
-        }
-        for (; i < groups; ++i, x += kGroup) {
-            const Px px = narrow(mix(a + i * kLanes, b + i * kLanes, w));
-            if (x + kGroup <= dstW) {
-                storePx(out + x, px);
-            } else {
-                for (int k = 0; x + k < dstW; ++k) out[x + k] = px[k];
-            }
+        const int16_t* a = blendedRow(s, job, top);
+        const int16_t* b = w ? blendedRow(s, job, bottom) : a;
+        uint32_t* out = job.dst + static_cast<ptrdiff_t>(y - job.y0) * job.dstStride;
+        if (w >= kWeightOne / 2) {
+            blendRowDown<true>(a, b, w, count, width, out);
+        } else {
+            blendRowDown<false>(a, b, w, count, width, out);
         }
     }
     return true;
@@ -758,6 +1210,15 @@ inline U16 spreadMask(uint32_t word) {
 #endif
 }
 
+// A group's mask bytes (the low bytes of `word`) in the colour over d.
+inline void maskGroup(uint32_t* d, uint32_t word, U16 colorLanes) {
+    const U16 t = colorLanes * spreadMask(word) + 128;
+    const U16 s = (t + (t >> 8)) >> 8;
+    U16 v = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
+    v = (v + (v >> 8)) >> 8;
+    storePx(d, narrow(v + s));
+}
+
 void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t maskStride, int w,
               int h, uint32_t color) {
     U16 colorLanes;
@@ -771,13 +1232,22 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
             for (; x + kGroup <= w; x += kGroup) {
                 uint32_t word = 0;
                 __builtin_memcpy(&word, m + x, kGroup);
-                if (!word) continue;  // most of a particle's box is clear
-                const U16 t = colorLanes * spreadMask(word) + 128;
-                const U16 s = (t + (t >> 8)) >> 8;
-                U16 v = widen(loadPx(d + x)) * (255 - alphaOf(s)) + 128;
-                v = (v + (v >> 8)) >> 8;
-                storePx(d + x, narrow(v + s));
+                if (word) maskGroup(d + x, word, colorLanes);  // most of a particle's box is clear
             }
+            // The last few as a group through a copy (a clear mask byte leaves a
+            // pixel as it is), written back in part.
+            const int rest = w - x;
+            uint32_t word = 0;
+            for (int k = 0; k < kGroup; ++k) {
+                if (k < rest) word |= static_cast<uint32_t>(m[x + k]) << (8 * k);
+            }
+            if (word) {
+                uint32_t tail[kGroup] = {};
+                copyFew(tail, d + x, rest);
+                maskGroup(tail, word, colorLanes);
+                copyFew(d + x, tail, rest);
+            }
+            continue;
         }
         for (; x < w; ++x) {
             if (m[x]) overOne(d + x, inOne(color, m[x]));
@@ -787,33 +1257,79 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
 
 // ---- A picture over the canvas (kept copies of sprites) ----
 
+// s (faded by f first where Faded) over d in lanes.
+template <bool Faded>
+inline U16 overGroup(Half src, Half dst, U16 f) {
+    U16 v = widen(src);
+    if constexpr (Faded) {
+        const U16 t = v * f + 128;
+        v = (t + (t >> 8)) >> 8;
+    }
+    U16 b = widen(dst) * (255 - alphaOf(v)) + 128;
+    return ((b + (b >> 8)) >> 8) + v;
+}
+
+// Pixels [a, b) of a w-pixel row of s over d with no test of what they hold: two
+// groups a step, a group, then one pixel at a time. On the vector builds the run is
+// widened to whole groups inside the row (to the right where there is room): the
+// caller leaves room only beside it where the pixels blend to what they hold.
+template <bool Faded>
+inline void overRun(uint32_t* d, const uint32_t* s, int a, int b, int w, uint32_t fade) {
+    if (b <= a) return;
+    int x = a;
+    if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+        const int whole = (b - a + kGroup - 1) / kGroup * kGroup;
+        if (whole <= w) {
+            x = imin(a, w - whole);
+            b = x + whole;
+        }
+        U16 f;
+        for (int k = 0; k < kLanes; ++k) f[k] = static_cast<uint16_t>(fade);
+        for (; x + 2 * kGroup <= b; x += 2 * kGroup) {
+            const PxTwo px =
+                narrowTwo(overGroup<Faded>(loadPx(s + x), loadPx(d + x), f),
+                          overGroup<Faded>(loadPx(s + x + kGroup), loadPx(d + x + kGroup), f));
+            __builtin_memcpy(d + x, &px, sizeof px);
+        }
+        for (; x + kGroup <= b; x += kGroup)
+            storePx(d + x, narrow(overGroup<Faded>(loadPx(s + x), loadPx(d + x), f)));
+    }
+    for (; x < b; ++x) overOne(d + x, Faded ? inOne(s[x], fade) : s[x]);
+}
+
+inline int clampTo(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
 void imageOver(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int w,
-               int h, uint32_t fade) {
+               int h, uint32_t fade, const RowExtent* rows, int rowX) {
     const bool faded = fade < 255;
-    const uint16_t f = static_cast<uint16_t>(fade);
     for (int y = 0; y < h; ++y) {
         uint32_t* d = dst + y * dstStride;
         const uint32_t* s = src + y * srcStride;
-        int x = 0;
-        if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
-            for (; x + kGroup <= w; x += kGroup) {
-                Px px;
-                __builtin_memcpy(&px, s + x, sizeof px);
-                if (allZero(px)) continue;
-                U16 v = widen(loadPx(s + x));
-                if (faded) {
-                    const U16 t = v * f + 128;
-                    v = (t + (t >> 8)) >> 8;
-                } else if (allBits(px, 0xff000000u)) {
-                    storePx(d + x, px);
-                    continue;
-                }
-                U16 b = widen(loadPx(d + x)) * (255 - alphaOf(v)) + 128;
-                b = (b + (b >> 8)) >> 8;
-                storePx(d + x, narrow(b + v));
-            }
+        int lo = 0, hi = w, opaqueLo = 0, opaqueHi = 0;
+        if (rows) {
+            const RowExtent& e = rows[y];
+            lo = clampTo(e.first - rowX, 0, w);
+            hi = clampTo(e.last - rowX, lo, w);
+            opaqueLo = clampTo(e.opaqueFirst - rowX, lo, hi);
+            opaqueHi = clampTo(e.opaqueLast - rowX, opaqueLo, hi);
         }
-        for (; x < w; ++x) overOne(d + x, faded ? inOne(s[x], fade) : s[x]);
+        // Over a clear pixel leaves what is there, and an opaque one unfaded replaces
+        // it: outside [lo, hi) a run may blend, and inside a long opaque run either
+        // edge's run may reach a group into it without meeting the other edge's.
+        if (faded) {
+            overRun<true>(d, s, lo, hi, w, fade);
+            continue;
+        }
+        if (opaqueHi - opaqueLo < 2 * kGroup) {
+            overRun<false>(d, s, lo, hi, w, fade);
+            continue;
+        }
+        overRun<false>(d, s, lo, opaqueLo, w, fade);
+        __builtin_memcpy(d + opaqueLo, s + opaqueLo,
+                         static_cast<size_t>(opaqueHi - opaqueLo) * sizeof *d);
+        overRun<false>(d, s, opaqueHi, hi, w, fade);
     }
 }
 

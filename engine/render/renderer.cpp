@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <numeric>
 
 #include "engine/core/draw_order.h"
 #include "engine/core/label.h"
@@ -47,14 +46,16 @@ constexpr uint64_t kScaledKeepFrames = 90;
 constexpr size_t kScaledBudgetBytes = 32u << 20;
 // Pictures drawn larger than this many pixels are scaled on the fly instead.
 constexpr int kScaledMostPixels = 1 << 20;
+// Upright pictures drawn scaled without a copy are scaled this many pixels at a time.
+constexpr int kScaledBandPixels = 8192;
 // White pictures up to this many pixels a side draw through a cached mask.
 constexpr int kMaskedSide = 256;
 // A changed frame is redrawn only over the tiles (this many pixels a side) that its
 // changed calls touch, unless more than this share of the tiles changed.
 constexpr int kTile = 32;
 constexpr size_t kMostDamagedPercent = 60;
-// The stretch is redone over the changed rows only, unless more than this share of
-// them changed.
+// The stretch is redone over the window pixels that read changed tiles only, unless
+// more than this share of the window does.
 constexpr size_t kMostRestretchedPercent = 90;
 
 int liveRenderers = 0;
@@ -76,6 +77,21 @@ pixman_transform_t toPixman(const Affine& m) {
     t.matrix[2][1] = 0;
     t.matrix[2][2] = pixman_fixed_1;
     return t;
+}
+
+// A fade as pixman would take it from a solid mask of that alpha (255: none).
+uint32_t fadeOf(float alpha) {
+    return alpha >= 1.0f - kInvisibleAlpha
+               ? 255u
+               : static_cast<uint32_t>(premultipliedColor(1, 1, 1, alpha).alpha >> 8);
+}
+
+// Texels [x, x + w) x [y, y + h) of a texture fitted to a drawnW x drawnH box, all of
+// it (as a pixman scale transform of the sub-image samples it, border texels repeated).
+StretchJob pictureScale(const Texture& texture, int x, int y, int w, int h, int drawnW,
+                        int drawnH) {
+    return pictureJob(texture.pixels() + static_cast<ptrdiff_t>(y) * texture.width() + x,
+                      texture.width(), w, h, drawnW, drawnH);
 }
 
 bool near(float v, float target) {
@@ -114,10 +130,15 @@ struct Renderer::CopyKey {
 // ones at their drawn size, others with their whole map, tint and opacity), so a
 // scene whose pictures hold still redraws them as plain blits. Copies unused for a while,
 // or not used this frame once the budget is passed, are dropped after the frame.
+// A kept copy: its pixels and where each row's clear ends and opaque middle lie.
+struct Renderer::KeptCopy {
+    pixman_image_t* image = nullptr;
+    std::vector<RowExtent> rows;
+};
+
 struct Renderer::Pixman {
     using ScaledKey = CopyKey;
-    struct Scaled {
-        pixman_image_t* image;
+    struct Scaled : KeptCopy {
         uint64_t lastFrame;
         size_t bytes;
     };
@@ -296,7 +317,7 @@ void Renderer::renderFrame(bool overlays) {
         if (!finishGpuFrame()) renderFrame(overlays);  // the GPU failed: this frame in software
         return;
     }
-    if (live_) markRowsDirty(0, canvasH_);
+    if (live_) markStretchDirty(0, 0, canvasW_, canvasH_);
     if (!live_) {
         if (!markDamage()) {
             // The same frame again: the canvas, and the stretched frame, stand.
@@ -396,7 +417,7 @@ void Renderer::drawDamaged() {
     for (uint8_t t : damaged_) count += t;
     if (count * 100 > damaged_.size() * kMostDamagedPercent) {
         // Most of the canvas changed: drawn in full, as a first frame.
-        markRowsDirty(0, canvasH_);
+        markStretchDirty(0, 0, canvasW_, canvasH_);
         for (const Command& c : commands_) run(c);
         return;
     }
@@ -413,7 +434,7 @@ void Renderer::drawDamaged() {
             while (end < tilesX_ && damaged_[static_cast<size_t>(ty) * tilesX_ + end]) ++end;
             int x0 = tx * kTile, y0 = ty * kTile;
             int x1 = std::min(end * kTile, canvasW_), y1 = std::min(y0 + kTile, canvasH_);
-            markRowsDirty(y0, y1);
+            markStretchDirty(x0, y0, x1, y1);
             pixman_region32_union_rect(&region, &region, x0, y0, static_cast<unsigned>(x1 - x0),
                                        static_cast<unsigned>(y1 - y0));
             tx = end;
@@ -501,16 +522,18 @@ const std::vector<uint32_t>& Renderer::stretchToWindow() {
     const size_t pixels = static_cast<size_t>(windowW_) * windowH_;
     const bool sameSize = stretched_.size() == pixels && stretchedW_ == windowW_ &&
                           stretchedH_ == windowH_ && stretchedCanvasH_ == canvasH_;
-    if (sameSize && stretchRowsChanged()) {
+    if (sameSize && stretchChanged()) {
         stretchedFresh_ = true;
-        std::fill(dirtyRows_.begin(), dirtyRows_.end(), 0);
+        std::fill(stretchDirty_.begin(), stretchDirty_.end(), 0);
         return stretched_;
     }
     stretched_.resize(pixels);
     stretchedW_ = windowW_;
     stretchedH_ = windowH_;
     stretchedCanvasH_ = canvasH_;
-    dirtyRows_.assign(static_cast<size_t>(canvasH_), 0);
+    stretchDirty_.assign(static_cast<size_t>((canvasW_ + kTile - 1) / kTile) *
+                             static_cast<size_t>((canvasH_ + kTile - 1) / kTile),
+                         0);
     if (windowW_ == canvasW_ && windowH_ == canvasH_) {
         std::copy(canvas_.begin(), canvas_.end(), stretched_.begin());
     } else if (!stretchBilinear(canvas_.data(), canvasW_, canvasH_, stretched_.data(), windowW_,
@@ -535,61 +558,90 @@ const std::vector<uint32_t>& Renderer::stretchToWindow() {
     return stretched_;
 }
 
-// The canvas rows changed since the last stretch, in bands of whole periods of the
-// vertical walk (P window rows from exactly Q canvas rows), each redone with its
-// neighbour periods as context so every kept row samples as in the full stretch.
-// False when the sizes have no exact period, or most rows changed: stretch it all.
-bool Renderer::stretchRowsChanged() {
+// The window pixels that read a changed tile, redone straight into the frame: each
+// band of tile rows with the same runs of changed tiles is one piece of the stretch
+// (a piece has exactly the pixels it has in the whole). False when most of the frame
+// changed: stretch it all.
+bool Renderer::stretchChanged() {
     if (windowW_ == canvasW_ && windowH_ == canvasH_) return false;
-    const int g = std::gcd(canvasH_, windowH_);
-    const int periodCanvas = canvasH_ / g, periodWindow = windowH_ / g;
-    const int64_t step =
-        pixman_double_to_fixed(static_cast<float>(canvasH_) / static_cast<float>(windowH_));
-    if (step * periodWindow != int64_t{periodCanvas} * pixman_fixed_1) return false;
-    const int periods = g;
-    // Periods of context each side, so a kept row never reads past its piece.
-    const int context = (2 + periodCanvas - 1) / periodCanvas;
-    std::vector<uint8_t> redo(static_cast<size_t>(periods), 0);
-    size_t count = 0;
-    for (int c = 0; c < canvasH_; ++c) {
-        if (!dirtyRows_[static_cast<size_t>(c)]) continue;
-        // Window rows of a period k sample canvas rows in [k Q - 1, k Q + Q + 1).
-        int k0 = std::max(0, (c - periodCanvas - 1) / periodCanvas);
-        int k1 = std::min(periods - 1, (c + 1) / periodCanvas);
-        for (int k = k0; k <= k1; ++k) {
-            count += !redo[static_cast<size_t>(k)];
-            redo[static_cast<size_t>(k)] = 1;
+    const int tilesX = (canvasW_ + kTile - 1) / kTile, tilesY = (canvasH_ + kTile - 1) / kTile;
+    const StretchWalk walkX = windowWalk(canvasW_, windowW_),
+                      walkY = windowWalk(canvasH_, windowH_);
+    struct Piece {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::pair<int, int>> runs, bandRuns;
+    int64_t area = 0;
+    int bandFrom = 0;
+    auto closeBand = [&](int tileRowEnd) {
+        if (bandRuns.empty()) return;
+        int y0 = 0, y1 = 0;
+        outputsReading(walkY, canvasH_, windowH_, bandFrom * kTile,
+                       std::min(tileRowEnd * kTile, canvasH_), &y0, &y1);
+        for (const auto& [t0, t1] : bandRuns) {
+            int x0 = 0, x1 = 0;
+            outputsReading(walkX, canvasW_, windowW_, t0 * kTile, std::min(t1 * kTile, canvasW_),
+                           &x0, &x1);
+            pieces.push_back({x0, x1, y0, y1});
+            area += int64_t{x1 - x0} * (y1 - y0);
+        }
+    };
+    for (int ty = 0; ty < tilesY; ++ty) {
+        runs.clear();
+        const uint8_t* row = stretchDirty_.data() + static_cast<size_t>(ty) * tilesX;
+        for (int tx = 0; tx < tilesX;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < tilesX && row[end]) ++end;
+            runs.emplace_back(tx, end);
+            tx = end;
+        }
+        if (runs != bandRuns) {
+            closeBand(ty);
+            bandRuns = runs;
+            bandFrom = ty;
         }
     }
-    if (count * 100 > redo.size() * kMostRestretchedPercent) return false;
-    for (int k = 0; k < periods;) {
-        if (!redo[static_cast<size_t>(k)]) {
-            ++k;
-            continue;
-        }
-        int end = k;
-        while (end < periods && redo[static_cast<size_t>(end)]) ++end;
-        const int from = std::max(0, k - context), to = std::min(periods, end + context);
-        const int srcRows = (to - from) * periodCanvas, dstRows = (to - from) * periodWindow;
-        // The piece's own rows of periods [k, end), straight into the frame; the context
-        // periods are read, not written.
-        const int rowFrom = (k - from) * periodWindow, rowTo = (end - from) * periodWindow;
-        if (!stretchBilinearRows(
-                canvas_.data() + static_cast<size_t>(from) * periodCanvas * canvasW_, canvasW_,
-                srcRows, stretched_.data() + static_cast<size_t>(k) * periodWindow * windowW_,
-                windowW_, dstRows, rowFrom, rowTo)) {
-            return false;
-        }
-        k = end;
+    closeBand(tilesY);
+    if (area * 100 > int64_t{windowW_} * windowH_ * static_cast<int64_t>(kMostRestretchedPercent)) {
+        return false;
+    }
+    for (const Piece& p : pieces) {
+        const StretchJob job{canvas_.data(),
+                             canvasW_,
+                             canvasW_,
+                             canvasH_,
+                             windowW_,
+                             windowH_,
+                             walkX,
+                             walkY,
+                             p.x0,
+                             p.y0,
+                             p.x1,
+                             p.y1,
+                             stretched_.data() + static_cast<ptrdiff_t>(p.y0) * windowW_ + p.x0,
+                             windowW_};
+        if (!stretchPiece(job)) return false;
     }
     return true;
 }
 
-void Renderer::markRowsDirty(int y0, int y1) {
-    if (dirtyRows_.size() != static_cast<size_t>(canvasH_)) return;  // stretched in full next
+void Renderer::markStretchDirty(int x0, int y0, int x1, int y1) {
+    const int tilesX = (canvasW_ + kTile - 1) / kTile, tilesY = (canvasH_ + kTile - 1) / kTile;
+    if (stretchDirty_.size() != static_cast<size_t>(tilesX) * tilesY) return;  // made in full next
+    x0 = std::clamp(x0, 0, canvasW_);
     y0 = std::clamp(y0, 0, canvasH_);
+    x1 = std::clamp(x1, 0, canvasW_);
     y1 = std::clamp(y1, 0, canvasH_);
-    std::fill(dirtyRows_.begin() + y0, dirtyRows_.begin() + y1, 1);
+    if (x1 <= x0 || y1 <= y0) return;
+    for (int ty = y0 / kTile; ty <= (y1 - 1) / kTile; ++ty) {
+        std::fill_n(stretchDirty_.begin() + static_cast<ptrdiff_t>(ty) * tilesX + x0 / kTile,
+                    (x1 - 1) / kTile - x0 / kTile + 1, uint8_t{1});
+    }
 }
 
 const uint32_t* Renderer::capturePixels(CaptureOf what) {
@@ -975,10 +1027,10 @@ void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float al
                     qc.b,
                     qc.a,
                     static_cast<int>(edge) + 1};
-        if (pixman_image_t* copy = cachedCopy(key, [&](uint32_t* pixels) {
+        if (const KeptCopy* copy = cachedCopy(key, [&](uint32_t* pixels) {
                 blitQuad(QuadTarget{pixels, bw, bh}, qs, boxToTexel, 0, 0, 0, 0, bw, bh, qc, edge);
             })) {
-            compositeCopy(copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f);
+            compositeCopy(*copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f);
             return;
         }
     }
@@ -1009,11 +1061,12 @@ void Renderer::drawPixmanQuad(const Texture& texture, const QuadPlace& q, float 
     const bool identityScale = near(toCanvas.a, 1) && near(toCanvas.d, 1);
     if (!identityScale && toCanvas.a > 0 && toCanvas.d > 0) {
         if (static_cast<int64_t>(bw) * bh <= kScaledMostPixels) {
-            if (pixman_image_t* copy = scaledCopy(texture, ix0, iy0, subW, subH, bw, bh)) {
-                compositeCopy(copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha);
+            if (const KeptCopy* copy = scaledCopy(texture, ix0, iy0, subW, subH, bw, bh)) {
+                compositeCopy(*copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha);
                 return;
             }
         }
+        if (drawScaled(texture, q, alpha)) return;
     }
     pixman_image_t* src =
         whole ? pixman_image_ref(texture.image())
@@ -1055,6 +1108,42 @@ void Renderer::drawPixmanQuad(const Texture& texture, const QuadPlace& q, float 
     }
 }
 
+bool Renderer::drawScaled(const Texture& texture, const QuadPlace& q, float alpha) {
+    // The rows of the box the draw covers, scaled a band at a time into scratch
+    // pixels and then laid over the canvas as a kept copy's are: the same pixels.
+    StretchJob job = pictureScale(texture, q.ix0, q.iy0, q.subW, q.subH, q.bw, q.bh);
+    const uint32_t fade = fadeOf(alpha);
+    bool first = true;
+    auto piece = [&](int cx0, int cy0, int cx1, int cy1) {
+        const int w = cx1 - cx0;
+        const int band = std::max(1, kScaledBandPixels / w);
+        scaledRows_.resize(static_cast<size_t>(w) * std::min(band, cy1 - cy0));
+        for (int y = cy0; y < cy1; y += band) {
+            const int y1 = std::min(cy1, y + band);
+            job.x0 = cx0 - q.bx0;
+            job.x1 = cx1 - q.bx0;
+            job.y0 = y - q.by0;
+            job.y1 = y1 - q.by0;
+            job.dst = scaledRows_.data();
+            job.dstStride = w;
+            // Refused for its sizes (the first piece tells): pixman draws it.
+            if (!stretchPiece(job)) return false;
+            if (first) ensureCleared();
+            first = false;
+            imageOverPixels(canvas_.data() + static_cast<ptrdiff_t>(y) * canvasW_ + cx0, canvasW_,
+                            scaledRows_.data(), w, w, y1 - y, fade);
+        }
+        return true;
+    };
+    if (clip_.empty()) return piece(q.x0, q.y0, q.x1, q.y1);
+    for (const pixman_box32_t& r : clip_) {
+        const int cx0 = std::max(q.x0, r.x1), cy0 = std::max(q.y0, r.y1);
+        const int cx1 = std::min(q.x1, r.x2), cy1 = std::min(q.y1, r.y2);
+        if (cx1 > cx0 && cy1 > cy0 && !piece(cx0, cy0, cx1, cy1)) return false;
+    }
+    return true;
+}
+
 void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                               float alpha, bool opaque) {
     const bool coversCanvas = x0 == 0 && y0 == 0 && w == canvasW_ && h == canvasH_;
@@ -1075,20 +1164,17 @@ void Renderer::compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int
     }
 }
 
-void Renderer::compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int y0, int w, int h,
+void Renderer::compositeCopy(const KeptCopy& copy, int srcX, int srcY, int x0, int y0, int w, int h,
                              float alpha) {
     ensureCleared();
-    // The fade as pixman would take it from a solid mask of that alpha.
-    const uint32_t fade =
-        alpha >= 1.0f - kInvisibleAlpha
-            ? 255u
-            : static_cast<uint32_t>(premultipliedColor(1, 1, 1, alpha).alpha >> 8);
-    const uint32_t* bits = pixman_image_get_data(copy);
-    const int stride = pixman_image_get_stride(copy) / 4;
+    const uint32_t fade = fadeOf(alpha);
+    const uint32_t* bits = pixman_image_get_data(copy.image);
+    const int stride = pixman_image_get_stride(copy.image) / 4;
     auto over = [&](int cx0, int cy0, int cx1, int cy1) {
+        const int copyX = cx0 - x0 + srcX, copyY = cy0 - y0 + srcY;
         imageOverPixels(canvas_.data() + static_cast<ptrdiff_t>(cy0) * canvasW_ + cx0, canvasW_,
-                        bits + static_cast<ptrdiff_t>(cy0 - y0 + srcY) * stride + (cx0 - x0 + srcX),
-                        stride, cx1 - cx0, cy1 - cy0, fade);
+                        bits + static_cast<ptrdiff_t>(copyY) * stride + copyX, stride, cx1 - cx0,
+                        cy1 - cy0, fade, copy.rows.data() + copyY, copyX);
     };
     if (clip_.empty()) {
         over(x0, y0, x0 + w, y0 + h);
@@ -1101,32 +1187,38 @@ void Renderer::compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int
     }
 }
 
-pixman_image* Renderer::cachedCopy(const CopyKey& key,
-                                   const std::function<void(uint32_t*)>& paint) {
+const Renderer::KeptCopy* Renderer::cachedCopy(const CopyKey& key,
+                                               const std::function<void(uint32_t*)>& paint) {
     auto it = pix_->scaled.find(key);
     if (it == pix_->scaled.end()) {
         // First sighting: only noted. A picture whose map changes every frame never
         // gets a copy; one drawn again the same way does.
-        pix_->scaled[key] = {nullptr, framesDrawn_, 0};
+        pix_->scaled[key] = {{}, framesDrawn_, 0};
         return nullptr;
     }
     it->second.lastFrame = framesDrawn_;
-    if (it->second.image) return it->second.image;
+    if (it->second.image) return &it->second;
     // Zeroed by pixman: transparent until painted.
     pixman_image_t* copy =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, key.drawnW, key.drawnH, nullptr, 0);
     if (!copy) return nullptr;
     paint(pixman_image_get_data(copy));
-    size_t bytes = static_cast<size_t>(key.drawnW) * key.drawnH * 4;
-    it->second = {copy, framesDrawn_, bytes};
+    const size_t bytes = static_cast<size_t>(key.drawnW) * key.drawnH * 4;
+    it->second = {{copy, rowExtentsOf(pixman_image_get_data(copy), key.drawnW, key.drawnH,
+                                      pixman_image_get_stride(copy) / 4)},
+                  framesDrawn_,
+                  bytes};
     pix_->scaledBytes += bytes;
-    return copy;
+    return &it->second;
 }
 
-pixman_image* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
-                                   int drawnH) {
+const Renderer::KeptCopy* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, int h,
+                                               int drawnW, int drawnH) {
     CopyKey key{texture.id(), x, y, w, h, drawnW, drawnH};
     return cachedCopy(key, [&](uint32_t* pixels) {
+        StretchJob job = pictureScale(texture, x, y, w, h, drawnW, drawnH);
+        job.dst = pixels;
+        if (stretchPiece(job)) return;
         ImageRef src(pixman_image_create_bits(
             PIXMAN_a8r8g8b8, w, h,
             const_cast<uint32_t*>(texture.pixels()) + static_cast<size_t>(y) * texture.width() + x,

@@ -7,7 +7,7 @@
 //   1. the scene, the fade and the overlays are drawn into the canvas (only over the
 //      tiles that changed since the last frame; the canvas is ours and kept);
 //   2. the canvas is stretched to the window's pixel size into the stretched frame
-//      (only over the rows that changed; also ours and kept);
+//      (only over the window pixels that read changed tiles; also ours and kept);
 //   3. present(): the whole stretched frame is uploaded into one streaming texture
 //      of the window's size and copied 1:1 over the whole of SDL's back buffer, which
 //      is then presented. Nothing relies on the window keeping what it showed: SDL's
@@ -130,7 +130,7 @@ class Renderer {
     // A frame whose drawing calls are the same as the last one's (same pictures,
     // places, colours, in the same order) leaves the canvas, and the stretched frame,
     // as they are; one that differs is redrawn only over the tiles its changed calls
-    // touch, and stretched again only over the rows that changed. The pixels are the
+    // touch, and stretched again only over the window pixels those tiles reach. The pixels are the
     // same as a full redraw's. On by default; off, every frame is cleared and drawn
     // in full (comparison tests, baselines).
     void setFrameReuse(bool on);
@@ -156,10 +156,10 @@ class Renderer {
     bool boxDamaged(const Box& box) const;
     // Draws the calls that touch a damaged tile, clipped to the damaged tiles.
     void drawDamaged();
-    // Canvas rows [y0, y1) changed since the last stretch.
-    void markRowsDirty(int y0, int y1);
-    // Redoes the stretch over the changed rows only; false when it must all be done.
-    bool stretchRowsChanged();
+    // Canvas pixels [x0, x1) x [y0, y1) changed since the last stretch.
+    void markStretchDirty(int x0, int y0, int x1, int y1);
+    // Redoes the stretch over what the changes reach only; false when it must all be done.
+    bool stretchChanged();
     void run(const Command& command);
     void ensureCleared();
     void fillRectNow(Rect design, Color4 color);
@@ -184,6 +184,9 @@ class Renderer {
     void drawMaskedQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
     void drawBlitQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
     void drawPixmanQuad(const Texture& texture, const QuadPlace& q, float alpha);
+    // An upright picture scaled to its box with our own scaler, over the canvas as its
+    // kept copy would be; false, drawing nothing, for sizes the scaler leaves to pixman.
+    bool drawScaled(const Texture& texture, const QuadPlace& q, float alpha);
     Renderer(int windowW, int windowH);
     void resizeCanvas();
     void renderFrame(bool overlays);
@@ -195,16 +198,17 @@ class Renderer {
     void fallBackToSoftware(const std::string& why);
     void compositeFaded(pixman_image* src, int srcX, int srcY, int x0, int y0, int w, int h,
                         float alpha, bool opaque);
-    // A kept copy (plain pixels, no transform) over the canvas through our own kernel,
-    // inside the damaged tiles.
-    void compositeCopy(pixman_image* copy, int srcX, int srcY, int x0, int y0, int w, int h,
+    // A kept copy (plain pixels, no transform, and each row's extents) over the canvas
+    // through our own kernel, inside the damaged tiles.
+    struct KeptCopy;
+    void compositeCopy(const KeptCopy& copy, int srcX, int srcY, int x0, int y0, int w, int h,
                        float alpha);
-    pixman_image* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
-                             int drawnH);
+    const KeptCopy* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
+                               int drawnH);
     struct CopyKey;
     // The copy for this key: null at its first sighting; painted (into zeroed pixels
     // of the key's drawn size) at the second; kept after.
-    pixman_image* cachedCopy(const CopyKey& key, const std::function<void(uint32_t*)>& paint);
+    const KeptCopy* cachedCopy(const CopyKey& key, const std::function<void(uint32_t*)>& paint);
 
     int windowW_;
     int windowH_;
@@ -241,12 +245,14 @@ class Renderer {
     int tilesX_ = 0;
     int tilesY_ = 0;
     std::vector<pixman_box32> clip_;
-    // The stretched frame's sizes and the canvas rows changed since it was made (empty
-    // when it must be made in full).
+    // The stretched frame's sizes and the canvas tiles changed since it was made, row
+    // by row (empty when it must be made in full).
     int stretchedW_ = 0;
     int stretchedH_ = 0;
     int stretchedCanvasH_ = -1;
-    std::vector<uint8_t> dirtyRows_;
+    std::vector<uint8_t> stretchDirty_;
+    // Scaled rows of the picture being drawn, before they go over the canvas.
+    std::vector<uint32_t> scaledRows_;
 };
 
 }  // namespace eng

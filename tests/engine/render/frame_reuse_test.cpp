@@ -1,6 +1,7 @@
 // Frames drawn with the last frame's calls compared (unchanged frames left standing,
 // changed ones redrawn only over the changed tiles, the stretch redone only over the
-// changed rows) against frames drawn in full, frame after frame, pixel for pixel.
+// window pixels those tiles reach) against frames drawn in full, frame after frame,
+// pixel for pixel.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
+#include "engine/render/pixel_kernels.h"
 #include "engine/render/renderer.h"
 #include "tests/support/render_test_util.h"
 
@@ -20,6 +22,9 @@ struct Case {
     const char* name;
     int windowW, windowH;
     int stretchEvery;  // frames between stretches (captures, a window's present)
+    // The build of the pixel kernels, the best one unless the scalar one (whose
+    // steps over the kept copies' clipped rows are its own).
+    bool scalar = false;
 };
 
 class FrameReuse : public ::testing::TestWithParam<Case> {
@@ -29,7 +34,10 @@ class FrameReuse : public ::testing::TestWithParam<Case> {
         eng::director().reset();
         eng::director().setWindowSize(640, 960);
     }
-    void TearDown() override { eng::director().reset(); }
+    void TearDown() override {
+        eng::useBestKernelPath();
+        eng::director().reset();
+    }
 
     // A background, still and moving sprites (turned, faded, tinted), a small
     // particle system, and a fade in the middle of the run to a still picture.
@@ -68,6 +76,9 @@ class FrameReuse : public ::testing::TestWithParam<Case> {
 
     std::vector<std::vector<uint32_t>> frames(bool reuse) {
         const Case& c = GetParam();
+        if (c.scalar) {
+            EXPECT_TRUE(eng::useKernelPath(eng::KernelPath::Scalar));
+        }
         buildScene();
         auto r = eng::Renderer::createHeadless(c.windowW, c.windowH);
         r->setFrameReuse(reuse);
@@ -112,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, FrameReuse,
                                            Case{"phone_every_seventh", 720, 1280, 7},
                                            Case{"half_size", 320, 480, 3},
                                            Case{"design_size", 640, 960, 2},
-                                           Case{"odd_size", 701, 1111, 1}),
+                                           Case{"odd_size", 701, 1111, 1},
+                                           Case{"odd_size_scalar_kernels", 701, 1111, 1, true},
+                                           Case{"wide_and_low", 1283, 700, 2}),
                          [](const auto& made) { return std::string(made.param.name); });
 
 }  // namespace

@@ -130,64 +130,169 @@ struct Sizes {
 
 class PixelKernelsStretch : public ::testing::TestWithParam<Sizes> {};
 
+// The whole stretch, and a piece of a picture's: a part of a larger source (rows a
+// stride apart) scaled, a rectangle of it at odd places written with its own stride.
 TEST_P(PixelKernelsStretch, IsTheSameOnEveryBuild) {
     const Sizes c = GetParam();
     const auto src = picture(c.srcW, c.srcH, 99);
+    const int texW = c.srcW + 5;
+    const auto tex = picture(texW, c.srcH + 1, 7);
     expectSameAsScalar([&] {
         std::vector<uint32_t> out(static_cast<size_t>(c.dstW) * static_cast<size_t>(c.dstH));
         EXPECT_TRUE(eng::stretchBilinear(src.data(), c.srcW, c.srcH, out.data(), c.dstW, c.dstH));
+        const int x0 = c.dstW / 3, y0 = c.dstH / 4, x1 = c.dstW, y1 = c.dstH - c.dstH / 5;
+        std::vector<uint32_t> piece(static_cast<size_t>(x1 - x0 + 1) * (y1 - y0));
+        eng::StretchJob job =
+            eng::pictureJob(tex.data() + texW + 3, texW, c.srcW, c.srcH, c.dstW, c.dstH);
+        job.x0 = x0;
+        job.y0 = y0;
+        job.x1 = x1;
+        job.y1 = y1;
+        job.dst = piece.data();
+        job.dstStride = x1 - x0 + 1;
+        EXPECT_TRUE(eng::stretchPiece(job));
+        out.insert(out.end(), piece.begin(), piece.end());
         return out;
     });
 }
 
+// Up (in the window's proportions, 2:1, and just over 1:1), 1:1, down by less and more
+// than 2, sources too narrow for a window of texels and just wide enough for one.
 INSTANTIATE_TEST_SUITE_P(Sizes, PixelKernelsStretch,
-                         ::testing::Values(Sizes{640, 960, 720, 1280}, Sizes{640, 960, 333, 501},
-                                           Sizes{5, 3, 17, 9}, Sizes{64, 64, 63, 65},
-                                           Sizes{2, 2, 1, 1}, Sizes{100, 40, 7, 300}));
+                         ::testing::Values(Sizes{640, 960, 720, 1280}, Sizes{320, 20, 640, 41},
+                                           Sizes{640, 960, 333, 501}, Sizes{5, 3, 17, 9},
+                                           Sizes{64, 64, 63, 65}, Sizes{2, 2, 1, 1},
+                                           Sizes{100, 40, 7, 300}, Sizes{9, 9, 40, 3},
+                                           Sizes{77, 13, 77, 13}, Sizes{128, 128, 61, 200}));
 
 // Quads turned, scaled, tinted and clipped, on both edges, over a busy target.
 // A colour through a mask over pixels, on every build, against pixman's own
 // composite of a solid colour through an a8 mask (what the renderer used to call):
 // every mask value, translucent and opaque colours, rows of odd lengths.
 TEST(PixelKernels, MaskOverIsPixmansOverOfAColourThroughAMask) {
-    const int w = 37, h = 11;
-    const int maskStride = 40;  // bytes, as pixman rounds a8 rows up to words
-    std::vector<uint8_t> mask(static_cast<size_t>(maskStride) * h);
-    for (size_t i = 0; i < mask.size(); ++i) {
-        mask[i] = (i / 9) % 3 == 0 ? 0 : static_cast<uint8_t>(i * 7);
-    }
-    const uint32_t colors[] = {0xffffffffu, 0x80402010u, 0xff20c040u, 0x00000000u, 0x10101010u};
-    for (uint32_t color : colors) {
-        std::vector<uint32_t> expected = picture(w, h, color);
-        pixman_image_t* dst =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, expected.data(), w * 4);
-        pixman_image_t* m = pixman_image_create_bits(
-            PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(mask.data()), maskStride);
-        pixman_color_t c = {static_cast<uint16_t>(((color >> 16) & 0xff) * 257),
-                            static_cast<uint16_t>(((color >> 8) & 0xff) * 257),
-                            static_cast<uint16_t>((color & 0xff) * 257),
-                            static_cast<uint16_t>((color >> 24) * 257)};
-        pixman_image_t* solid = pixman_image_create_solid_fill(&c);
-        pixman_image_composite32(PIXMAN_OP_OVER, solid, m, dst, 0, 0, 0, 0, 0, 0, w, h);
-        pixman_image_unref(solid);
-        pixman_image_unref(m);
-        pixman_image_unref(dst);
-        for (KernelPath path : eng::availableKernelPaths()) {
-            ASSERT_TRUE(eng::useKernelPath(path));
-            std::vector<uint32_t> got = picture(w, h, color);
-            eng::maskOverPixels(got.data(), w, mask.data(), maskStride, w, h, color);
-            EXPECT_EQ(got, expected)
-                << eng::kernelPathName(path) << " colour " << std::hex << color;
+    for (int w : {1, 3, 6, 37}) {  // rows shorter than a group, and with every tail
+        const int h = 11;
+        const int maskStride = 40;  // bytes, as pixman rounds a8 rows up to words
+        std::vector<uint8_t> mask(static_cast<size_t>(maskStride) * h);
+        for (size_t i = 0; i < mask.size(); ++i) {
+            mask[i] = (i / 9) % 3 == 0 ? 0 : static_cast<uint8_t>(i * 7);
         }
-        eng::useBestKernelPath();
+        const uint32_t colors[] = {0xffffffffu, 0x80402010u, 0xff20c040u, 0x00000000u, 0x10101010u};
+        for (uint32_t color : colors) {
+            std::vector<uint32_t> expected = picture(w, h, color);
+            pixman_image_t* dst =
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, expected.data(), w * 4);
+            pixman_image_t* m = pixman_image_create_bits(
+                PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(mask.data()), maskStride);
+            pixman_color_t c = {static_cast<uint16_t>(((color >> 16) & 0xff) * 257),
+                                static_cast<uint16_t>(((color >> 8) & 0xff) * 257),
+                                static_cast<uint16_t>((color & 0xff) * 257),
+                                static_cast<uint16_t>((color >> 24) * 257)};
+            pixman_image_t* solid = pixman_image_create_solid_fill(&c);
+            pixman_image_composite32(PIXMAN_OP_OVER, solid, m, dst, 0, 0, 0, 0, 0, 0, w, h);
+            pixman_image_unref(solid);
+            pixman_image_unref(m);
+            pixman_image_unref(dst);
+            for (KernelPath path : eng::availableKernelPaths()) {
+                ASSERT_TRUE(eng::useKernelPath(path));
+                std::vector<uint32_t> got = picture(w, h, color);
+                eng::maskOverPixels(got.data(), w, mask.data(), maskStride, w, h, color);
+                EXPECT_EQ(got, expected) << eng::kernelPathName(path) << " width " << w
+                                         << " colour " << std::hex << color;
+            }
+            eng::useBestKernelPath();
+        }
+    }
+}
+
+// The rows kept copies of sprites have, kShapeW wide: each a list of runs of
+// {pixels, alpha} (the colours below their alpha), and where its pixels lie.
+constexpr int kShapeW = 45;
+struct Run {
+    int pixels;
+    uint32_t alpha;
+};
+struct Shape {
+    const char* what;
+    std::vector<Run> runs;  // what is left of the row is clear
+    eng::RowExtent extent;  // first, last, opaqueFirst, opaqueLast
+};
+const Shape kShapes[] = {
+    {"clear", {}, {0, 0, 0, 0}},
+    {"opaque", {{kShapeW, 255}}, {0, kShapeW, 0, kShapeW}},
+    {"soft edges about an opaque middle",
+     {{5, 0}, {1, 80}, {1, 200}, {30, 255}, {3, 120}},
+     {5, 40, 7, 37}},
+    {"translucent throughout", {{kShapeW, 160}}, {0, kShapeW, 0, 0}},
+    {"a lone pixel at each end", {{1, 30}, {kShapeW - 2, 0}, {1, 250}}, {0, kShapeW, 0, 0}},
+    {"two opaque runs: the longer one",
+     {{3, 0}, {7, 255}, {5, 90}, {25, 255}, {1, 10}},
+     {3, 41, 15, 40}},
+    {"a short opaque run", {{9, 0}, {2, 100}, {5, 255}, {2, 40}}, {9, 18, 11, 16}},
+    {"opaque to the end", {{20, 0}, {1, 128}, {24, 255}}, {20, kShapeW, 21, kShapeW}},
+    {"one opaque pixel", {{30, 0}, {1, 255}}, {30, 31, 30, 31}},
+};
+
+std::vector<uint32_t> shapedPicture() {
+    std::vector<uint32_t> px;
+    uint32_t seed = 17;
+    for (const Shape& shape : kShapes) {
+        size_t end = px.size() + kShapeW;
+        for (const Run& run : shape.runs) {
+            for (int i = 0; i < run.pixels; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                const uint32_t a = run.alpha;
+                px.push_back(a << 24 | (seed >> 24) * a / 255 << 16 |
+                             (seed >> 16 & 0xff) * a / 255 << 8 | (seed >> 8 & 0xff) * a / 255);
+            }
+        }
+        px.resize(end, 0u);
+    }
+    return px;
+}
+
+TEST(PixelKernels, RowExtentsFindTheClearEndsAndTheLongestOpaqueRun) {
+    const auto px = shapedPicture();
+    const int h = static_cast<int>(std::size(kShapes));
+    const auto rows = eng::rowExtentsOf(px.data(), kShapeW, h, kShapeW);
+    ASSERT_EQ(rows.size(), std::size(kShapes));
+    for (int y = 0; y < h; ++y) {
+        const eng::RowExtent& got = rows[static_cast<size_t>(y)];
+        const eng::RowExtent& want = kShapes[y].extent;
+        if (want.last == want.first) {
+            EXPECT_EQ(got.last, got.first) << kShapes[y].what;
+            continue;
+        }
+        EXPECT_EQ(got.first, want.first) << kShapes[y].what;
+        EXPECT_EQ(got.last, want.last) << kShapes[y].what;
+        EXPECT_EQ(got.opaqueLast - got.opaqueFirst, want.opaqueLast - want.opaqueFirst)
+            << kShapes[y].what;
+        if (want.opaqueLast > want.opaqueFirst) {
+            EXPECT_EQ(got.opaqueFirst, want.opaqueFirst) << kShapes[y].what;
+        }
     }
 }
 
 // A picture over pixels, plain and faded, on every build, against pixman's OVER
-// (through a solid mask of the fade where faded).
+// (through a solid mask of the fade where faded): the shaped rows and noisy ones,
+// laid whole or in pieces (the damaged tiles of a frame), with or without the
+// rows' extents.
 TEST(PixelKernels, ImageOverIsPixmansOver) {
-    const int w = 29, h = 7, srcStride = 33;
-    std::vector<uint32_t> src = picture(srcStride, h, 99);
+    const int srcStride = kShapeW;
+    std::vector<uint32_t> src = shapedPicture();
+    const auto noise = picture(srcStride, 7, 99);
+    src.insert(src.end(), noise.begin(), noise.end());
+    const int w = kShapeW, h = static_cast<int>(src.size()) / srcStride;
+    const auto rows = eng::rowExtentsOf(src.data(), w, h, srcStride);
+    struct Piece {
+        int x0, y0, x1, y1;
+    };
+    const std::vector<Piece> tilings[] = {
+        {{0, 0, w, h}},
+        // Columns cutting edges, opaque runs and clear ends, some narrower than a group.
+        {{0, 0, 6, h}, {6, 0, 7, h}, {7, 0, 10, h}, {10, 0, 33, h}, {33, 0, 38, h}, {38, 0, w, h}},
+        {{0, 0, 21, 4}, {21, 0, w, 4}, {0, 4, 2, h}, {2, 4, 43, h}, {43, 4, w, h}},
+    };
     for (uint32_t fade : {255u, 254u, 160u, 1u, 0u}) {
         std::vector<uint32_t> expected = picture(w, h, fade);
         pixman_image_t* dst =
@@ -202,9 +307,19 @@ TEST(PixelKernels, ImageOverIsPixmansOver) {
         pixman_image_unref(dst);
         for (KernelPath path : eng::availableKernelPaths()) {
             ASSERT_TRUE(eng::useKernelPath(path));
-            std::vector<uint32_t> got = picture(w, h, fade);
-            eng::imageOverPixels(got.data(), w, src.data(), srcStride, w, h, fade);
-            EXPECT_EQ(got, expected) << eng::kernelPathName(path) << " fade " << fade;
+            for (size_t t = 0; t < std::size(tilings); ++t) {
+                for (bool extents : {false, true}) {
+                    std::vector<uint32_t> got = picture(w, h, fade);
+                    for (const Piece& p : tilings[t]) {
+                        eng::imageOverPixels(got.data() + p.y0 * w + p.x0, w,
+                                             src.data() + p.y0 * srcStride + p.x0, srcStride,
+                                             p.x1 - p.x0, p.y1 - p.y0, fade,
+                                             extents ? rows.data() + p.y0 : nullptr, p.x0);
+                    }
+                    EXPECT_EQ(got, expected) << eng::kernelPathName(path) << " fade " << fade
+                                             << " tiling " << t << " extents " << extents;
+                }
+            }
         }
         eng::useBestKernelPath();
     }
@@ -286,6 +401,40 @@ TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
         }
         return target;
     });
+}
+
+// Upright quads (each row reads the same two source rows), enlarged, shrunk and mirrored,
+// over sources down to one texel a side, on both edges, clipped at odd places.
+TEST(PixelKernels, UprightQuadBlitIsTheSameOnEveryBuild) {
+    struct Case {
+        int sw, sh;
+        float sx, sy;  // box pixels to texels
+        float tx, ty;
+        int bx, by, x0, y0, x1, y1;
+    } cases[] = {
+        {37, 29, 0.37f, 0.29f, 0, 0, 10, 10, 10, 10, 110, 110},
+        {37, 29, 0.25f, 0.5f, -0.3f, 0.2f, -7, 3, 0, 0, 160, 120},
+        {37, 29, 2.5f, 1.7f, 0.1f, -0.4f, 30, 20, 31, 22, 47, 33},
+        {64, 64, 1.0f, 1.0f, 0, 0, 5, 5, 5, 5, 69, 69},
+        {1, 9, 0.1f, 0.3f, 0, 0, 3, 4, 3, 4, 23, 34},
+        {9, 1, 0.3f, 0.1f, 0, 0, 50, 60, 50, 60, 83, 71},
+        {2, 2, 0.05f, 0.05f, 0, 0, 100, 70, 100, 70, 140, 110},
+        {37, 29, -0.4f, 0.3f, 36.9f, 0, 60, 40, 58, 40, 155, 120},  // mirrored
+    };
+    const auto background = picture(160, 120, 11);
+    for (const Case& c : cases) {
+        const auto texels = picture(c.sw, c.sh, static_cast<uint32_t>(c.sw * 100 + c.sh));
+        for (eng::QuadEdge edge : {eng::QuadEdge::Clamp, eng::QuadEdge::Transparent}) {
+            expectSameAsScalar([&] {
+                std::vector<uint32_t> target = background;
+                eng::blitQuad(eng::QuadTarget{target.data(), 160, 120},
+                              eng::QuadSource{texels.data(), c.sw, c.sh, c.sw},
+                              eng::Affine{c.sx, 0, 0, c.sy, c.tx, c.ty}, c.bx, c.by, c.x0, c.y0,
+                              c.x1, c.y1, eng::QuadColor{256, 180, 90, 256}, edge);
+                return target;
+            });
+        }
+    }
 }
 
 // Whole frames: the render benchmark's busy scene, canvas and window stretch.

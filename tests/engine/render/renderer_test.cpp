@@ -191,43 +191,58 @@ TEST_F(RendererTest, LargeRotatedTintedPicturesDrawSafely) {
 TEST_F(RendererTest, KeptCopiesDrawTheSameAsTheFirstFrame) {
     // Still pictures are drawn from copies kept from earlier frames; what they show
     // must not change, and a picture that moves or turns must not show its old copy.
+    // On every build of the pixel kernels (the copies' over step has its own), and
+    // every frame drawn in full: a frame like the last would be left standing.
+    renderer->setFrameReuse(false);
     struct Look {
+        eng::Vec2 place;
         float rotation, scale;
         uint8_t opacity;
         eng::Color3 tint;
-    } looks[] = {{0, 1.7f, 255, {255, 255, 255}},
-                 {0, 0.6f, 128, {255, 255, 255}},
-                 {33, 1.0f, 255, {255, 255, 255}},
-                 {-70, 1.3f, 200, {255, 128, 0}},
-                 {0, 1.0f, 255, {0, 255, 255}}};
+    } looks[] = {{{80.5f, 300.25f}, 0, 1.7f, 255, {255, 255, 255}},
+                 {{200.5f, 300.25f}, 0, 0.6f, 128, {255, 255, 255}},
+                 {{320.5f, 300.25f}, 33, 1.0f, 255, {255, 255, 255}},
+                 {{440.5f, 300.25f}, -70, 1.3f, 200, {255, 128, 0}},
+                 {{560.5f, 300.25f}, 0, 1.0f, 255, {0, 255, 255}},
+                 // Scaled pictures cut by the canvas's edges, one at less than half its size.
+                 {{-20.5f, 700}, 0, 1.45f, 210, {255, 255, 255}},
+                 {{630, 955.5f}, 0, 0.37f, 210, {255, 255, 255}},
+                 {{400, 3}, 0, 2.1f, 210, {255, 255, 255}}};
     std::vector<std::shared_ptr<eng::Sprite>> sprites;
-    int i = 0;
     for (const Look& look : looks) {
-        auto s = add("render/sprite.png", {80.5f + 120 * i++, 300.25f});
-        s->setRotation(look.rotation);
+        auto s = add("render/sprite.png", {});
         s->setScale(look.scale);
         s->setOpacity(look.opacity);
         s->setColor(look.tint);
         sprites.push_back(s);
     }
-    draw();
-    std::vector<uint32_t> first(renderer->canvasPixels(), renderer->canvasPixels() + 640 * 960);
-    for (int k = 0; k < 3; ++k) {
+    for (eng::KernelPath path : eng::availableKernelPaths()) {
+        SCOPED_TRACE(eng::kernelPathName(path));
+        ASSERT_TRUE(eng::useKernelPath(path));
+        renderer->clearCaches();
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            sprites[i]->setPosition(looks[i].place);
+            sprites[i]->setRotation(looks[i].rotation);
+        }
         draw();
-        EXPECT_TRUE(std::equal(first.begin(), first.end(), renderer->canvasPixels()))
-            << "frame " << k + 2;
+        std::vector<uint32_t> first(renderer->canvasPixels(), renderer->canvasPixels() + 640 * 960);
+        for (int k = 0; k < 3; ++k) {
+            draw();
+            EXPECT_TRUE(std::equal(first.begin(), first.end(), renderer->canvasPixels()))
+                << "frame " << k + 2;
+        }
+        // Moved by whole points and turned: the same as drawing them there afresh.
+        for (auto& s : sprites) s->setPosition(s->position() + eng::Vec2{3, -2});
+        sprites[2]->setRotation(40);
+        draw();
+        draw();
+        std::vector<uint32_t> moved(renderer->canvasPixels(), renderer->canvasPixels() + 640 * 960);
+        auto fresh = eng::Renderer::createHeadless(640, 960);
+        fresh->renderScene();
+        EXPECT_TRUE(std::equal(moved.begin(), moved.end(), fresh->canvasPixels()));
+        EXPECT_FALSE(std::equal(moved.begin(), moved.end(), first.begin()));
     }
-    // Moved by whole points and turned: the same as drawing them there afresh.
-    for (auto& s : sprites) s->setPosition(s->position() + eng::Vec2{3, -2});
-    sprites[2]->setRotation(40);
-    draw();
-    draw();
-    std::vector<uint32_t> moved(renderer->canvasPixels(), renderer->canvasPixels() + 640 * 960);
-    renderer->clearCaches();
-    auto fresh = eng::Renderer::createHeadless(640, 960);
-    fresh->renderScene();
-    EXPECT_TRUE(std::equal(moved.begin(), moved.end(), fresh->canvasPixels()));
-    EXPECT_FALSE(std::equal(moved.begin(), moved.end(), first.begin()));
+    eng::useBestKernelPath();
 }
 
 TEST_F(RendererTest, EveryKernelBuildGivesTheSamePixels) {

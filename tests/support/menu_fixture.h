@@ -28,6 +28,8 @@ class MenuTest : public GameTest {
         s.setInt("adData", 0);
         s.setBool("isSoundMute", false);
         s.setBool("isMuteOnOff", false);
+        // As every launch starts: no loading overlay left by an earlier test's interstitial.
+        s.setBool("isOnLoading", false);
         eng::director().setSceneObserver([this](eng::Scene& entered) {
             const auto& kids = entered.children();
             if (kids.empty()) {

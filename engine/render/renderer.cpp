@@ -1,5 +1,5 @@
-// The renderer: pixman compositing into a design-size canvas, stretched once to
-// the window size for the window, captures and screenshots.
+// The renderer: our kernels' and pixman's compositing into a design-size canvas,
+// stretched once to the window size for the window, captures and screenshots.
 //
 // In this file, in order:
 //   (top)          set-up: headless and window renderers, overlays, the canvas

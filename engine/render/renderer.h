@@ -1,7 +1,8 @@
 // The renderer: draws the running scene (in draw order, with the black of a
 // running fade) and the host's overlays into one frame at the 640 x 960 design
-// size, with pixman. Headless, the frame stays in memory. Captures and screenshots
-// stretch the design frame once to the window size (exact fit).
+// size, with our own pixel kernels (pixel_kernels.h) and pixman for what they leave.
+// Headless, the frame stays in memory. Captures and screenshots stretch the design
+// frame once to the window size (exact fit).
 //
 // How a frame reaches a window, once per drawFrame():
 //   1. the scene, the fade and the overlays are drawn into the canvas (only over the
@@ -23,7 +24,10 @@
 // Why one canvas at the design size: scaling each sprite to the window costs
 // several times more than drawing it 1:1, and SDL's own software triangle path
 // (rotated or tinted quads) is both slow and unsafe on large textures in the SDL
-// this runs on; pixman does rotated, scaled and faded blits on every path.
+// this runs on. Our kernels draw particles and text through masks, rotated and
+// tinted quads by a bilinear blit, upright scaled pictures by the stretch's own
+// scaler, and kept copies over the canvas; pixman does the plain 1:1 copies, the
+// clip regions, and the sizes and transforms our kernels refuse.
 #pragma once
 
 #include <cstdint>

@@ -59,6 +59,9 @@ struct PixelKernels {
                         size_t bytesPerPixel);
     // Whether every pixel is white at its own alpha, and whether every one is opaque.
     void (*classify)(const uint32_t* argb, size_t count, bool& white, bool& opaque);
+    // The colour channels of the w x h premultiplied pixels (stride in pixels) times
+    // color's r, g, b factors (0..256), each c * f + 128 >> 8; alpha is kept.
+    void (*tint)(uint32_t* pixels, ptrdiff_t stride, int w, int h, QuadColor color);
 };
 
 const char* kernelPathName(KernelPath path);
@@ -101,6 +104,10 @@ std::vector<RowExtent> rowExtentsOf(const uint32_t* pixels, int w, int h, ptrdif
 inline bool unfilterPngRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes,
                            size_t bytesPerPixel) {
     return pixelKernels().unfilterRow(filter, row, prev, bytes, bytesPerPixel);
+}
+
+inline void tintPixels(uint32_t* pixels, ptrdiff_t stride, int w, int h, QuadColor color) {
+    pixelKernels().tint(pixels, stride, w, h, color);
 }
 
 inline void maskOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask,

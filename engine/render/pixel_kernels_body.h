@@ -555,110 +555,6 @@ inline void insideSteps(int64_t pu, int64_t du, int64_t limitU, bool both, int64
 
 constexpr bool kFourAtATime = VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR;
 
-// The two texels' lanes of a group's pixels from a row blended down (a texel's four
-// lanes at index * 4), in loadPairs' layout.
-inline void lanePairs(const uint16_t* lanes, const int* index, U16& even, U16& odd) {
-    auto pair = [&](int k) {
-        L8 v;
-        __builtin_memcpy(&v, lanes + index[k], sizeof v);
-        return v;
-    };
-#if VOYAGE_VECTOR_BYTES == 16
-    even = pair(0);
-    odd = pair(1);
-#else
-    even = __builtin_shufflevector(pair(0), pair(2), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
-                                   14, 15);
-    odd = __builtin_shufflevector(pair(1), pair(3), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
-                                  14, 15);
-#endif
-}
-
-// Upright quads with clamped edges: every row samples the same columns, so their
-// texel pairs and weights are found once, and each row's two source rows are
-// blended down once per texel, then across per pixel: blitGroup's arithmetic in
-// its order. Columns whose pair reaches past the source go one pixel at a time.
-void blitUpright(const QuadTarget& target, const QuadSource& source, const Affine& m, int boxX,
-                 int boxY, int x0, int y0, int x1, int y1, const QuadColor& color, U16 mul,
-                 L8 mulOne, int64_t du) {
-    const double fixedOne = 65536.0;
-    const int lastX = source.width - 1, lastY = source.height - 1;
-    const int n = x1 - x0;
-    const double cy0 = (y0 - boxY) + 0.5;
-    const int64_t u =
-        __builtin_llround((m.a * 0.5 + m.c * cy0 + m.tx - 0.5) * fixedOne) + du * (x0 - boxX);
-    int inLo = 0, inHi = n;
-    insideSteps(u, du, static_cast<int64_t>(lastX) << 16, false, 0, 0, 0, inLo, inHi);
-    const int inside = inHi - inLo;
-    // Per column inside (padded to whole groups by repeating the last): its pair's
-    // lanes in the blended row, and its weight in its four lanes.
-    const int groups = (inside + kGroup - 1) / kGroup;
-    std::vector<int> index(static_cast<size_t>(groups) * kGroup);
-    std::vector<uint16_t> weights(static_cast<size_t>(groups) * kLanes);
-    const int firstTexel = inside ? static_cast<int>((u + inLo * du) >> 16) : 0;
-    const int texelCount =
-        inside ? static_cast<int>((u + (inHi - 1) * du) >> 16) - firstTexel + 2 : 0;
-    for (int c = 0; c < groups * kGroup; ++c) {
-        const int64_t uc = u + (inLo + imin(c, inside - 1)) * du;
-        index[static_cast<size_t>(c)] = (static_cast<int>(uc >> 16) - firstTexel) * 4;
-        for (int k = 0; k < 4; ++k)
-            weights[static_cast<size_t>(c) * 4 + k] =
-                static_cast<uint16_t>(fraction(uc) << kWeightLaneShift);
-    }
-    std::vector<uint16_t> blended(static_cast<size_t>(texelCount) * 4);
-    const uint16_t half = kWeightOne / 2;
-    for (int y = y0; y < y1; ++y) {
-        const double cy = (y - boxY) + 0.5;
-        const int64_t v = __builtin_llround((m.b * 0.5 + m.d * cy + m.ty - 0.5) * fixedOne);
-        uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.width + x0;
-        for (int k = 0; k < inLo; ++k)
-            blitOne(row + k, source, u + k * du, v, color, mulOne, QuadEdge::Clamp);
-        for (int k = inHi; k < n; ++k)
-            blitOne(row + k, source, u + k * du, v, color, mulOne, QuadEdge::Clamp);
-        if (!inside) continue;
-        // The row blended down, texel by texel (the edge rows clamped).
-        const int vi = static_cast<int>(v >> 16);
-        const int top = imax(0, imin(vi, lastY)), bottom = imax(0, imin(vi + 1, lastY));
-        const uint16_t wy = static_cast<uint16_t>(top == bottom ? 0 : fraction(v));
-        const uint16_t uy = static_cast<uint16_t>(kWeightOne - wy);
-        const U16 wyLanes = U16{} + static_cast<uint16_t>(wy << kWeightLaneShift);
-        const uint32_t* a =
-            source.pixels + static_cast<ptrdiff_t>(top) * source.stride + firstTexel;
-        const uint32_t* b =
-            source.pixels + static_cast<ptrdiff_t>(bottom) * source.stride + firstTexel;
-        int t = 0;
-        for (; t + kGroup <= texelCount; t += kGroup) {
-            const U16 upper = widen(loadPx(a + t));
-            const U16 mixed = wy ? mixWeighted(upper, widen(loadPx(b + t)), wyLanes) : upper;
-            storeLanes(blended.data() + t * 4, mixed);
-        }
-        for (; t < texelCount; ++t) {
-            const L8 upper = widenOne(a[t]), lower = widenOne(b[t]);
-            const L8 mixed = (upper * uy + lower * wy + half) >> kWeightBits;
-            __builtin_memcpy(blended.data() + t * 4, &mixed, 4 * sizeof(uint16_t));
-        }
-        // Then across, a group at a time; the last few through a copy written back
-        // in part.
-        uint32_t* d = row + inLo;
-        for (int g = 0; g < groups; ++g) {
-            U16 even, odd, left, right;
-            lanePairs(blended.data(), index.data() + g * kGroup, even, odd);
-            splitPairs(even, odd, left, right);
-            const U16 wx = loadLanes(weights.data() + g * kLanes);
-            const U16 s = mixWeighted(left, right, wx);
-            const int rest = inside - g * kGroup;
-            if (rest >= kGroup) {
-                layGroup(d + g * kGroup, s, mul);
-                continue;
-            }
-            uint32_t tail[kGroup] = {};
-            copyFew(tail, d + g * kGroup, rest);
-            layGroup(tail, s, mul);
-            copyFew(d + g * kGroup, tail, rest);
-        }
-    }
-}
-
 void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& m, int boxX,
               int boxY, int x0, int y0, int x1, int y1, QuadColor color, QuadEdge edge) {
     if (source.width <= 0 || source.height <= 0) return;
@@ -686,10 +582,6 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     const bool fast4 = kFourAtATime && source.width < 16384 && source.height < 16384 &&
                        stride < 32768 && __builtin_llabs(du) < (1ll << 24) &&
                        __builtin_llabs(dv) < (1ll << 24);
-    if (fast4 && edge == QuadEdge::Clamp && m.b == 0 && m.c == 0 && du > 0) {
-        blitUpright(target, source, m, boxX, boxY, x0, y0, x1, y1, color, mul, mulOne, du);
-        return;
-    }
     // 16.16 coordinates wrap in 32-bit lanes; only lanes found inside are used.
     const U4 laneU = {0, static_cast<uint32_t>(du), static_cast<uint32_t>(2 * du),
                       static_cast<uint32_t>(3 * du)};
@@ -1176,6 +1068,33 @@ void fill(uint32_t* pixels, size_t count, uint32_t value) {
     for (; i < count; ++i) pixels[i] = value;
 }
 
+// The colour channels of premultiplied pixels times factors 0..256 (256 keeps
+// them), rounded as the quad blit's colour step: c * f + 128 >> 8. Alpha stays.
+void tint(uint32_t* pixels, ptrdiff_t stride, int w, int h, QuadColor color) {
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+        int x = 0;
+        if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+            U16 mul;
+            for (int i = 0; i < kGroup * 4; i += 4) {
+                mul[i] = color.b;
+                mul[i + 1] = color.g;
+                mul[i + 2] = color.r;
+                mul[i + 3] = 256;
+            }
+            // At most 255 * 256 + 128: inside 16 bits, and at most 255 after the shift.
+            for (; x + kGroup <= w; x += kGroup)
+                storePx(row + x, narrow((widen(loadPx(row + x)) * mul + 128) >> 8));
+        }
+        for (; x < w; ++x) {
+            const uint32_t p = row[x];
+            row[x] = (p & 0xff000000u) | ((channel(p, 16) * color.r + 128) >> 8) << 16 |
+                     ((channel(p, 8) * color.g + 128) >> 8) << 8 |
+                     ((channel(p, 0) * color.b + 128) >> 8);
+        }
+    }
+}
+
 // ---- A colour through a mask (particles, text) ----
 
 // c IN m per channel, rounded to nearest as (t + (t >> 8)) >> 8 with t = c * m + 128.
@@ -1490,7 +1409,7 @@ extern const PixelKernels VOYAGE_KERNEL_TABLE = {
     &VOYAGE_KERNEL_NS::premultiply, &VOYAGE_KERNEL_NS::premultiplyRgba,
     &VOYAGE_KERNEL_NS::fill,        &VOYAGE_KERNEL_NS::maskOver,
     &VOYAGE_KERNEL_NS::imageOver,   &VOYAGE_KERNEL_NS::unfilterRow,
-    &VOYAGE_KERNEL_NS::classify};
+    &VOYAGE_KERNEL_NS::classify,    &VOYAGE_KERNEL_NS::tint};
 }  // namespace eng::kernels
 
 #undef VOYAGE_LEFTS

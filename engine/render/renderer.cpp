@@ -94,6 +94,16 @@ StretchJob pictureScale(const Texture& texture, int x, int y, int w, int h, int 
                       texture.width(), w, h, drawnW, drawnH);
 }
 
+bool isTinted(Color3 tint) {
+    return tint.r != 255 || tint.g != 255 || tint.b != 255;
+}
+
+// A tint as the colour factors of our kernels (255 is 256: the channel kept).
+QuadColor tintFactors(Color3 tint) {
+    auto factor = [](uint8_t v) { return static_cast<uint16_t>(std::lround(v / 255.0f * 256)); };
+    return QuadColor{factor(tint.r), factor(tint.g), factor(tint.b), 256};
+}
+
 bool near(float v, float target) {
     return std::fabs(v - target) < kExact;
 }
@@ -114,6 +124,10 @@ struct ImageRef {
 
 }  // namespace
 
+namespace {
+constexpr int kTintedScaledKind = 3;
+}  // namespace
+
 struct Renderer::CopyKey {
     uint64_t texture;
     int x, y, w, h;  // the texels
@@ -122,7 +136,7 @@ struct Renderer::CopyKey {
     // the edge rule (0 for plain scaled copies, which are drawn faded later).
     float a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
     uint16_t r = 0, g = 0, bl = 0, alpha = 0;
-    int kind = 0;
+    int kind = 0;  // 0: scaled; 1 + the edge: transformed; kTintedScaledKind: scaled and tinted
     auto operator<=>(const CopyKey&) const = default;
 };
 
@@ -873,11 +887,16 @@ void Renderer::drawQuadNow(const Texture& texture, Rect source, const Affine& wo
     if (source.size.width == 0 || source.size.height == 0) return;
     QuadPlace q;
     if (!placeQuad(texture, source, world, local, q)) return;
-    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
-    if (q.upright && q.whole && texture.isWhite() && q.toCanvas.a > 0 && q.toCanvas.d > 0 &&
-        q.bw <= kMaskedSide && q.bh <= kMaskedSide) {
+    const bool tinted = isTinted(tint);
+    const bool unflipped = q.upright && q.toCanvas.a > 0 && q.toCanvas.d > 0;
+    if (unflipped && q.whole && texture.isWhite() && q.bw <= kMaskedSide && q.bh <= kMaskedSide) {
         drawMaskedQuad(texture, q, alpha, tint);
-    } else if (!q.upright || tinted) {
+        return;
+    }
+    // Tinted upright pictures are scaled as the untinted ones are, the tint laid on
+    // the scaled pixels; what the scaler leaves goes through the blit.
+    if (tinted && unflipped && drawUpright(texture, q, alpha, tint)) return;
+    if (!q.upright || tinted) {
         drawBlitQuad(texture, q, alpha, tint);
     } else {
         drawPixmanQuad(texture, q, alpha);
@@ -992,7 +1011,8 @@ void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float al
     const int x0 = q.x0, y0 = q.y0, x1 = q.x1, y1 = q.y1, w = x1 - x0, h = y1 - y0;
     const bool upright = q.upright;
     const Affine& toCanvas = q.toCanvas;
-    // Rotated or tinted: our own bilinear blit, over the spans the quad covers.
+    // Rotated, flipped and tinted, or tinted at a size the scaler leaves: our own
+    // bilinear blit, over the spans the quad covers.
     auto factor = [](float v) {
         return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 256));
     };
@@ -1059,14 +1079,9 @@ void Renderer::drawPixmanQuad(const Texture& texture, const QuadPlace& q, float 
     // Upright and untinted: pixman's blits (a plain one at 1:1, bilinear scaling
     // otherwise), faded by a solid mask.
     const bool identityScale = near(toCanvas.a, 1) && near(toCanvas.d, 1);
-    if (!identityScale && toCanvas.a > 0 && toCanvas.d > 0) {
-        if (static_cast<int64_t>(bw) * bh <= kScaledMostPixels) {
-            if (const KeptCopy* copy = scaledCopy(texture, ix0, iy0, subW, subH, bw, bh)) {
-                compositeCopy(*copy, x0 - bx0, y0 - by0, x0, y0, w, h, alpha);
-                return;
-            }
-        }
-        if (drawScaled(texture, q, alpha)) return;
+    if (!identityScale && toCanvas.a > 0 && toCanvas.d > 0 &&
+        drawUpright(texture, q, alpha, Color3{})) {
+        return;
     }
     pixman_image_t* src =
         whole ? pixman_image_ref(texture.image())
@@ -1108,10 +1123,25 @@ void Renderer::drawPixmanQuad(const Texture& texture, const QuadPlace& q, float 
     }
 }
 
-bool Renderer::drawScaled(const Texture& texture, const QuadPlace& q, float alpha) {
+bool Renderer::drawUpright(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint) {
+    if (static_cast<int64_t>(q.bw) * q.bh <= kScaledMostPixels) {
+        if (const KeptCopy* copy =
+                scaledCopy(texture, q.ix0, q.iy0, q.subW, q.subH, q.bw, q.bh, tint)) {
+            compositeCopy(*copy, q.x0 - q.bx0, q.y0 - q.by0, q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0,
+                          alpha);
+            return true;
+        }
+    }
+    return drawScaled(texture, q, alpha, tint);
+}
+
+bool Renderer::drawScaled(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint) {
     // The rows of the box the draw covers, scaled a band at a time into scratch
-    // pixels and then laid over the canvas as a kept copy's are: the same pixels.
+    // pixels (and tinted there) and then laid over the canvas as a kept copy's are:
+    // the same pixels.
     StretchJob job = pictureScale(texture, q.ix0, q.iy0, q.subW, q.subH, q.bw, q.bh);
+    const bool tinted = isTinted(tint);
+    const QuadColor factors = tintFactors(tint);
     const uint32_t fade = fadeOf(alpha);
     bool first = true;
     auto piece = [&](int cx0, int cy0, int cx1, int cy1) {
@@ -1130,6 +1160,7 @@ bool Renderer::drawScaled(const Texture& texture, const QuadPlace& q, float alph
             if (!stretchPiece(job)) return false;
             if (first) ensureCleared();
             first = false;
+            if (tinted) tintPixels(scaledRows_.data(), w, w, y1 - y, factors);
             imageOverPixels(canvas_.data() + static_cast<ptrdiff_t>(y) * canvasW_ + cx0, canvasW_,
                             scaledRows_.data(), w, w, y1 - y, fade);
         }
@@ -1213,12 +1244,29 @@ const Renderer::KeptCopy* Renderer::cachedCopy(const CopyKey& key,
 }
 
 const Renderer::KeptCopy* Renderer::scaledCopy(const Texture& texture, int x, int y, int w, int h,
-                                               int drawnW, int drawnH) {
+                                               int drawnW, int drawnH, Color3 tint) {
     CopyKey key{texture.id(), x, y, w, h, drawnW, drawnH};
+    const bool tinted = isTinted(tint);
+    const QuadColor factors = tintFactors(tint);
+    if (tinted) {
+        // Tinted copies only where the scaler draws them (an empty piece asks), so a
+        // fresh draw of the same picture goes the same way.
+        StretchJob probe = pictureScale(texture, x, y, w, h, drawnW, drawnH);
+        probe.x1 = probe.x0;
+        probe.y1 = probe.y0;
+        if (!stretchPiece(probe)) return nullptr;
+        key.r = factors.r;
+        key.g = factors.g;
+        key.bl = factors.b;
+        key.kind = kTintedScaledKind;
+    }
     return cachedCopy(key, [&](uint32_t* pixels) {
         StretchJob job = pictureScale(texture, x, y, w, h, drawnW, drawnH);
         job.dst = pixels;
-        if (stretchPiece(job)) return;
+        if (stretchPiece(job)) {
+            if (tinted) tintPixels(pixels, drawnW, drawnW, drawnH, factors);
+            return;
+        }
         ImageRef src(pixman_image_create_bits(
             PIXMAN_a8r8g8b8, w, h,
             const_cast<uint32_t*>(texture.pixels()) + static_cast<size_t>(y) * texture.width() + x,

@@ -183,14 +183,18 @@ class Renderer {
     // False when the quad reads no texel or lands off the canvas.
     [[nodiscard]] bool placeQuad(const Texture& texture, Rect source, const Affine& world,
                                  Rect local, QuadPlace& q) const;
-    // The three ways to draw it: a small white picture through its alpha mask, our own
-    // bilinear blit (rotated or tinted), pixman's blits (upright and untinted).
+    // The ways to draw it: a small white picture through its alpha mask, our own
+    // scaler (upright pictures at another size, and tinted ones), our own bilinear
+    // blit (rotated, or tinted where the scaler cannot), pixman's blits (the rest).
     void drawMaskedQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
     void drawBlitQuad(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
     void drawPixmanQuad(const Texture& texture, const QuadPlace& q, float alpha);
-    // An upright picture scaled to its box with our own scaler, over the canvas as its
-    // kept copy would be; false, drawing nothing, for sizes the scaler leaves to pixman.
-    bool drawScaled(const Texture& texture, const QuadPlace& q, float alpha);
+    // An upright, unflipped picture scaled to its box with our own scaler (its kept
+    // copy once it has one), the tint laid on the scaled pixels; false, drawing
+    // nothing, for sizes the scaler leaves to others.
+    bool drawUpright(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
+    // The same drawn now, over the canvas as its kept copy would be.
+    bool drawScaled(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
     Renderer(int windowW, int windowH);
     void resizeCanvas();
     void renderFrame(bool overlays);
@@ -207,8 +211,10 @@ class Renderer {
     struct KeptCopy;
     void compositeCopy(const KeptCopy& copy, int srcX, int srcY, int x0, int y0, int w, int h,
                        float alpha);
+    // The kept copy of texels scaled to drawnW x drawnH, tinted; untinted ones are
+    // made by pixman where our scaler cannot, tinted ones not made there (null).
     const KeptCopy* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
-                               int drawnH);
+                               int drawnH, Color3 tint);
     struct CopyKey;
     // The copy for this key: null at its first sighting; painted (into zeroed pixels
     // of the key's drawn size) at the second; kept after.

@@ -55,8 +55,10 @@ class FrameReuse : public ::testing::TestWithParam<Case> {
             s->setPosition(static_cast<float>((i * 97) % 640), static_cast<float>((i * 173) % 960));
             if (i % 3 == 0) s->setRotation(static_cast<float>(i * 7 % 360));
             if (i % 4 == 0) s->setOpacity(160);
-            if (i % 5 == 0) s->setColor({255, 200, 120});
+            if (i % 5 == 0 || i == 13) s->setColor({255, 200, 120});
             if (i % 6 == 0) s->runAction(eng::moveBy(3.0, {90, -40}));
+            // Upright and tinted, moving over still ones (tinted too, at other sizes).
+            if (i == 13) s->runAction(eng::moveBy(3.0, {-70, 55}));
             if (i == 7) s->runAction(eng::sequence({eng::delay(1.0), eng::fadeOut(0.5)}));
             scene->addChild(s);
         }

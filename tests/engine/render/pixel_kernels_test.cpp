@@ -124,6 +124,43 @@ TEST(PixelKernels, FillWritesEveryPixelOfAnyLengthAndNoMore) {
     });
 }
 
+TEST(PixelKernels, TintMultipliesTheColoursAndKeepsAlpha) {
+    // Widths either side of a group, a stride wider than the rows (left untouched).
+    const int stride = 23, h = 5;
+    const auto source = picture(stride, h, 3);
+    const eng::QuadColor factors[] = {
+        {256, 256, 256, 0}, {0, 0, 0, 0}, {128, 200, 17, 0}, {1, 255, 256, 0}};
+    for (const eng::QuadColor& f : factors) {
+        for (int w : {1, 3, 4, 7, 8, 9, 16, 21}) {
+            std::vector<uint32_t> want = source;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t p = source[static_cast<size_t>(y * stride + x)];
+                    auto times = [&](int shift, uint32_t k) {
+                        return (((p >> shift & 0xff) * k + 128) >> 8) << shift;
+                    };
+                    want[static_cast<size_t>(y * stride + x)] =
+                        (p & 0xff000000u) | times(16, f.r) | times(8, f.g) | times(0, f.b);
+                }
+            }
+            for (KernelPath path : eng::availableKernelPaths()) {
+                ASSERT_TRUE(eng::useKernelPath(path));
+                std::vector<uint32_t> got = source;
+                eng::tintPixels(got.data(), stride, w, h, f);
+                EXPECT_EQ(got, want) << eng::kernelPathName(path) << " width " << w << " factors "
+                                     << f.r << " " << f.g << " " << f.b;
+            }
+        }
+        // 256 everywhere keeps every pixel.
+        if (f.r == 256 && f.g == 256 && f.b == 256) {
+            std::vector<uint32_t> got = source;
+            eng::tintPixels(got.data(), stride, stride, h, f);
+            EXPECT_EQ(got, source);
+        }
+    }
+    eng::useBestKernelPath();
+}
+
 struct Sizes {
     int srcW, srcH, dstW, dstH;
 };

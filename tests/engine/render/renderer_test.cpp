@@ -207,7 +207,15 @@ TEST_F(RendererTest, KeptCopiesDrawTheSameAsTheFirstFrame) {
                  // Scaled pictures cut by the canvas's edges, one at less than half its size.
                  {{-20.5f, 700}, 0, 1.45f, 210, {255, 255, 255}},
                  {{630, 955.5f}, 0, 0.37f, 210, {255, 255, 255}},
-                 {{400, 3}, 0, 2.1f, 210, {255, 255, 255}}};
+                 {{400, 3}, 0, 2.1f, 210, {255, 255, 255}},
+                 // Upright tinted pictures at several sizes (at its own size too), some
+                 // faded, some cut by the canvas's edges.
+                 {{80.5f, 550.25f}, 0, 0.45f, 255, {255, 128, 0}},
+                 {{200.5f, 550.25f}, 0, 1.0f, 180, {0, 255, 128}},
+                 {{330.25f, 560.75f}, 0, 1.6f, 255, {90, 200, 255}},
+                 {{-15.5f, 480}, 0, 1.8f, 255, {200, 0, 255}},
+                 {{635, 600}, 0, 0.3f, 140, {255, 255, 0}},
+                 {{500, 958}, 0, 2.3f, 230, {0, 0, 0}}};
     std::vector<std::shared_ptr<eng::Sprite>> sprites;
     for (const Look& look : looks) {
         auto s = add("render/sprite.png", {});

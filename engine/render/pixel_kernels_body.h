@@ -477,10 +477,12 @@ inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
 }
 
 // A group's samples s multiplied by the colour and laid over d: the same arithmetic
-// as sampleOne's last step and overOne.
+// as sampleOne's last step and overOne. `Plain`: every factor is 256, which keeps
+// every sample (s * 256 + 128 >> 8 is s), so the multiply is left out.
+template <bool Plain>
 __attribute__((always_inline)) inline void layGroup(uint32_t* d, U16 s, U16 mul) {
     // At most 255 (the factors are at most 256): no saturation needed.
-    s = (s * mul + 128) >> 8;
+    if constexpr (!Plain) s = (s * mul + 128) >> 8;
     const Px src = narrow(s);
     // Inside a picture most groups are opaque: those replace what is there (the
     // branch is well predicted away from edges).
@@ -495,7 +497,7 @@ __attribute__((always_inline)) inline void layGroup(uint32_t* d, U16 s, U16 mul)
 
 // kGroup neighbouring pixels starting with pixel g * kGroup of four, whose samples
 // lie fully inside the source: the same arithmetic as sampleOne and overOne.
-template <int g>
+template <int g, bool Plain>
 __attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t* const* p,
                                                      ptrdiff_t stride, W8 w, U16 mul) {
     Half64 te, to, be, bo;
@@ -523,11 +525,12 @@ __attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t
     const U16 odd = mixWeighted(topOdd, bottomOdd, wyOdd);
     U16 left, right;
     splitPairs(even, odd, left, right);
-    layGroup(d, mixWeighted(left, right, wx), mul);
+    layGroup<Plain>(d, mixWeighted(left, right, wx), mul);
 }
 
 // Four neighbouring pixels whose samples lie fully inside the source, at 16.16
 // coordinates U, V; `below` is the step from a sample's top texels to its bottom ones.
+template <bool Plain>
 __attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t* texels, int stride,
                                                     ptrdiff_t below, U4 U, U4 V, U16 mul) {
     W8 w;
@@ -535,8 +538,8 @@ __attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t*
     weightsAndIndex(U, V, stride, w, index);
     const uint32_t* const p[4] = {texels + index[0], texels + index[1], texels + index[2],
                                   texels + index[3]};
-    blitGroup<0>(d, p, below, w, mul);
-    if constexpr (kGroup == 2) blitGroup<1>(d + 2, p, below, w, mul);
+    blitGroup<0, Plain>(d, p, below, w, mul);
+    if constexpr (kGroup == 2) blitGroup<1, Plain>(d + 2, p, below, w, mul);
 }
 
 // The steps k of [lo, hi) where 0 <= p + dp * k < limit, and for the other axis
@@ -577,6 +580,7 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         mul[i + 2] = color.r;
         mul[i + 3] = color.a;
     }
+    const bool plain = color.r == 256 && color.g == 256 && color.b == 256 && color.a == 256;
     // Four at a time keeps coordinates in 32-bit lanes; larger sources and steep
     // steps go one pixel at a time.
     const bool fast4 = kFourAtATime && source.width < 16384 && source.height < 16384 &&
@@ -637,8 +641,13 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         U4 U = static_cast<uint32_t>(u + inLo * du) + laneU;
         U4 V = static_cast<uint32_t>(vInside + inLo * dv) + laneV;
         int k = inLo;
-        for (; k + 4 <= inHi; k += 4, U += stepU, V += stepV)
-            blitFour(row + x + k, texels, stride, below, U, V, mul);
+        if (plain) {
+            for (; k + 4 <= inHi; k += 4, U += stepU, V += stepV)
+                blitFour<true>(row + x + k, texels, stride, below, U, V, mul);
+        } else {
+            for (; k + 4 <= inHi; k += 4, U += stepU, V += stepV)
+                blitFour<false>(row + x + k, texels, stride, below, U, V, mul);
+        }
         if (k < inHi) {
             // The last few: lanes past the interval repeat its last pixel, and only
             // the interval's pixels are written back.
@@ -647,10 +656,10 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
             const U4 steps = reinterpret_cast<U4>(lane);
             uint32_t tail[4] = {};
             copyFew(tail, row + x + k, rest);
-            blitFour(tail, texels, stride, below,
-                     static_cast<uint32_t>(u + k * du) + steps * static_cast<uint32_t>(du),
-                     static_cast<uint32_t>(vInside + k * dv) + steps * static_cast<uint32_t>(dv),
-                     mul);
+            blitFour<false>(
+                tail, texels, stride, below,
+                static_cast<uint32_t>(u + k * du) + steps * static_cast<uint32_t>(du),
+                static_cast<uint32_t>(vInside + k * dv) + steps * static_cast<uint32_t>(dv), mul);
             copyFew(row + x + k, tail, rest);
         }
         for (k = inHi; k < n; ++k)

@@ -424,7 +424,8 @@ TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
         std::vector<uint32_t> target = background;
         eng::QuadTarget t{target.data(), 160, 120};
         eng::QuadSource s{texels.data(), sw, sh, sw};
-        for (int i = 0; i < 40; ++i) {
+        // The last ten untinted and unfaded (the blit leaves out its colour step).
+        for (int i = 0; i < 50; ++i) {
             const float angle = 0.37f * static_cast<float>(i);
             const float scale = 0.3f + 0.11f * static_cast<float>(i % 13);
             eng::Affine m{std::cos(angle) * scale,          std::sin(angle) * scale,
@@ -432,6 +433,7 @@ TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
                           static_cast<float>(i % 7) - 3.0f, static_cast<float>(i % 5) - 2.0f};
             eng::QuadColor color{static_cast<uint16_t>(256 - i * 3), static_cast<uint16_t>(200 + i),
                                  static_cast<uint16_t>(i * 6), static_cast<uint16_t>(256 - i * 2)};
+            if (i >= 40) color = eng::QuadColor{};
             const int bx = (i * 37) % 150 - 20, by = (i * 53) % 110 - 20;
             eng::blitQuad(t, s, m, bx, by, bx + i % 3, by, bx + 90, by + 80 - i, color,
                           i % 2 ? eng::QuadEdge::Clamp : eng::QuadEdge::Transparent);

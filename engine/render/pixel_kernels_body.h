@@ -280,23 +280,24 @@ inline bool allSet(I4 mask) {
 #endif
 }
 
-// Four pixels' bilinear weights (x in lanes 0..3, y in 4..7) and texel indices
-// from their 16.16 coordinates, each inside the source (below 2^14) and stride
-// below 2^15.
+// Four pixels' bilinear weights (x in lanes 0..3, y in 4..7, shifted up by
+// kWeightLaneShift as mixWeighted takes them) and texel indices from their 16.16
+// coordinates, each inside the source (below 2^14) and stride below 2^15.
 inline void weightsAndIndex(U4 u, U4 v, int stride, W8& w, I4& index) {
+    constexpr int kDown = 16 - kWeightBits - kWeightLaneShift;
+    constexpr int kMask = (kWeightOne - 1) << kWeightLaneShift;
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
     const __m128i U = reinterpret_cast<__m128i>(u), V = reinterpret_cast<__m128i>(v);
-    const __m128i mask = _mm_set1_epi32(kWeightOne - 1);
-    w = reinterpret_cast<W8>(
-        _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(U, 16 - kWeightBits), mask),
-                        _mm_and_si128(_mm_srli_epi32(V, 16 - kWeightBits), mask)));
+    const __m128i mask = _mm_set1_epi32(kMask);
+    w = reinterpret_cast<W8>(_mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(U, kDown), mask),
+                                             _mm_and_si128(_mm_srli_epi32(V, kDown), mask)));
     // y * stride + x in one multiply-add of 16-bit pairs.
-    const __m128i xy =
-        _mm_or_si128(_mm_srli_epi32(U, 16), _mm_slli_epi32(_mm_srli_epi32(V, 16), 16));
+    const __m128i xy = _mm_or_si128(
+        _mm_srli_epi32(U, 16), _mm_and_si128(V, _mm_set1_epi32(static_cast<int>(0xffff0000u))));
     index = reinterpret_cast<I4>(_mm_madd_epi16(xy, _mm_set1_epi32(stride << 16 | 1)));
 #else
-    const I4 fx = reinterpret_cast<I4>(u >> (16 - kWeightBits)) & (kWeightOne - 1);
-    const I4 fy = reinterpret_cast<I4>(v >> (16 - kWeightBits)) & (kWeightOne - 1);
+    const I4 fx = reinterpret_cast<I4>(u >> kDown) & kMask;
+    const I4 fy = reinterpret_cast<I4>(v >> kDown) & kMask;
     w = __builtin_shufflevector(reinterpret_cast<W8>(fx), reinterpret_cast<W8>(fy), 0, 2, 4, 6, 8,
                                 10, 12, 14);
     index = reinterpret_cast<I4>(v >> 16) * stride + reinterpret_cast<I4>(u >> 16);
@@ -512,9 +513,8 @@ __attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t
     // Each weight twice, as one 32-bit lane, then those lanes spread: the vertical
     // weights over each pixel's pair of texels, the horizontal ones over its lanes.
     typedef uint32_t D4 __attribute__((vector_size(16)));
-    const W8 ws = w << kWeightLaneShift;
-    const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(ws, ws, 0, 0, 1, 1, 2, 2, 3, 3));
-    const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(ws, ws, 4, 4, 5, 5, 6, 6, 7, 7));
+    const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3));
+    const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 4, 4, 5, 5, 6, 6, 7, 7));
     const U16 wx =
         reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
     const U16 wyEven =

@@ -24,10 +24,11 @@
 // Why one canvas at the design size: scaling each sprite to the window costs
 // several times more than drawing it 1:1, and SDL's own software triangle path
 // (rotated or tinted quads) is both slow and unsafe on large textures in the SDL
-// this runs on. Our kernels draw particles and text through masks, rotated and
-// tinted quads by a bilinear blit, upright scaled pictures by the stretch's own
-// scaler, and kept copies over the canvas; pixman does the plain 1:1 copies, the
-// clip regions, and the sizes and transforms our kernels refuse.
+// this runs on. Our kernels draw particles and text through masks, rotated quads
+// by a bilinear blit, upright scaled or tinted pictures by the stretch's own
+// scaler (the tint laid on the scaled pixels), and kept copies over the canvas;
+// pixman does the plain 1:1 copies, the clip regions, and the sizes and transforms
+// our kernels refuse.
 #pragma once
 
 #include <cstdint>

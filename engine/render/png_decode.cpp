@@ -5,7 +5,11 @@
 
 #include <libdeflate.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -15,22 +19,30 @@
 namespace eng {
 namespace {
 
-struct FileClose {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 constexpr uint8_t kColourRgb = 2;  // PNG colour types
 constexpr uint8_t kColourRgba = 6;
 
-// The whole file in memory: one read, and the decoder never waits on the disk.
+// The whole file in memory: one read, and the decoder never waits on the disk. Only a
+// regular file within the size limit is read.
 bool readFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::unique_ptr<std::FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
-    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return false;
-    long size = std::ftell(f.get());
-    if (size <= 0 || size > DecodeLimits::kMaxFileBytes) return false;
-    std::rewind(f.get());
-    out.resize(static_cast<size_t>(size));
-    return std::fread(out.data(), 1, out.size(), f.get()) == out.size();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+              st.st_size <= DecodeLimits::kMaxFileBytes;
+    if (ok) {
+        out.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // an error, or the file shrank under us
+            got += static_cast<size_t>(n);
+        }
+        ok = got == out.size();
+    }
+    ::close(fd);
+    return ok;
 }
 
 // Working buffers of one decoding thread, kept between pictures: fresh pages for every

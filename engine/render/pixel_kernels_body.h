@@ -128,10 +128,11 @@ inline void storePx(uint32_t* p, Px v) {
     __builtin_memcpy(p, &v, sizeof v);
 }
 
-// The first n (at most 4) pixels of a row's last few, to or from a group's buffer
-// (a fixed loop: a library call would cost more than the pixels).
+// The first n (fewer than N, the buffer's size) pixels of a row's last few, to or from
+// a step's buffer (a fixed loop: a library call would cost more than the pixels).
+template <int N>
 inline void copyFew(uint32_t* to, const uint32_t* from, int n) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < N; ++k) {
         if (k < n) to[k] = from[k];
     }
 }
@@ -655,12 +656,12 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
             const I4 lane = {0, imin(1, rest - 1), imin(2, rest - 1), imin(3, rest - 1)};
             const U4 steps = reinterpret_cast<U4>(lane);
             uint32_t tail[4] = {};
-            copyFew(tail, row + x + k, rest);
+            copyFew<4>(tail, row + x + k, rest);
             blitFour<false>(
                 tail, texels, stride, below,
                 static_cast<uint32_t>(u + k * du) + steps * static_cast<uint32_t>(du),
                 static_cast<uint32_t>(vInside + k * dv) + steps * static_cast<uint32_t>(dv), mul);
-            copyFew(row + x + k, tail, rest);
+            copyFew<4>(row + x + k, tail, rest);
         }
         for (k = inHi; k < n; ++k)
             blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
@@ -1171,9 +1172,9 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
             }
             if (word) {
                 uint32_t tail[kGroup] = {};
-                copyFew(tail, d + x, rest);
+                copyFew<kGroup>(tail, d + x, rest);
                 maskGroup(tail, word, colorLanes);
-                copyFew(d + x, tail, rest);
+                copyFew<kGroup>(d + x, tail, rest);
             }
             continue;
         }

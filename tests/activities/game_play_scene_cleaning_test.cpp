@@ -23,8 +23,6 @@ class Cleaning : public test::ActivityTest {
   public:
     void SetUp() override {
         ActivityTest::SetUp();
-        eng::clearCaptures();
-        eng::application().setWritableDirectory(dir.path());  // the photos go here
         layer = startScene<Scene>("GamePlaySceneCleaning");
         ASSERT_NE(layer, nullptr);
         waitSeconds(1);  // the brush has glided in
@@ -66,12 +64,6 @@ class Cleaning : public test::ActivityTest {
         tap(centre(g.thumbnail(c, g.currentPage(), slot)));
     }
 
-    void TearDown() override {
-        eng::clearCaptures();
-        ActivityTest::TearDown();
-    }
-
-    platform_test::ScratchDir dir;
     Scene* layer = nullptr;
 };
 

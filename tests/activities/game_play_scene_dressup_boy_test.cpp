@@ -23,8 +23,6 @@ class DressupBoy : public test::ActivityTest {
   public:
     void SetUp() override {
         ActivityTest::SetUp();
-        eng::clearCaptures();
-        eng::application().setWritableDirectory(dir.path());  // the photos go here
         layer = startScene<Scene>("GamePlaySceneDressupBoy");
         ASSERT_NE(layer, nullptr);
         waitSeconds(1);
@@ -56,12 +54,6 @@ class DressupBoy : public test::ActivityTest {
         {553, 554, 416, 888},      {553, 554, 559, 560},           {553, 554, 559, 560, 561},
         {553, 554, 555, 556}};
 
-    void TearDown() override {
-        eng::clearCaptures();
-        ActivityTest::TearDown();
-    }
-
-    platform_test::ScratchDir dir;
     Scene* layer = nullptr;
 };
 
@@ -151,27 +143,12 @@ TEST_F(DressupBoy, TheCameraHidesThePanelsAndLeavesTheGridClosed) {
 // The idle lines wait on the layer, as every timed step does: a photo at any moment of
 // their wait leaves them going, and he is still dressed to the coins.
 TEST_F(DressupBoy, APhotoAtAnyMomentLeavesTheIdleLinesAndTheCoinsToCome) {
-    for (int f = 0; f <= 135; f += 5) {
-        SCOPED_TRACE("photo at frame " + std::to_string(f));
-        if (f > 0) {
-            layer = restartScene<Scene>("GamePlaySceneDressupBoy");
-            ASSERT_NE(layer, nullptr);
-            waitSeconds(1);
-        }
-        waitSeconds(6);  // the interstitial's loading overlay keeps the menu off until then
-        pick(3, 0);
-        frames(f);
-        eng::MenuItem* camera = layer->frame().buttons.camera;
-        tap(centreOf(camera));
-        ASSERT_FALSE(camera->isEnabled()) << "no photo was taken";
-        const int lines = countEffectsFrom("expression/b");
-        waitSeconds(4.5);
-        EXPECT_GT(countEffectsFrom("expression/b"), lines) << "the idle lines stopped";
-        for (int c : {2, 1, 0}) pick(c, 0);
-        ASSERT_TRUE(layer->isCompleted());
-        waitSeconds(10);
-        EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
-    }
+    photoAtEveryMomentOfTheIdleWait<Scene>(
+        "GamePlaySceneDressupBoy", layer, "expression/b", [&] { pick(3, 0); },
+        [&] {
+            for (int c : {2, 1, 0}) pick(c, 0);
+        },
+        10);
 }
 
 }  // namespace

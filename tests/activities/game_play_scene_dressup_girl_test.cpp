@@ -111,27 +111,13 @@ TEST_F(DressupGirl, APhotoMidActivityLeavesTheGridClosedAndThePlayGoing) {
 // The idle lines wait on the layer, as every timed step does: a photo at any moment of
 // their wait leaves them going, and she is still dressed to the coins.
 TEST_F(DressupGirl, APhotoAtAnyMomentLeavesTheIdleLinesAndTheCoinsToCome) {
-    for (int f = 0; f <= 135; f += 5) {
-        SCOPED_TRACE("photo at frame " + std::to_string(f));
-        if (f > 0) {
-            layer = restartScene<Girl>("GamePlaySceneDressupGirl");
-            ASSERT_NE(layer, nullptr);
-        }
-        waitForLoadingToEnd();
-        pickItem(grid(), Girl::kBag, 0);
-        frames(f);
-        eng::MenuItem* camera = layer->frame().buttons.camera;
-        tapNode(camera);
-        ASSERT_FALSE(camera->isEnabled()) << "no photo was taken";
-        const int lines = countEffectsFrom("expression/g");
-        waitSeconds(4.5);
-        EXPECT_GT(countEffectsFrom("expression/g"), lines) << "the idle lines stopped";
-        for (int c : {Girl::kNecklace, Girl::kDress, Girl::kEarrings, Girl::kShoes})
-            pickItem(grid(), c, 0);
-        ASSERT_TRUE(layer->isCompleted());
-        waitSeconds(8);
-        EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
-    }
+    photoAtEveryMomentOfTheIdleWait<Girl>(
+        "GamePlaySceneDressupGirl", layer, "expression/g", [&] { pickItem(grid(), Girl::kBag, 0); },
+        [&] {
+            for (int c : {Girl::kNecklace, Girl::kDress, Girl::kEarrings, Girl::kShoes})
+                pickItem(grid(), c, 0);
+        },
+        8);
 }
 
 // Her shoes stand clear of the bottom edge of the screen while she breathes.

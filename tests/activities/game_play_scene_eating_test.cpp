@@ -35,8 +35,6 @@ class EatingTest : public test::ActivityTest {
   protected:
     void SetUp() override {
         ActivityTest::SetUp();
-        // Captures go to a folder of this test only.
-        eng::application().setWritableDirectory(dir.path());
         layer = startScene<Eating>("GamePlaySceneEating");
         ASSERT_NE(layer, nullptr);
     }
@@ -65,7 +63,6 @@ class EatingTest : public test::ActivityTest {
             {camera()->contentSize().width / 2, camera()->contentSize().height / 2}));
     }
 
-    platform_test::ScratchDir dir;
     Eating* layer = nullptr;
 };
 

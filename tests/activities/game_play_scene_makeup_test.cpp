@@ -265,29 +265,15 @@ TEST_F(Makeup, NextLeadsToGirlDressup) {
 // The idle lines wait on the layer, as every timed step does: a photo at any moment of
 // their wait leaves them going, and the looks are still finished to their coins.
 TEST_F(Makeup, APhotoAtAnyMomentLeavesTheIdleLinesAndTheCoinsToCome) {
-    for (int f = 0; f <= 135; f += 5) {
-        SCOPED_TRACE("photo at frame " + std::to_string(f));
-        if (f > 0) {
-            layer = restartScene<GamePlaySceneMakeup>("GamePlaySceneMakeup");
-            ASSERT_NE(layer, nullptr);
-        }
-        waitForLoadingToEnd();
-        pickLook(0);
-        frames(f);
-        eng::MenuItem* camera = layer->frame().buttons.camera;
-        tapNode(camera);
-        ASSERT_FALSE(camera->isEnabled()) << "no photo was taken";
-        const int lines = countEffectsFrom("expression/g");
-        waitSeconds(4.5);
-        EXPECT_GT(countEffectsFrom("expression/g"), lines) << "the idle lines stopped";
-        for (int c = 0; c < kLooks; ++c) {
-            pickLook(c);
-            paintLook(c);
-        }
-        ASSERT_TRUE(layer->isCompleted());
-        waitSeconds(8);
-        EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
-    }
+    photoAtEveryMomentOfTheIdleWait<GamePlaySceneMakeup>(
+        "GamePlaySceneMakeup", layer, "expression/g", [&] { pickLook(0); },
+        [&] {
+            for (int c = 0; c < kLooks; ++c) {
+                pickLook(c);
+                paintLook(c);
+            }
+        },
+        8);
 }
 
 }  // namespace

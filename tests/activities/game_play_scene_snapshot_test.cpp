@@ -18,15 +18,6 @@ namespace {
 
 class SnapShotTest : public test::ActivityTest {
   protected:
-    void SetUp() override {
-        ActivityTest::SetUp();
-        eng::clearCaptures();
-        eng::application().setWritableDirectory(dir.path());
-    }
-    void TearDown() override {
-        eng::clearCaptures();
-        ActivityTest::TearDown();
-    }
     // What the meal's camera leaves behind: a capture of a plain coloured screen.
     void captureColour(eng::Color3 c) {
         auto fill = eng::Sprite::createWithTexture(eng::Texture::createSolid(640, 960, {}));
@@ -48,8 +39,6 @@ class SnapShotTest : public test::ActivityTest {
         for (const auto& s : sent) n += s.find("\"savePhoto\"") != std::string::npos;
         return n;
     }
-
-    platform_test::ScratchDir dir;
 };
 
 TEST_F(SnapShotTest, ShowsTheLatestCaptureOverTheWindowAndStoresLevel1) {
@@ -130,8 +119,8 @@ TEST_F(SnapShotTest, AFailedSaveSaysWhyAndGivesTheMenuBack) {
     auto* snap = startScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
     ASSERT_TRUE(snap);
     frames(1);
-    platform_test::writeFile(dir / "blocked", "");
-    eng::application().setWritableDirectory(dir / "blocked");
+    platform_test::writeFile(writable / "blocked", "");
+    eng::application().setWritableDirectory(writable / "blocked");
     tap(centreOf(snap->saveButton()));
     frames(3);
     EXPECT_EQ(saves(), 0u);
@@ -141,7 +130,7 @@ TEST_F(SnapShotTest, AFailedSaveSaysWhyAndGivesTheMenuBack) {
     for (const auto& l : logs) said = said || l.find("photo result: the capture into") == 0;
     EXPECT_TRUE(said);
     // Saving works once the folder can be written, and Home leaves.
-    eng::application().setWritableDirectory(dir.path());
+    eng::application().setWritableDirectory(writable.path());
     tap(centreOf(snap->saveButton()));
     frames(3);
     EXPECT_EQ(saves(), 1u);

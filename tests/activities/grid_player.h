@@ -20,18 +20,6 @@ namespace test {
 
 class GridActivityTest : public ActivityTest {
   protected:
-    // Each test captures into a folder of its own: tests run side by side would
-    // otherwise write and read back the same "GalleryImageName.png".
-    void SetUp() override {
-        ActivityTest::SetUp();
-        eng::clearCaptures();
-        eng::application().setWritableDirectory(dir.path());
-    }
-    void TearDown() override {
-        eng::clearCaptures();
-        ActivityTest::TearDown();
-    }
-
     // The centre of `child`'s box, with the box's origin taken through `parent` into
     // the activity root's space (how the grid tests its buttons and thumbnails).
     static eng::Vec2 childCentre(const eng::Node* parent, const eng::Node* child) {
@@ -59,20 +47,6 @@ class GridActivityTest : public ActivityTest {
         tap(thumbnailPoint(grid, c, n));
         frames(1);
     }
-    // The interstitial's loading overlay keeps the frame buttons disabled until it is
-    // gone, 0.2 s after loading has ended.
-    void waitForLoadingToEnd() {
-        for (int i = 0; i < 30 * kFramesPerSecond && eng::settings().getBool("isOnLoading", false);
-             ++i) {
-            frames(1);
-        }
-        waitSeconds(0.5);
-    }
-    void tapNode(const eng::Node* node) {
-        tap(centreOf(node));
-        frames(1);
-    }
-    platform_test::ScratchDir dir;
 
     // Whether the sprite shows the picture at `path` (one texture per path in the cache).
     // The texture keeps the path it was loaded from, resolved through the asset

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/menu.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/platform/application.h"
@@ -61,6 +62,50 @@ class ActivityTest : public MenuTest {
 
     // Game time.
     void waitSeconds(double s) { frames(static_cast<int>(s * kFramesPerSecond + 0.5)); }
+
+    // The interstitial's loading overlay keeps the frame buttons disabled until it is
+    // gone, 0.2 s after loading has ended.
+    void waitForLoadingToEnd() {
+        for (int i = 0; i < 30 * kFramesPerSecond && eng::settings().getBool("isOnLoading", false);
+             ++i) {
+            frames(1);
+        }
+        waitSeconds(0.5);
+    }
+    void tapNode(const eng::Node* node) {
+        tap(centreOf(node));
+        frames(1);
+    }
+
+    // A photo at every fifth frame of the idle lines' wait (0 to 135 frames after `begin`),
+    // each from a fresh visit of the scene `name`: the idle lines (the effects under
+    // `lines`) go on, and `finish` still leads to the activity's 10 coins (on the 20 a
+    // visit starts with) `coinsAfter` seconds later.
+    template <typename L, typename Begin, typename Finish>
+    void photoAtEveryMomentOfTheIdleWait(const std::string& name, L*& playing,
+                                         const std::string& lines, Begin begin, Finish finish,
+                                         double coinsAfter) {
+        for (int f = 0; f <= 135; f += 5) {
+            SCOPED_TRACE("photo at frame " + std::to_string(f));
+            if (f > 0) {
+                playing = restartScene<L>(name);
+                ASSERT_NE(playing, nullptr);
+            }
+            waitForLoadingToEnd();
+            begin();
+            frames(f);
+            eng::MenuItem* camera = playing->frame().buttons.camera;
+            tapNode(camera);
+            ASSERT_FALSE(camera->isEnabled()) << "no photo was taken";
+            const int said = countEffectsFrom(lines);
+            waitSeconds(4.5);
+            EXPECT_GT(countEffectsFrom(lines), said) << "the idle lines stopped";
+            finish();
+            ASSERT_TRUE(playing->isCompleted());
+            waitSeconds(coinsAfter);
+            EXPECT_EQ(eng::settings().getInt("totalCoins", 0), 30);
+        }
+    }
 
     // Plays the table `rows` from a fresh visit of the scene `name` over and over: each
     // time one row's wait (its `settle`, seconds) is cut short by 1 to 18 frames, so the

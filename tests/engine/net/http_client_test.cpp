@@ -38,6 +38,13 @@ class HttpClientTest : public ::testing::Test {
         EXPECT_GT(port, 0) << server_.error();
         return server_.baseUrl();
     }
+    // A second server on the same files that answers a second late: the base URL.
+    std::string startSlow() {
+        promo::ServerOptions slow;
+        slow.delaySeconds = 1;
+        EXPECT_GT(slowServer_.start(root_.path().string(), slow), 0) << slowServer_.error();
+        return slowServer_.baseUrl();
+    }
 
     // One GET through the process client; the response once its completion ran.
     std::optional<eng::HttpResponse> fetch(const std::string& url, const std::string& tag = "t") {
@@ -49,6 +56,7 @@ class HttpClientTest : public ::testing::Test {
 
     nettest::ScratchDir root_;
     promo::PromoServer server_;
+    promo::PromoServer slowServer_;
 };
 
 TEST_F(HttpClientTest, SuccessDeliversBodyTagAndTraceOnTheMainThread) {
@@ -183,14 +191,11 @@ TEST_F(HttpClientTest, NonHttpAddressesAreRefusedThroughTheQueue) {
 // The completion must not run whether the request is still on the wire or its
 // completion already waits in the main-thread queue; a fresh client works afterwards.
 TEST_F(HttpClientTest, DestroyingTheInstanceAbandonsPendingRequests) {
-    promo::ServerOptions slow;
-    slow.delaySeconds = 1;
-    promo::PromoServer slowServer;
-    ASSERT_GT(slowServer.start(root_.path().string(), slow), 0);
-    std::string fast = start();
+    const std::string slow = startSlow();
+    const std::string fast = start();
 
     bool inFlightRan = false;
-    eng::httpClient().get(slowServer.baseUrl() + "/hello.txt", "t",
+    eng::httpClient().get(slow + "/hello.txt", "t",
                           [&](const eng::HttpResponse&) { inFlightRan = true; });
     eng::HttpClient::destroyInstance();
 
@@ -213,22 +218,15 @@ TEST_F(HttpClientTest, DestroyingTheInstanceAbandonsPendingRequests) {
     EXPECT_TRUE(r->succeeded) << r->error;
 }
 
-}  // namespace
-
-namespace {
-
 // At the end of a game every worker thread is stopped and joined, the requests still out
 // dropped unreported; a client that outlives that (a process-wide one, in a process that
 // runs a second game) works again on its next request.
 TEST_F(HttpClientTest, StoppedWorkersDropWhatIsOutAndStartAgainOnTheNextRequest) {
-    promo::ServerOptions slow;
-    slow.delaySeconds = 1;
-    promo::PromoServer slowServer;
-    ASSERT_GT(slowServer.start(root_.path().string(), slow), 0);
-    std::string fast = start();
+    const std::string slow = startSlow();
+    const std::string fast = start();
 
     bool inFlightRan = false;
-    eng::httpClient().get(slowServer.baseUrl() + "/hello.txt", "t",
+    eng::httpClient().get(slow + "/hello.txt", "t",
                           [&](const eng::HttpResponse&) { inFlightRan = true; });
     eng::stopTransferWorkers();
     EXPECT_EQ(eng::transfersInFlight(), 0) << "the thread is joined, its transfers released";

@@ -62,6 +62,10 @@ struct PixelKernels {
     // The colour channels of the w x h premultiplied pixels (stride in pixels) times
     // color's r, g, b factors (0..256), each c * f + 128 >> 8; alpha is kept.
     void (*tint)(uint32_t* pixels, ptrdiff_t stride, int w, int h, QuadColor color);
+    // A rectangle of a scale as stretch makes it, tinted by color's r, g, b factors as
+    // tint does and faded by `fade` as imageOver does, laid over the pixels at job.dst
+    // instead of replacing them: the pixels of those three steps, in one pass.
+    bool (*stretchOver)(const StretchJob& job, QuadColor color, uint32_t fade);
 };
 
 const char* kernelPathName(KernelPath path);
@@ -108,6 +112,12 @@ inline bool unfilterPngRow(int filter, uint8_t* row, const uint8_t* prev, size_t
 
 inline void tintPixels(uint32_t* pixels, ptrdiff_t stride, int w, int h, QuadColor color) {
     pixelKernels().tint(pixels, stride, w, h, color);
+}
+
+// A piece of a scale (stretch.h) tinted, faded and laid over job.dst; false, touching
+// nothing, for what the stretch does not handle.
+[[nodiscard]] inline bool stretchPieceOver(const StretchJob& job, QuadColor color, uint32_t fade) {
+    return pixelKernels().stretchOver(job, color, fade);
 }
 
 inline void maskOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask,

@@ -124,6 +124,13 @@ inline Half loadPx(const uint32_t* p) {
 #endif
 }
 
+// A group of pixels as a whole vector.
+inline Px loadGroup(const uint32_t* p) {
+    Px v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
 inline void storePx(uint32_t* p, Px v) {
     __builtin_memcpy(p, &v, sizeof v);
 }
@@ -740,10 +747,11 @@ inline void setWeight(Run& run, int k, int w) {
 
 // The runs of columns [x0, x1): a left texel (so that both stay inside the row) and
 // the right texel's weight (0 or 128 where the border repeats) for each; columns
-// past x1 repeat the last.
-void planRuns(const StretchJob& job, std::vector<Run>& runs) {
+// past x1 repeat the last. `lefts`, when given, gets each column's left texel.
+void planRuns(const StretchJob& job, std::vector<Run>& runs, std::vector<int32_t>* lefts) {
     const int count = (job.x1 - job.x0 + kRun - 1) / kRun;
     runs.resize(static_cast<size_t>(count));
+    if (lefts) lefts->resize(static_cast<size_t>(count) * kRun);
     const int srcW = job.srcW;
     for (int i = 0; i < count; ++i) {
         Run& run = runs[static_cast<size_t>(i)];
@@ -761,6 +769,7 @@ void planRuns(const StretchJob& job, std::vector<Run>& runs) {
                 w = kWeightOne;
             }
             left[k] = l;
+            if (lefts) (*lefts)[static_cast<size_t>(i * kRun + k)] = l;
             setWeight(run, k, w);
         }
         // Columns ascend, so a part's texels lie between its first and last left ones.
@@ -949,27 +958,62 @@ inline PxTwo blendDown(const int16_t* top, const int16_t* bottom, int w) {
     return reinterpret_cast<PxTwo>(narrowSigned(low, high) ^ flip);
 }
 
-// One output row of count runs, width pixels.
-template <bool FromBottom>
-void blendRowDown(const int16_t* a, const int16_t* b, int w, int count, int width, uint32_t* out) {
-    int i = 0, x = 0;
-    for (; i < count && x + kRun <= width; ++i, x += kRun) {
-        const PxTwo px = blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
-        __builtin_memcpy(out + x, &px, sizeof px);
-    }
-    if (i < count) {
-        const PxTwo px = blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w);
-        for (int k = 0; x + k < width; ++k) out[x + k] = px[k];
+// A run's pixels laid where they belong: the stretch stores them.
+struct StoreRun {
+    inline void operator()(uint32_t* out, PxTwo px) const { __builtin_memcpy(out, &px, sizeof px); }
+};
+
+// Runs [from, to) of one output row, width pixels, each laid by `lay` (the last one,
+// where the row ends inside it, through a copy written back in part).
+template <bool FromBottom, typename Lay>
+inline void blendRowDown(const int16_t* a, const int16_t* b, int w, int from, int to, int width,
+                         uint32_t* out, const Lay& lay) {
+    int i = from, x = from * kRun;
+    for (; i < to && x + kRun <= width; ++i, x += kRun)
+        lay(out + x, blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w));
+    if (i < to) {
+        uint32_t tail[kRun] = {};
+        copyFew<kRun>(tail, out + x, width - x);
+        lay(tail, blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w));
+        copyFew<kRun>(out + x, tail, width - x);
     }
 }
 
+// Runs [from, to) of columns; empty where from == to.
+struct RunSpan {
+    int from = 0, to = 0;
+};
+
+inline RunSpan hull(RunSpan a, RunSpan b) {
+    if (a.from == a.to) return b;
+    if (b.from == b.to) return a;
+    return {imin(a.from, b.from), imax(a.to, b.to)};
+}
+
 // What one job keeps while it runs, kept between jobs of this thread: the runs of
-// columns and two blended rows, by source row.
+// columns and two blended rows, by source row; for a job that skips clear pixels,
+// each column's left texel and, for each source row it reads, the runs of columns
+// that read any pixel of that row that is not clear.
 struct StretchScratch {
     std::vector<Run> runs;
     std::vector<int16_t> rows[2];
     int rowOf[2] = {-1, -1};
+    std::vector<int32_t> lefts;
+    std::vector<int32_t> firstReading;
+    std::vector<RunSpan> rowRuns;
+    int rowLo = 0;
 };
+
+// The runs a source row is blended across for: all of them, or where clear pixels are
+// skipped, those any output row pairing it with a neighbour lays.
+inline RunSpan acrossRuns(const StretchScratch& s, int y) {
+    if (s.rowRuns.empty()) return {0, static_cast<int>(s.runs.size())};
+    const int k = y - s.rowLo, n = static_cast<int>(s.rowRuns.size());
+    RunSpan span = s.rowRuns[static_cast<size_t>(k)];
+    if (k > 0) span = hull(span, s.rowRuns[static_cast<size_t>(k - 1)]);
+    if (k + 1 < n) span = hull(span, s.rowRuns[static_cast<size_t>(k + 1)]);
+    return span;
+}
 
 const int16_t* blendedRow(StretchScratch& s, const StretchJob& job, int y) {
     for (int k = 0; k < 2; ++k) {
@@ -977,13 +1021,46 @@ const int16_t* blendedRow(StretchScratch& s, const StretchJob& job, int y) {
     }
     // Replace the one that is not the other row of this pair (the older, upper one).
     const int k = s.rowOf[0] < s.rowOf[1] ? 0 : 1;
-    blendAcross(job.src + static_cast<ptrdiff_t>(y) * job.srcStride, s.runs.data(),
-                static_cast<int>(s.runs.size()), s.rows[k].data());
+    const RunSpan span = acrossRuns(s, y);
+    blendAcross(job.src + static_cast<ptrdiff_t>(y) * job.srcStride, s.runs.data() + span.from,
+                span.to - span.from, s.rows[k].data() + span.from * 2 * kLanes);
     s.rowOf[k] = y;
     return s.rows[k].data();
 }
 
-bool stretch(const StretchJob& job) {
+// Where a job reads clear pixels only: for each source row of [rowLo, rowHi], the runs
+// of columns whose texels are not all clear (a bilinear blend of clear texels is clear).
+// A column reads its left texel and the one after it.
+void planClearEnds(const StretchJob& job, StretchScratch& s, int rowLo, int rowHi) {
+    const int n = job.x1 - job.x0;
+    const int32_t* lefts = s.lefts.data();
+    // firstReading[t - lo]: the first column whose left texel is t or more.
+    const int lo = lefts[0] - 1, hi = lefts[n - 1] + 2;
+    s.firstReading.resize(static_cast<size_t>(hi - lo + 1));
+    for (int t = lo, j = 0; t <= hi; ++t) {
+        while (j < n && lefts[j] < t) ++j;
+        s.firstReading[static_cast<size_t>(t - lo)] = j;
+    }
+    s.rowLo = rowLo;
+    s.rowRuns.resize(static_cast<size_t>(rowHi - rowLo + 1));
+    for (int y = rowLo; y <= rowHi; ++y) {
+        const uint32_t* p = job.src + static_cast<ptrdiff_t>(y) * job.srcStride;
+        int first = lo + 1, last = hi;
+        while (first + kGroup <= last && allZero(loadGroup(p + first))) first += kGroup;
+        while (first < last && p[first] == 0) ++first;
+        while (last - kGroup >= first && allZero(loadGroup(p + last - kGroup))) last -= kGroup;
+        while (last > first && p[last - 1] == 0) --last;
+        RunSpan& span = s.rowRuns[static_cast<size_t>(y - rowLo)];
+        span = {};
+        if (first == last) continue;
+        // Columns whose left texel is in [first - 1, last): they read one of [first, last).
+        const int c0 = s.firstReading[static_cast<size_t>(first - 1 - lo)];
+        const int c1 = s.firstReading[static_cast<size_t>(last - lo)];
+        if (c0 < c1) span = {c0 / kRun, (c1 + kRun - 1) / kRun};
+    }
+}
+
+bool acceptsJob(const StretchJob& job) {
     if (job.srcW < 2 || job.srcH < 2 || job.dstW < 1 || job.dstH < 1) return false;
     if (imax(imax(job.srcW, job.srcH), imax(job.dstW, job.dstH)) > kMostSide) return false;
     if (job.srcStride < job.srcW || job.walkX.step <= 0 || job.walkY.step <= 0) return false;
@@ -994,35 +1071,67 @@ bool stretch(const StretchJob& job) {
         const int64_t last = walk.start + int64_t{walk.step} * dst;
         return walk.start > -(1 << 30) && walk.start < (1 << 30) && last < (int64_t{1} << 30);
     };
-    if (!walks(job.walkX, job.dstW) || !walks(job.walkY, job.dstH)) return false;
+    return walks(job.walkX, job.dstW) && walks(job.walkY, job.dstH);
+}
+
+// The two source rows output row y blends and the bottom one's weight (0: the top
+// row alone).
+inline void rowsOf(const StretchJob& job, int y, int& top, int& bottom, int& w) {
+    const int32_t v = job.walkY.start + job.walkY.step * y;
+    w = weightOf(v);
+    top = imax(0, imin(v >> 16, job.srcH - 1));
+    bottom = imax(0, imin((v >> 16) + 1, job.srcH - 1));
+    if (top == bottom) w = 0;
+}
+
+// The job's rows, each run laid by `lay`; with SkipClear only the runs that read
+// pixels that are not clear (the others are clear: `lay` must leave what is there).
+template <bool SkipClear, typename Lay>
+bool stretchRows(const StretchJob& job, const Lay& lay) {
+    if (!acceptsJob(job)) return false;
     if (job.x0 == job.x1 || job.y0 == job.y1) return true;
 
     static thread_local StretchScratch scratch;
     StretchScratch& s = scratch;
-    planRuns(job, s.runs);
+    planRuns(job, s.runs, SkipClear ? &s.lefts : nullptr);
     const size_t lanes = s.runs.size() * 2 * kLanes;
     for (int k = 0; k < 2; ++k) {
         if (s.rows[k].size() < lanes) s.rows[k].resize(lanes);
         s.rowOf[k] = -1;
     }
+    s.rowRuns.clear();
+    if constexpr (SkipClear) {
+        int top, bottom, w;
+        rowsOf(job, job.y0, top, bottom, w);
+        const int rowLo = top;
+        rowsOf(job, job.y1 - 1, top, bottom, w);
+        planClearEnds(job, s, rowLo, bottom);
+    }
     const int count = static_cast<int>(s.runs.size());
     const int width = job.x1 - job.x0;
     for (int y = job.y0; y < job.y1; ++y) {
-        const int32_t v = job.walkY.start + job.walkY.step * y;
-        int w = weightOf(v);
-        const int top = imax(0, imin(v >> 16, job.srcH - 1));
-        const int bottom = imax(0, imin((v >> 16) + 1, job.srcH - 1));
-        if (top == bottom) w = 0;
+        int top, bottom, w;
+        rowsOf(job, y, top, bottom, w);
+        RunSpan span{0, count};
+        if constexpr (SkipClear) {
+            span = hull(s.rowRuns[static_cast<size_t>(top - s.rowLo)],
+                        s.rowRuns[static_cast<size_t>(bottom - s.rowLo)]);
+            if (span.from == span.to) continue;
+        }
         const int16_t* a = blendedRow(s, job, top);
         const int16_t* b = w ? blendedRow(s, job, bottom) : a;
         uint32_t* out = job.dst + static_cast<ptrdiff_t>(y - job.y0) * job.dstStride;
         if (w >= kWeightOne / 2) {
-            blendRowDown<true>(a, b, w, count, width, out);
+            blendRowDown<true>(a, b, w, span.from, span.to, width, out, lay);
         } else {
-            blendRowDown<false>(a, b, w, count, width, out);
+            blendRowDown<false>(a, b, w, span.from, span.to, width, out, lay);
         }
     }
     return true;
+}
+
+bool stretch(const StretchJob& job) {
+    return stretchRows<false>(job, StoreRun{});
 }
 
 // ---- Premultiply and fill ----
@@ -1080,21 +1189,30 @@ void fill(uint32_t* pixels, size_t count, uint32_t value) {
 
 // The colour channels of premultiplied pixels times factors 0..256 (256 keeps
 // them), rounded as the quad blit's colour step: c * f + 128 >> 8. Alpha stays.
+inline U16 tintLanesOf(QuadColor color) {
+    U16 mul;
+    for (int i = 0; i < kGroup * 4; i += 4) {
+        mul[i] = color.b;
+        mul[i + 1] = color.g;
+        mul[i + 2] = color.r;
+        mul[i + 3] = 256;
+    }
+    return mul;
+}
+
+// At most 255 * 256 + 128: inside 16 bits, and at most 255 after the shift.
+inline U16 tinted(U16 v, U16 mul) {
+    return (v * mul + 128) >> 8;
+}
+
 void tint(uint32_t* pixels, ptrdiff_t stride, int w, int h, QuadColor color) {
     for (int y = 0; y < h; ++y) {
         uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
         int x = 0;
         if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
-            U16 mul;
-            for (int i = 0; i < kGroup * 4; i += 4) {
-                mul[i] = color.b;
-                mul[i + 1] = color.g;
-                mul[i + 2] = color.r;
-                mul[i + 3] = 256;
-            }
-            // At most 255 * 256 + 128: inside 16 bits, and at most 255 after the shift.
+            const U16 mul = tintLanesOf(color);
             for (; x + kGroup <= w; x += kGroup)
-                storePx(row + x, narrow((widen(loadPx(row + x)) * mul + 128) >> 8));
+                storePx(row + x, narrow(tinted(widen(loadPx(row + x)), mul)));
         }
         for (; x < w; ++x) {
             const uint32_t p = row[x];
@@ -1186,16 +1304,20 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
 
 // ---- A picture over the canvas (kept copies of sprites) ----
 
-// s (faded by f first where Faded) over d in lanes.
+// s in lanes (faded by f first where Faded) over d.
 template <bool Faded>
-inline U16 overGroup(Half src, Half dst, U16 f) {
-    U16 v = widen(src);
+inline U16 overLanesOf(U16 v, Half dst, U16 f) {
     if constexpr (Faded) {
         const U16 t = v * f + 128;
         v = (t + (t >> 8)) >> 8;
     }
     U16 b = widen(dst) * (255 - alphaOf(v)) + 128;
     return ((b + (b >> 8)) >> 8) + v;
+}
+
+template <bool Faded>
+inline U16 overGroup(Half src, Half dst, U16 f) {
+    return overLanesOf<Faded>(widen(src), dst, f);
 }
 
 // Pixels [a, b) of a w-pixel row of s over d with no test of what they hold: two
@@ -1260,6 +1382,89 @@ void imageOver(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_
                          static_cast<size_t>(opaqueHi - opaqueLo) * sizeof *d);
         overRun<false>(d, s, opaqueHi, hi, w, fade);
     }
+}
+
+// ---- A picture scaled over the canvas (upright sprites drawn without a kept copy) ----
+
+// A run's pixels, each group of kGroup in the low bytes of a Half.
+inline Half groupOf(PxTwo px, int g) {
+    typedef uint64_t Run64 __attribute__((vector_size(kBytes)));
+    const Run64 v = reinterpret_cast<Run64>(px);
+#if VOYAGE_VECTOR_BYTES == 16
+    return reinterpret_cast<Half>(Half64{v[g], 0});
+#else
+    return reinterpret_cast<Half>(Half64{v[2 * g], v[2 * g + 1]});
+#endif
+}
+
+// Every pixel of a run has these bits set; none has any (per instruction set).
+inline bool allBitsOfRun(PxTwo v, uint32_t bits) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return _mm256_testc_si256(reinterpret_cast<__m256i>(v),
+                              _mm256_set1_epi32(static_cast<int>(bits)));
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2
+    const __m128i m = _mm_set1_epi32(static_cast<int>(bits));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(reinterpret_cast<__m128i>(v), m), m)) ==
+           0xffff;
+#else
+    typedef uint64_t Run64 __attribute__((vector_size(kBytes)));
+    const Run64 w = reinterpret_cast<Run64>(v);
+    const uint64_t both = static_cast<uint64_t>(bits) << 32 | bits;
+    uint64_t all = ~uint64_t{0};
+    for (int i = 0; i < kBytes / 8; ++i) all &= w[i];
+    return (all & both) == both;
+#endif
+}
+
+inline bool noneOfRun(PxTwo v) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return _mm256_testz_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(v));
+#else
+    return allZero(reinterpret_cast<Half64>(v));
+#endif
+}
+
+// A run of scaled pixels tinted (the colour factors in lanes), faded, and laid over
+// the canvas as tint and imageOver would: a clear run leaves the canvas as it is and
+// an opaque one unfaded replaces it.
+template <bool Tinted, bool Faded>
+struct OverRun {
+    U16 mul, fade;
+    inline void operator()(uint32_t* d, PxTwo px) const {
+        if (noneOfRun(px)) return;
+        U16 low = widen(groupOf(px, 0)), high = widen(groupOf(px, 1));
+        if constexpr (Tinted) {
+            low = tinted(low, mul);
+            high = tinted(high, mul);
+        }
+        if (!Faded && allBitsOfRun(px, 0xff000000u)) {
+            if constexpr (Tinted) px = narrowTwo(low, high);
+            __builtin_memcpy(d, &px, sizeof px);
+            return;
+        }
+        const PxTwo out = narrowTwo(overLanesOf<Faded>(low, loadPx(d), fade),
+                                    overLanesOf<Faded>(high, loadPx(d + kGroup), fade));
+        __builtin_memcpy(d, &out, sizeof out);
+    }
+};
+
+template <bool Tinted, bool Faded>
+bool stretchOverAs(const StretchJob& job, QuadColor color, uint32_t fade) {
+    OverRun<Tinted, Faded> lay;
+    lay.mul = tintLanesOf(color);
+    for (int k = 0; k < kLanes; ++k) lay.fade[k] = static_cast<uint16_t>(fade);
+    return stretchRows<true>(job, lay);
+}
+
+bool stretchOver(const StretchJob& job, QuadColor color, uint32_t fade) {
+    const bool tintedRun = color.r != 256 || color.g != 256 || color.b != 256;
+    const bool faded = fade < 255;
+    if (tintedRun) {
+        return faded ? stretchOverAs<true, true>(job, color, fade)
+                     : stretchOverAs<true, false>(job, color, fade);
+    }
+    return faded ? stretchOverAs<false, true>(job, color, fade)
+                 : stretchOverAs<false, false>(job, color, fade);
 }
 
 // ---- The PNG reader's passes ----
@@ -1419,7 +1624,8 @@ extern const PixelKernels VOYAGE_KERNEL_TABLE = {
     &VOYAGE_KERNEL_NS::premultiply, &VOYAGE_KERNEL_NS::premultiplyRgba,
     &VOYAGE_KERNEL_NS::fill,        &VOYAGE_KERNEL_NS::maskOver,
     &VOYAGE_KERNEL_NS::imageOver,   &VOYAGE_KERNEL_NS::unfilterRow,
-    &VOYAGE_KERNEL_NS::classify,    &VOYAGE_KERNEL_NS::tint};
+    &VOYAGE_KERNEL_NS::classify,    &VOYAGE_KERNEL_NS::tint,
+    &VOYAGE_KERNEL_NS::stretchOver};
 }  // namespace eng::kernels
 
 #undef VOYAGE_LEFTS

@@ -46,8 +46,6 @@ constexpr uint64_t kScaledKeepFrames = 90;
 constexpr size_t kScaledBudgetBytes = 32u << 20;
 // Pictures drawn larger than this many pixels are scaled on the fly instead.
 constexpr int kScaledMostPixels = 1 << 20;
-// Upright pictures drawn scaled without a copy are scaled this many pixels at a time.
-constexpr int kScaledBandPixels = 8192;
 // White pictures up to this many pixels a side draw through a cached mask.
 constexpr int kMaskedSide = 256;
 // A changed frame is redrawn only over the tiles (this many pixels a side) that its
@@ -92,6 +90,13 @@ StretchJob pictureScale(const Texture& texture, int x, int y, int w, int h, int 
                         int drawnH) {
     return pictureJob(texture.pixels() + static_cast<ptrdiff_t>(y) * texture.width() + x,
                       texture.width(), w, h, drawnW, drawnH);
+}
+
+// Whether the scaler draws the job's picture (an empty piece of it asks).
+bool scalerTakes(StretchJob job) {
+    job.x1 = job.x0;
+    job.y1 = job.y0;
+    return stretchPiece(job);
 }
 
 bool isTinted(Color3 tint) {
@@ -1136,35 +1141,24 @@ bool Renderer::drawUpright(const Texture& texture, const QuadPlace& q, float alp
 }
 
 bool Renderer::drawScaled(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint) {
-    // The rows of the box the draw covers, scaled a band at a time into scratch
-    // pixels (and tinted there) and then laid over the canvas as a kept copy's are:
-    // the same pixels.
+    // The rows of the box the draw covers, scaled, tinted and laid over the canvas in
+    // one pass: the pixels a kept copy of it laid over the canvas gives.
     StretchJob job = pictureScale(texture, q.ix0, q.iy0, q.subW, q.subH, q.bw, q.bh);
-    const bool tinted = isTinted(tint);
+    // Refused for its sizes: pixman draws it.
+    if (!scalerTakes(job)) return false;
     const QuadColor factors = tintFactors(tint);
     const uint32_t fade = fadeOf(alpha);
     bool first = true;
     auto piece = [&](int cx0, int cy0, int cx1, int cy1) {
-        const int w = cx1 - cx0;
-        const int band = std::max(1, kScaledBandPixels / w);
-        scaledRows_.resize(static_cast<size_t>(w) * std::min(band, cy1 - cy0));
-        for (int y = cy0; y < cy1; y += band) {
-            const int y1 = std::min(cy1, y + band);
-            job.x0 = cx0 - q.bx0;
-            job.x1 = cx1 - q.bx0;
-            job.y0 = y - q.by0;
-            job.y1 = y1 - q.by0;
-            job.dst = scaledRows_.data();
-            job.dstStride = w;
-            // Refused for its sizes (the first piece tells): pixman draws it.
-            if (!stretchPiece(job)) return false;
-            if (first) ensureCleared();
-            first = false;
-            if (tinted) tintPixels(scaledRows_.data(), w, w, y1 - y, factors);
-            imageOverPixels(canvas_.data() + static_cast<ptrdiff_t>(y) * canvasW_ + cx0, canvasW_,
-                            scaledRows_.data(), w, w, y1 - y, fade);
-        }
-        return true;
+        job.x0 = cx0 - q.bx0;
+        job.x1 = cx1 - q.bx0;
+        job.y0 = cy0 - q.by0;
+        job.y1 = cy1 - q.by0;
+        job.dst = canvas_.data() + static_cast<ptrdiff_t>(cy0) * canvasW_ + cx0;
+        job.dstStride = canvasW_;
+        if (first) ensureCleared();
+        first = false;
+        return stretchPieceOver(job, factors, fade);
     };
     if (clip_.empty()) return piece(q.x0, q.y0, q.x1, q.y1);
     for (const pixman_box32_t& r : clip_) {
@@ -1251,10 +1245,7 @@ const Renderer::KeptCopy* Renderer::scaledCopy(const Texture& texture, int x, in
     if (tinted) {
         // Tinted copies only where the scaler draws them (an empty piece asks), so a
         // fresh draw of the same picture goes the same way.
-        StretchJob probe = pictureScale(texture, x, y, w, h, drawnW, drawnH);
-        probe.x1 = probe.x0;
-        probe.y1 = probe.y0;
-        if (!stretchPiece(probe)) return nullptr;
+        if (!scalerTakes(pictureScale(texture, x, y, w, h, drawnW, drawnH))) return nullptr;
         key.r = factors.r;
         key.g = factors.g;
         key.bl = factors.b;

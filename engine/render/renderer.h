@@ -262,8 +262,6 @@ class Renderer {
     int stretchedH_ = 0;
     int stretchedCanvasH_ = -1;
     std::vector<uint8_t> stretchDirty_;
-    // Scaled rows of the picture being drawn, before they go over the canvas.
-    std::vector<uint32_t> scaledRows_;
 };
 
 }  // namespace eng

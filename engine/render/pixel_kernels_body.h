@@ -1028,6 +1028,14 @@ const int16_t* blendedRow(StretchScratch& s, const StretchJob& job, int y) {
     return s.rows[k].data();
 }
 
+// Bit k set where p[k] of a group is not clear (no branch: the clear ends of rows
+// vary from row to row).
+inline uint32_t setPixels(const uint32_t* p) {
+    uint32_t bits = 0;
+    for (int k = 0; k < kGroup; ++k) bits |= static_cast<uint32_t>(p[k] != 0) << k;
+    return bits;
+}
+
 // Where a job reads clear pixels only: for each source row of [rowLo, rowHi], the runs
 // of columns whose texels are not all clear (a bilinear blend of clear texels is clear).
 // A column reads its left texel and the one after it.
@@ -1047,9 +1055,17 @@ void planClearEnds(const StretchJob& job, StretchScratch& s, int rowLo, int rowH
         const uint32_t* p = job.src + static_cast<ptrdiff_t>(y) * job.srcStride;
         int first = lo + 1, last = hi;
         while (first + kGroup <= last && allZero(loadGroup(p + first))) first += kGroup;
-        while (first < last && p[first] == 0) ++first;
+        if (first + kGroup <= last) {
+            first += __builtin_ctz(setPixels(p + first));
+        } else {
+            while (first < last && p[first] == 0) ++first;
+        }
         while (last - kGroup >= first && allZero(loadGroup(p + last - kGroup))) last -= kGroup;
-        while (last > first && p[last - 1] == 0) --last;
+        if (last - kGroup >= first) {
+            last -= __builtin_clz(setPixels(p + last - kGroup)) - (32 - kGroup);
+        } else {
+            while (last > first && p[last - 1] == 0) --last;
+        }
         RunSpan& span = s.rowRuns[static_cast<size_t>(y - rowLo)];
         span = {};
         if (first == last) continue;
@@ -1432,15 +1448,18 @@ struct OverRun {
     U16 mul, fade;
     inline void operator()(uint32_t* d, PxTwo px) const {
         if (noneOfRun(px)) return;
+        if (!Faded && allBitsOfRun(px, 0xff000000u)) {
+            if constexpr (Tinted) {
+                px = narrowTwo(tinted(widen(groupOf(px, 0)), mul),
+                               tinted(widen(groupOf(px, 1)), mul));
+            }
+            __builtin_memcpy(d, &px, sizeof px);
+            return;
+        }
         U16 low = widen(groupOf(px, 0)), high = widen(groupOf(px, 1));
         if constexpr (Tinted) {
             low = tinted(low, mul);
             high = tinted(high, mul);
-        }
-        if (!Faded && allBitsOfRun(px, 0xff000000u)) {
-            if constexpr (Tinted) px = narrowTwo(low, high);
-            __builtin_memcpy(d, &px, sizeof px);
-            return;
         }
         const PxTwo out = narrowTwo(overLanesOf<Faded>(low, loadPx(d), fade),
                                     overLanesOf<Faded>(high, loadPx(d + kGroup), fade));

@@ -729,20 +729,20 @@ inline int weightOf(int32_t v) {
 // the pixels (0, 1, 4, 5 in the first vector, 2, 3, 6, 7 in the second); NEON the
 // 128 - w bytes, then the w ones, in pixel order; the others w in 16-bit lanes,
 // pixels 0, 1 then 2, 3.
+// (Each a column's four channels written at once: they lie side by side.)
 inline void setWeight(Run& run, int k, int w) {
-    for (int c = 0; c < 4; ++c) {
+    const uint32_t u = static_cast<uint32_t>(w), rest = static_cast<uint32_t>(kWeightOne - w);
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
-        const int at = (k >> 2) * 16 + (k & 1) * 8 + 2 * c;
-        run.weights[(k >> 1) & 1][at] = static_cast<uint8_t>(kWeightOne - w);
-        run.weights[(k >> 1) & 1][at + 1] = static_cast<uint8_t>(w);
+    const uint64_t pairs = 0x0001000100010001ull * (u << 8 | rest);
+    __builtin_memcpy(&run.weights[(k >> 1) & 1][(k >> 2) * 16 + (k & 1) * 8], &pairs, sizeof pairs);
 #elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
-        run.weights[0][k * 4 + c] = static_cast<uint8_t>(kWeightOne - w);
-        run.weights[1][k * 4 + c] = static_cast<uint8_t>(w);
+    const uint32_t rests = 0x01010101u * rest, weights = 0x01010101u * u;
+    __builtin_memcpy(&run.weights[0][k * 4], &rests, sizeof rests);
+    __builtin_memcpy(&run.weights[1][k * 4], &weights, sizeof weights);
 #else
-        const uint16_t lane = static_cast<uint16_t>(w);
-        __builtin_memcpy(&run.weights[k >> 1][((k & 1) * 4 + c) * 2], &lane, sizeof lane);
+    const uint64_t lanes = 0x0001000100010001ull * u;
+    __builtin_memcpy(&run.weights[k >> 1][(k & 1) * 8], &lanes, sizeof lanes);
 #endif
-    }
 }
 
 // The runs of columns [x0, x1): a left texel (so that both stay inside the row) and
@@ -1042,13 +1042,13 @@ inline uint32_t setPixels(const uint32_t* p) {
 void planClearEnds(const StretchJob& job, StretchScratch& s, int rowLo, int rowHi) {
     const int n = job.x1 - job.x0;
     const int32_t* lefts = s.lefts.data();
-    // firstReading[t - lo]: the first column whose left texel is t or more.
+    // firstReading[t - lo]: the first column whose left texel is t or more, which (as
+    // the left texels never fall) is the count of columns whose left texel is under t.
     const int lo = lefts[0] - 1, hi = lefts[n - 1] + 2;
-    s.firstReading.resize(static_cast<size_t>(hi - lo + 1));
-    for (int t = lo, j = 0; t <= hi; ++t) {
-        while (j < n && lefts[j] < t) ++j;
-        s.firstReading[static_cast<size_t>(t - lo)] = j;
-    }
+    s.firstReading.assign(static_cast<size_t>(hi - lo + 1), 0);
+    int32_t* reading = s.firstReading.data();
+    for (int j = 0; j < n; ++j) ++reading[lefts[j] - lo + 1];
+    for (int t = 1; t <= hi - lo; ++t) reading[t] += reading[t - 1];
     s.rowLo = rowLo;
     s.rowRuns.resize(static_cast<size_t>(rowHi - rowLo + 1));
     for (int y = rowLo; y <= rowHi; ++y) {

@@ -731,7 +731,10 @@ inline int weightOf(int32_t v) {
 // pixels 0, 1 then 2, 3.
 // (Each a column's four channels written at once: they lie side by side.)
 inline void setWeight(Run& run, int k, int w) {
-    const uint32_t u = static_cast<uint32_t>(w), rest = static_cast<uint32_t>(kWeightOne - w);
+    const uint32_t u = static_cast<uint32_t>(w);
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    const uint32_t rest = static_cast<uint32_t>(kWeightOne - w);
+#endif
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
     const uint64_t pairs = 0x0001000100010001ull * (u << 8 | rest);
     __builtin_memcpy(&run.weights[(k >> 1) & 1][(k >> 2) * 16 + (k & 1) * 8], &pairs, sizeof pairs);
@@ -1036,9 +1039,35 @@ inline uint32_t setPixels(const uint32_t* p) {
     return bits;
 }
 
+// [first, last) narrowed to the pixels of p between its clear ends (first == last
+// where all are clear).
+inline void clearEndsOf(const uint32_t* p, int& first, int& last) {
+    while (first + kGroup <= last && allZero(loadGroup(p + first))) first += kGroup;
+    if (first + kGroup <= last) {
+        first += __builtin_ctz(setPixels(p + first));
+    } else {
+        while (first < last && p[first] == 0) ++first;
+    }
+    while (last - kGroup >= first && allZero(loadGroup(p + last - kGroup))) last -= kGroup;
+    if (last - kGroup >= first) {
+        last -= __builtin_clz(setPixels(p + last - kGroup)) - (32 - kGroup);
+    } else {
+        while (last > first && p[last - 1] == 0) --last;
+    }
+}
+
+void rowClearEnds(const uint32_t* pixels, int w, int h, ptrdiff_t stride, RowExtent* rows) {
+    for (int y = 0; y < h; ++y) {
+        int first = 0, last = w;
+        clearEndsOf(pixels + static_cast<ptrdiff_t>(y) * stride, first, last);
+        rows[y] = {first, last, first, first};
+    }
+}
+
 // Where a job reads clear pixels only: for each source row of [rowLo, rowHi], the runs
-// of columns whose texels are not all clear (a bilinear blend of clear texels is clear).
-// A column reads its left texel and the one after it.
+// of columns whose texels are not all clear (a bilinear blend of clear texels is clear),
+// from the job's row ends or found here. A column reads its left texel and the one
+// after it.
 void planClearEnds(const StretchJob& job, StretchScratch& s, int rowLo, int rowHi) {
     const int n = job.x1 - job.x0;
     const int32_t* lefts = s.lefts.data();
@@ -1052,19 +1081,13 @@ void planClearEnds(const StretchJob& job, StretchScratch& s, int rowLo, int rowH
     s.rowLo = rowLo;
     s.rowRuns.resize(static_cast<size_t>(rowHi - rowLo + 1));
     for (int y = rowLo; y <= rowHi; ++y) {
-        const uint32_t* p = job.src + static_cast<ptrdiff_t>(y) * job.srcStride;
         int first = lo + 1, last = hi;
-        while (first + kGroup <= last && allZero(loadGroup(p + first))) first += kGroup;
-        if (first + kGroup <= last) {
-            first += __builtin_ctz(setPixels(p + first));
+        if (job.rows) {
+            const RowExtent& e = job.rows[y];
+            first = imax(first, imin(e.first, last));
+            last = imax(first, imin(e.last, last));
         } else {
-            while (first < last && p[first] == 0) ++first;
-        }
-        while (last - kGroup >= first && allZero(loadGroup(p + last - kGroup))) last -= kGroup;
-        if (last - kGroup >= first) {
-            last -= __builtin_clz(setPixels(p + last - kGroup)) - (32 - kGroup);
-        } else {
-            while (last > first && p[last - 1] == 0) --last;
+            clearEndsOf(job.src + static_cast<ptrdiff_t>(y) * job.srcStride, first, last);
         }
         RunSpan& span = s.rowRuns[static_cast<size_t>(y - rowLo)];
         span = {};
@@ -1644,7 +1667,7 @@ extern const PixelKernels VOYAGE_KERNEL_TABLE = {
     &VOYAGE_KERNEL_NS::fill,        &VOYAGE_KERNEL_NS::maskOver,
     &VOYAGE_KERNEL_NS::imageOver,   &VOYAGE_KERNEL_NS::unfilterRow,
     &VOYAGE_KERNEL_NS::classify,    &VOYAGE_KERNEL_NS::tint,
-    &VOYAGE_KERNEL_NS::stretchOver};
+    &VOYAGE_KERNEL_NS::stretchOver, &VOYAGE_KERNEL_NS::rowClearEnds};
 }  // namespace eng::kernels
 
 #undef VOYAGE_LEFTS

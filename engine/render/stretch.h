@@ -12,6 +12,8 @@
 
 namespace eng {
 
+struct RowExtent;
+
 // The 16.16 fixed-point source positions along one axis: output pixel i samples
 // at start + i * step (texel centres at whole numbers).
 struct StretchWalk {
@@ -41,6 +43,9 @@ struct StretchJob {
     int x0, y0, x1, y1;
     uint32_t* dst;
     ptrdiff_t dstStride;
+    // When known, the clear ends of the source's rows (rows[y] of row y, in its columns):
+    // a job that skips clear pixels then need not look for them.
+    const RowExtent* rows = nullptr;
 };
 
 // The job that scales all of a w x h source (rows `stride` pixels apart) to drawnW x

@@ -1470,7 +1470,6 @@ template <bool Tinted, bool Faded>
 struct OverRun {
     U16 mul, fade;
     inline void operator()(uint32_t* d, PxTwo px) const {
-        if (noneOfRun(px)) return;
         if (!Faded && allBitsOfRun(px, 0xff000000u)) {
             if constexpr (Tinted) {
                 px = narrowTwo(tinted(widen(groupOf(px, 0)), mul),
@@ -1479,6 +1478,7 @@ struct OverRun {
             __builtin_memcpy(d, &px, sizeof px);
             return;
         }
+        if (noneOfRun(px)) return;
         U16 low = widen(groupOf(px, 0)), high = widen(groupOf(px, 1));
         if constexpr (Tinted) {
             low = tinted(low, mul);

@@ -362,6 +362,126 @@ TEST(PixelKernels, ImageOverIsPixmansOver) {
     }
 }
 
+// The clear ends of rows, on every build: the shaped rows whole and cut to widths
+// either side of a group, against a plain search from each end.
+TEST(PixelKernels, RowClearEndsAreWhereTheFirstAndLastPixelsThatAreNotClearLie) {
+    const auto px = shapedPicture();
+    const int h = static_cast<int>(std::size(kShapes));
+    for (KernelPath path : eng::availableKernelPaths()) {
+        ASSERT_TRUE(eng::useKernelPath(path));
+        for (int w : {1, 2, 3, 4, 5, 8, 9, 17, 31, kShapeW}) {
+            std::vector<eng::RowExtent> ends(static_cast<size_t>(h));
+            eng::rowClearEndsOf(px.data(), w, h, kShapeW, ends.data());
+            for (int y = 0; y < h; ++y) {
+                const uint32_t* row = px.data() + y * kShapeW;
+                int first = 0, last = w;
+                while (first < last && row[first] == 0) ++first;
+                while (last > first && row[last - 1] == 0) --last;
+                const eng::RowExtent& got = ends[static_cast<size_t>(y)];
+                EXPECT_EQ(got.last - got.first, last - first)
+                    << eng::kernelPathName(path) << " width " << w << " " << kShapes[y].what;
+                if (last > first) {
+                    EXPECT_EQ(got.first, first) << eng::kernelPathName(path) << " width " << w;
+                }
+                EXPECT_EQ(got.opaqueFirst, got.opaqueLast);
+            }
+        }
+    }
+    eng::useBestKernelPath();
+}
+
+// A disc of noisy colours with a soft edge on clear pixels: clear rows above and below
+// it and clear ends on every row, as sprites have.
+std::vector<uint32_t> discPicture(int w, int h, uint32_t seed) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const double r = 0.42 * std::min(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const double d = std::hypot(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0);
+            const uint32_t a =
+                static_cast<uint32_t>(std::lround(std::clamp(r - d, 0.0, 1.0) * 255));
+            px[static_cast<size_t>(y * w + x)] = a << 24 | (seed >> 24) * a / 255 << 16 |
+                                                 (seed >> 16 & 0xff) * a / 255 << 8 |
+                                                 (seed >> 8 & 0xff) * a / 255;
+        }
+    }
+    return px;
+}
+
+// A picture scaled, tinted and faded over pixels in one pass is the scale made alone,
+// tinted and laid over them (the scalar build's three steps), on every build: up and
+// down, sources too small for a window of texels, whole or in pieces (a frame's damaged
+// tiles), with the rows' clear ends given or found by the kernel.
+TEST(PixelKernels, StretchOverIsTheStretchTintedAndLaidOver) {
+    struct Case {
+        int srcW, srcH, dstW, dstH;
+    };
+    const Case cases[] = {{128, 128, 200, 200}, {128, 128, 64, 64}, {128, 128, 97, 131},
+                          {45, 9, 90, 31},      {2, 2, 7, 5},       {9, 9, 9, 9}};
+    struct Look {
+        eng::QuadColor tint;
+        uint32_t fade;
+    };
+    const Look looks[] = {{{256, 256, 256, 256}, 255},
+                          {{256, 256, 256, 256}, 160},
+                          {{256, 201, 120, 256}, 255},
+                          {{256, 201, 120, 256}, 1},
+                          {{0, 0, 0, 256}, 0}};
+    for (const Case& c : cases) {
+        const auto src = c.srcW == kShapeW ? shapedPicture() : discPicture(c.srcW, c.srcH, 5);
+        std::vector<eng::RowExtent> ends(static_cast<size_t>(c.srcH));
+        eng::rowClearEndsOf(src.data(), c.srcW, c.srcH, c.srcW, ends.data());
+        // The whole, and pieces cutting runs of columns and rows at odd places.
+        const int midX = c.dstW / 3 + 1, midY = c.dstH / 2 - 1;
+        struct Piece {
+            int x0, y0, x1, y1;
+        };
+        const std::vector<Piece> tilings[] = {
+            {{0, 0, c.dstW, c.dstH}},
+            {{0, 0, midX, midY},
+             {midX, 0, c.dstW, midY},
+             {0, midY, 1, c.dstH},
+             {1, midY, c.dstW, c.dstH}},
+        };
+        for (const Look& look : looks) {
+            ASSERT_TRUE(eng::useKernelPath(KernelPath::Scalar));
+            std::vector<uint32_t> scaled(static_cast<size_t>(c.dstW) * c.dstH);
+            eng::StretchJob job =
+                eng::pictureJob(src.data(), c.srcW, c.srcW, c.srcH, c.dstW, c.dstH);
+            job.dst = scaled.data();
+            ASSERT_TRUE(eng::stretchPiece(job));
+            eng::tintPixels(scaled.data(), c.dstW, c.dstW, c.dstH, look.tint);
+            std::vector<uint32_t> expected = picture(c.dstW, c.dstH, 3);
+            eng::imageOverPixels(expected.data(), c.dstW, scaled.data(), c.dstW, c.dstW, c.dstH,
+                                 look.fade);
+            for (KernelPath path : eng::availableKernelPaths()) {
+                ASSERT_TRUE(eng::useKernelPath(path));
+                for (size_t t = 0; t < std::size(tilings); ++t) {
+                    for (bool given : {false, true}) {
+                        std::vector<uint32_t> got = picture(c.dstW, c.dstH, 3);
+                        for (const Piece& p : tilings[t]) {
+                            job.x0 = p.x0;
+                            job.y0 = p.y0;
+                            job.x1 = p.x1;
+                            job.y1 = p.y1;
+                            job.dst = got.data() + p.y0 * c.dstW + p.x0;
+                            job.dstStride = c.dstW;
+                            job.rows = given ? ends.data() : nullptr;
+                            EXPECT_TRUE(eng::stretchPieceOver(job, look.tint, look.fade));
+                        }
+                        EXPECT_TRUE(got == expected)
+                            << eng::kernelPathName(path) << " " << c.srcW << "x" << c.srcH << " to "
+                            << c.dstW << "x" << c.dstH << " tint " << look.tint.g << " fade "
+                            << look.fade << " tiling " << t << " ends given " << given;
+                    }
+                }
+            }
+        }
+    }
+    eng::useBestKernelPath();
+}
+
 // The PNG reader's passes on every build against the scalar one: each filter type at
 // both pixel sizes and rows of odd lengths (the vector steps and the byte-wise rest).
 TEST(PixelKernels, UnfilteringIsTheSameOnEveryBuild) {

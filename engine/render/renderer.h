@@ -194,7 +194,8 @@ class Renderer {
     // copy once it has one), the tint laid on the scaled pixels; false, drawing
     // nothing, for sizes the scaler leaves to others.
     bool drawUpright(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
-    // The same drawn now, over the canvas as its kept copy would be.
+    // The same drawn now in one pass (scaled, tinted, faded and laid over the canvas),
+    // with the pixels its kept copy would give.
     bool drawScaled(const Texture& texture, const QuadPlace& q, float alpha, Color3 tint);
     Renderer(int windowW, int windowH);
     void resizeCanvas();

@@ -4,7 +4,8 @@
 // the window, and upright pictures drawn at another size. Each source row needed is
 // blended across once for every output column, then each output row is a blend of
 // two such rows; any rectangle of the result can be made alone, with exactly the
-// pixels it has in the whole.
+// pixels it has in the whole. Laid over other pixels (pixel_kernels.h), the columns
+// that read only clear pixels are left out of both blends.
 #pragma once
 
 #include <stddef.h>

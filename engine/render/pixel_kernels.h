@@ -66,10 +66,11 @@ struct PixelKernels {
     // tint does and faded by `fade` as imageOver does, laid over the pixels at job.dst
     // instead of replacing them: the pixels of those three steps, in one pass.
     bool (*stretchOver)(const StretchJob& job, QuadColor color, uint32_t fade);
-    // The clear ends of each of the h rows of a w-wide picture (stride in pixels): every
-    // pixel outside [first, last) is clear (first == last for a clear row); the opaque
-    // run is left empty.
-    void (*rowClearEnds)(const uint32_t* pixels, int w, int h, ptrdiff_t stride, RowExtent* rows);
+    // The extents of each of the h rows of a w-wide picture (stride in pixels), found
+    // quickly: the clear ends exactly (first == last for a clear row), and a run of
+    // opaque pixels, as long as it goes, around the first whole group of them (not
+    // always the longest; empty where no group is opaque).
+    void (*rowExtents)(const uint32_t* pixels, int w, int h, ptrdiff_t stride, RowExtent* rows);
 };
 
 const char* kernelPathName(KernelPath path);
@@ -109,9 +110,9 @@ inline void imageOverPixels(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* 
 // clear ends, and the longest opaque run between them.
 std::vector<RowExtent> rowExtentsOf(const uint32_t* pixels, int w, int h, ptrdiff_t stride);
 
-inline void rowClearEndsOf(const uint32_t* pixels, int w, int h, ptrdiff_t stride,
+inline void findRowExtents(const uint32_t* pixels, int w, int h, ptrdiff_t stride,
                            RowExtent* rows) {
-    pixelKernels().rowClearEnds(pixels, w, h, stride, rows);
+    pixelKernels().rowExtents(pixels, w, h, stride, rows);
 }
 
 inline bool unfilterPngRow(int filter, uint8_t* row, const uint8_t* prev, size_t bytes,

@@ -961,17 +961,24 @@ inline PxTwo blendDown(const int16_t* top, const int16_t* bottom, int w) {
     return reinterpret_cast<PxTwo>(narrowSigned(low, high) ^ flip);
 }
 
-// A run's pixels laid where they belong: the stretch stores them.
+// A run's pixels laid where they belong: the stretch stores them, opaque or not.
 struct StoreRun {
+    static constexpr bool kCopiesOpaque = false;
     inline void operator()(uint32_t* out, PxTwo px) const { __builtin_memcpy(out, &px, sizeof px); }
+    inline void opaque(uint32_t* out, PxTwo px) const { __builtin_memcpy(out, &px, sizeof px); }
 };
 
 // Runs [from, to) of one output row, width pixels, each laid by `lay` (the last one,
-// where the row ends inside it, through a copy written back in part).
+// where the row ends inside it, through a copy written back in part); those of
+// [opaqueFrom, opaqueTo), whole runs of opaque pixels, by lay.opaque.
 template <bool FromBottom, typename Lay>
-inline void blendRowDown(const int16_t* a, const int16_t* b, int w, int from, int to, int width,
-                         uint32_t* out, const Lay& lay) {
+inline void blendRowDown(const int16_t* a, const int16_t* b, int w, int from, int opaqueFrom,
+                         int opaqueTo, int to, int width, uint32_t* out, const Lay& lay) {
     int i = from, x = from * kRun;
+    for (; i < opaqueFrom; ++i, x += kRun)
+        lay(out + x, blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w));
+    for (; i < opaqueTo; ++i, x += kRun)
+        lay.opaque(out + x, blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w));
     for (; i < to && x + kRun <= width; ++i, x += kRun)
         lay(out + x, blendDown<FromBottom>(a + i * 2 * kLanes, b + i * 2 * kLanes, w));
     if (i < to) {
@@ -1004,7 +1011,10 @@ struct StretchScratch {
     std::vector<int32_t> lefts;
     std::vector<int32_t> firstReading;
     std::vector<RunSpan> rowRuns;
-    int rowLo = 0;
+    // Per source row read, its opaque texels (from, to) when the extents are given.
+    std::vector<RunSpan> opaqueTexels;
+    // The first source row read, and the texel firstReading starts at.
+    int rowLo = 0, readLo = 0;
 };
 
 // The runs a source row is blended across for: all of them, or where clear pixels are
@@ -1056,19 +1066,37 @@ inline void clearEndsOf(const uint32_t* p, int& first, int& last) {
     }
 }
 
-void rowClearEnds(const uint32_t* pixels, int w, int h, ptrdiff_t stride, RowExtent* rows) {
+// The run of opaque pixels of p[first, last) around the first whole group of them
+// (from first on), as far as it goes either way; empty where no group is opaque.
+inline void opaqueRunOf(const uint32_t* p, int first, int last, int& from, int& to) {
+    from = first;
+    while (from + kGroup <= last && !allBits(loadGroup(p + from), 0xff000000u)) from += kGroup;
+    if (from + kGroup > last) {
+        from = to = first;
+        return;
+    }
+    to = from + kGroup;
+    while (from > first && p[from - 1] >> 24 == 0xff) --from;
+    while (to + kGroup <= last && allBits(loadGroup(p + to), 0xff000000u)) to += kGroup;
+    while (to < last && p[to] >> 24 == 0xff) ++to;
+}
+
+void rowExtents(const uint32_t* pixels, int w, int h, ptrdiff_t stride, RowExtent* rows) {
     for (int y = 0; y < h; ++y) {
-        int first = 0, last = w;
-        clearEndsOf(pixels + static_cast<ptrdiff_t>(y) * stride, first, last);
-        rows[y] = {first, last, first, first};
+        const uint32_t* p = pixels + static_cast<ptrdiff_t>(y) * stride;
+        int first = 0, last = w, from = 0, to = 0;
+        clearEndsOf(p, first, last);
+        opaqueRunOf(p, first, last, from, to);
+        rows[y] = {first, last, from, to};
     }
 }
 
 // Where a job reads clear pixels only: for each source row of [rowLo, rowHi], the runs
 // of columns whose texels are not all clear (a bilinear blend of clear texels is clear),
-// from the job's row ends or found here. A column reads its left texel and the one
-// after it.
-void planClearEnds(const StretchJob& job, StretchScratch& s, int rowLo, int rowHi) {
+// from the job's row extents or found here; and with the extents, the row's run of
+// opaque texels (a blend of opaque texels is opaque). A column reads its left texel
+// and the one after it.
+void planRows(const StretchJob& job, StretchScratch& s, int rowLo, int rowHi) {
     const int n = job.x1 - job.x0;
     const int32_t* lefts = s.lefts.data();
     // firstReading[t - lo]: the first column whose left texel is t or more, which (as
@@ -1079,11 +1107,17 @@ void planClearEnds(const StretchJob& job, StretchScratch& s, int rowLo, int rowH
     for (int j = 0; j < n; ++j) ++reading[lefts[j] - lo + 1];
     for (int t = 1; t <= hi - lo; ++t) reading[t] += reading[t - 1];
     s.rowLo = rowLo;
+    s.readLo = lo;
     s.rowRuns.resize(static_cast<size_t>(rowHi - rowLo + 1));
+    s.opaqueTexels.resize(static_cast<size_t>(rowHi - rowLo + 1));
     for (int y = rowLo; y <= rowHi; ++y) {
         int first = lo + 1, last = hi;
+        RunSpan& opaque = s.opaqueTexels[static_cast<size_t>(y - rowLo)];
+        opaque = {};
         if (job.rows) {
             const RowExtent& e = job.rows[y];
+            const int of = imax(first, imin(e.opaqueFirst, last));
+            opaque = {of, imax(of, imin(e.opaqueLast, last))};
             first = imax(first, imin(e.first, last));
             last = imax(first, imin(e.last, last));
         } else {
@@ -1124,7 +1158,9 @@ inline void rowsOf(const StretchJob& job, int y, int& top, int& bottom, int& w) 
 }
 
 // The job's rows, each run laid by `lay`; with SkipClear only the runs that read
-// pixels that are not clear (the others are clear: `lay` must leave what is there).
+// pixels that are not clear (the others are clear: `lay` must leave what is there),
+// and where `lay` copies opaque runs and the row extents tell, those that read only
+// opaque pixels through lay.opaque, with no test of what they hold.
 template <bool SkipClear, typename Lay>
 bool stretchRows(const StretchJob& job, const Lay& lay) {
     if (!acceptsJob(job)) return false;
@@ -1144,7 +1180,7 @@ bool stretchRows(const StretchJob& job, const Lay& lay) {
         rowsOf(job, job.y0, top, bottom, w);
         const int rowLo = top;
         rowsOf(job, job.y1 - 1, top, bottom, w);
-        planClearEnds(job, s, rowLo, bottom);
+        planRows(job, s, rowLo, bottom);
     }
     const int count = static_cast<int>(s.runs.size());
     const int width = job.x1 - job.x0;
@@ -1152,18 +1188,32 @@ bool stretchRows(const StretchJob& job, const Lay& lay) {
         int top, bottom, w;
         rowsOf(job, y, top, bottom, w);
         RunSpan span{0, count};
+        int opaqueFrom = 0, opaqueTo = 0;
         if constexpr (SkipClear) {
             span = hull(s.rowRuns[static_cast<size_t>(top - s.rowLo)],
                         s.rowRuns[static_cast<size_t>(bottom - s.rowLo)]);
             if (span.from == span.to) continue;
+            if constexpr (Lay::kCopiesOpaque) {
+                const RunSpan& ot = s.opaqueTexels[static_cast<size_t>(top - s.rowLo)];
+                const RunSpan& ob = s.opaqueTexels[static_cast<size_t>(bottom - s.rowLo)];
+                const int of = imax(ot.from, ob.from), ol = imin(ot.to, ob.to);
+                if (ol - of >= 2) {
+                    // Columns whose left texel is in [of, ol - 1): both texels opaque.
+                    const int c0 = s.firstReading[static_cast<size_t>(of - s.readLo)];
+                    const int c1 = s.firstReading[static_cast<size_t>(ol - 1 - s.readLo)];
+                    opaqueFrom = imax(span.from, (c0 + kRun - 1) / kRun);
+                    opaqueTo = imin(imin(span.to, c1 / kRun), width / kRun);
+                }
+            }
         }
+        if (opaqueTo <= opaqueFrom) opaqueFrom = opaqueTo = span.from;
         const int16_t* a = blendedRow(s, job, top);
         const int16_t* b = w ? blendedRow(s, job, bottom) : a;
         uint32_t* out = job.dst + static_cast<ptrdiff_t>(y - job.y0) * job.dstStride;
         if (w >= kWeightOne / 2) {
-            blendRowDown<true>(a, b, w, span.from, span.to, width, out, lay);
+            blendRowDown<true>(a, b, w, span.from, opaqueFrom, opaqueTo, span.to, width, out, lay);
         } else {
-            blendRowDown<false>(a, b, w, span.from, span.to, width, out, lay);
+            blendRowDown<false>(a, b, w, span.from, opaqueFrom, opaqueTo, span.to, width, out, lay);
         }
     }
     return true;
@@ -1468,7 +1518,15 @@ inline bool noneOfRun(PxTwo v) {
 // an opaque one unfaded replaces it.
 template <bool Tinted, bool Faded>
 struct OverRun {
+    static constexpr bool kCopiesOpaque = !Faded;
     U16 mul, fade;
+    // A run known to be opaque, unfaded.
+    inline void opaque(uint32_t* d, PxTwo px) const {
+        if constexpr (Tinted) {
+            px = narrowTwo(tinted(widen(groupOf(px, 0)), mul), tinted(widen(groupOf(px, 1)), mul));
+        }
+        __builtin_memcpy(d, &px, sizeof px);
+    }
     inline void operator()(uint32_t* d, PxTwo px) const {
         if (!Faded && allBitsOfRun(px, 0xff000000u)) {
             if constexpr (Tinted) {
@@ -1667,7 +1725,7 @@ extern const PixelKernels VOYAGE_KERNEL_TABLE = {
     &VOYAGE_KERNEL_NS::fill,        &VOYAGE_KERNEL_NS::maskOver,
     &VOYAGE_KERNEL_NS::imageOver,   &VOYAGE_KERNEL_NS::unfilterRow,
     &VOYAGE_KERNEL_NS::classify,    &VOYAGE_KERNEL_NS::tint,
-    &VOYAGE_KERNEL_NS::stretchOver, &VOYAGE_KERNEL_NS::rowClearEnds};
+    &VOYAGE_KERNEL_NS::stretchOver, &VOYAGE_KERNEL_NS::rowExtents};
 }  // namespace eng::kernels
 
 #undef VOYAGE_LEFTS

@@ -166,9 +166,9 @@ struct Renderer::Pixman {
     pixman_image_t* canvas = nullptr;
     std::map<ScaledKey, Scaled> scaled;
     size_t scaledBytes = 0;
-    // The clear ends of the rows of the pictures drawn scaled without a copy this frame
+    // The extents of the rows of the pictures drawn scaled without a copy this frame
     // (texture and texels), found at a picture's first such draw for all of its draws.
-    std::map<std::tuple<uint64_t, int, int, int, int>, std::vector<RowExtent>> rowEnds;
+    std::map<std::tuple<uint64_t, int, int, int, int>, std::vector<RowExtent>> rowExtents;
 
     ~Pixman() {
         dropScaled([](const Scaled&) { return true; });
@@ -187,7 +187,7 @@ struct Renderer::Pixman {
         }
     }
     void endFrame(uint64_t frame) {
-        rowEnds.clear();
+        rowExtents.clear();
         // Sightings not repeated this frame, and copies long unused.
         dropScaled([&](const Scaled& s) {
             return s.image ? s.lastFrame + kScaledKeepFrames < frame : s.lastFrame != frame;
@@ -1153,12 +1153,12 @@ bool Renderer::drawScaled(const Texture& texture, const QuadPlace& q, float alph
     if (!scalerTakes(job)) return false;
     const QuadColor factors = tintFactors(tint);
     const uint32_t fade = fadeOf(alpha);
-    std::vector<RowExtent>& ends = pix_->rowEnds[{texture.id(), q.ix0, q.iy0, q.subW, q.subH}];
-    if (ends.empty()) {
-        ends.resize(static_cast<size_t>(q.subH));
-        rowClearEndsOf(job.src, q.subW, q.subH, job.srcStride, ends.data());
+    std::vector<RowExtent>& rows = pix_->rowExtents[{texture.id(), q.ix0, q.iy0, q.subW, q.subH}];
+    if (rows.empty()) {
+        rows.resize(static_cast<size_t>(q.subH));
+        findRowExtents(job.src, q.subW, q.subH, job.srcStride, rows.data());
     }
-    job.rows = ends.data();
+    job.rows = rows.data();
     bool first = true;
     auto piece = [&](int cx0, int cy0, int cx1, int cy1) {
         job.x0 = cx0 - q.bx0;
@@ -1288,7 +1288,7 @@ const Renderer::KeptCopy* Renderer::scaledCopy(const Texture& texture, int x, in
 void Renderer::clearCaches() {
     if (gpu_) gpu_->dropCaches();
     pix_->dropScaled([](const Pixman::Scaled&) { return true; });
-    pix_->rowEnds.clear();
+    pix_->rowExtents.clear();
     lastValid_ = false;
 }
 

@@ -44,8 +44,9 @@ struct StretchJob {
     int x0, y0, x1, y1;
     uint32_t* dst;
     ptrdiff_t dstStride;
-    // When known, the clear ends of the source's rows (rows[y] of row y, in its columns):
-    // a job that skips clear pixels then need not look for them.
+    // When known, the extents of the source's rows (rows[y] of row y, in its columns): a
+    // job laid over other pixels then need not look for the clear ends, and copies the
+    // columns that read only opaque pixels without a test.
     const RowExtent* rows = nullptr;
 };
 

@@ -362,28 +362,48 @@ TEST(PixelKernels, ImageOverIsPixmansOver) {
     }
 }
 
-// The clear ends of rows, on every build: the shaped rows whole and cut to widths
-// either side of a group, against a plain search from each end.
-TEST(PixelKernels, RowClearEndsAreWhereTheFirstAndLastPixelsThatAreNotClearLie) {
+// Row extents found quickly, on every build: the shaped rows whole and cut to widths
+// either side of a group, against a plain search from each end for the clear ends;
+// the opaque run found is all opaque, goes as far as it can, and is there wherever
+// the row has one two groups long.
+TEST(PixelKernels, FoundRowExtentsHaveTheClearEndsAndAnOpaqueRunAsLongAsItGoes) {
     const auto px = shapedPicture();
     const int h = static_cast<int>(std::size(kShapes));
+    auto opaque = [](uint32_t p) { return p >> 24 == 0xff; };
     for (KernelPath path : eng::availableKernelPaths()) {
         ASSERT_TRUE(eng::useKernelPath(path));
         for (int w : {1, 2, 3, 4, 5, 8, 9, 17, 31, kShapeW}) {
-            std::vector<eng::RowExtent> ends(static_cast<size_t>(h));
-            eng::rowClearEndsOf(px.data(), w, h, kShapeW, ends.data());
+            std::vector<eng::RowExtent> rows(static_cast<size_t>(h));
+            eng::findRowExtents(px.data(), w, h, kShapeW, rows.data());
             for (int y = 0; y < h; ++y) {
                 const uint32_t* row = px.data() + y * kShapeW;
+                const std::string what = std::string(eng::kernelPathName(path)) + " width " +
+                                         std::to_string(w) + " " + kShapes[y].what;
                 int first = 0, last = w;
                 while (first < last && row[first] == 0) ++first;
                 while (last > first && row[last - 1] == 0) --last;
-                const eng::RowExtent& got = ends[static_cast<size_t>(y)];
-                EXPECT_EQ(got.last - got.first, last - first)
-                    << eng::kernelPathName(path) << " width " << w << " " << kShapes[y].what;
+                const eng::RowExtent& got = rows[static_cast<size_t>(y)];
+                EXPECT_EQ(got.last - got.first, last - first) << what;
                 if (last > first) {
-                    EXPECT_EQ(got.first, first) << eng::kernelPathName(path) << " width " << w;
+                    EXPECT_EQ(got.first, first) << what;
                 }
-                EXPECT_EQ(got.opaqueFirst, got.opaqueLast);
+                int longest = 0;
+                for (int x = 0, run = 0; x < w; ++x) {
+                    run = opaque(row[x]) ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+                if (got.opaqueLast == got.opaqueFirst) {
+                    EXPECT_LT(longest, 8) << what;
+                    continue;
+                }
+                for (int x = got.opaqueFirst; x < got.opaqueLast; ++x)
+                    EXPECT_TRUE(opaque(row[x])) << what << " at " << x;
+                if (got.opaqueFirst > 0) {
+                    EXPECT_FALSE(opaque(row[got.opaqueFirst - 1])) << what;
+                }
+                if (got.opaqueLast < w) {
+                    EXPECT_FALSE(opaque(row[got.opaqueLast])) << what;
+                }
             }
         }
     }
@@ -412,7 +432,7 @@ std::vector<uint32_t> discPicture(int w, int h, uint32_t seed) {
 // A picture scaled, tinted and faded over pixels in one pass is the scale made alone,
 // tinted and laid over them (the scalar build's three steps), on every build: up and
 // down, sources too small for a window of texels, whole or in pieces (a frame's damaged
-// tiles), with the rows' clear ends given or found by the kernel.
+// tiles), with the rows' extents given or the clear ends found by the kernel.
 TEST(PixelKernels, StretchOverIsTheStretchTintedAndLaidOver) {
     struct Case {
         int srcW, srcH, dstW, dstH;
@@ -430,8 +450,8 @@ TEST(PixelKernels, StretchOverIsTheStretchTintedAndLaidOver) {
                           {{0, 0, 0, 256}, 0}};
     for (const Case& c : cases) {
         const auto src = c.srcW == kShapeW ? shapedPicture() : discPicture(c.srcW, c.srcH, 5);
-        std::vector<eng::RowExtent> ends(static_cast<size_t>(c.srcH));
-        eng::rowClearEndsOf(src.data(), c.srcW, c.srcH, c.srcW, ends.data());
+        std::vector<eng::RowExtent> extents(static_cast<size_t>(c.srcH));
+        eng::findRowExtents(src.data(), c.srcW, c.srcH, c.srcW, extents.data());
         // The whole, and pieces cutting runs of columns and rows at odd places.
         const int midX = c.dstW / 3 + 1, midY = c.dstH / 2 - 1;
         struct Piece {
@@ -467,7 +487,7 @@ TEST(PixelKernels, StretchOverIsTheStretchTintedAndLaidOver) {
                             job.y1 = p.y1;
                             job.dst = got.data() + p.y0 * c.dstW + p.x0;
                             job.dstStride = c.dstW;
-                            job.rows = given ? ends.data() : nullptr;
+                            job.rows = given ? extents.data() : nullptr;
                             EXPECT_TRUE(eng::stretchPieceOver(job, look.tint, look.fade));
                         }
                         EXPECT_TRUE(got == expected)

@@ -1003,7 +1003,7 @@ inline RunSpan hull(RunSpan a, RunSpan b) {
 // What one job keeps while it runs, kept between jobs of this thread: the runs of
 // columns and two blended rows, by source row; for a job that skips clear pixels,
 // each column's left texel and, for each source row it reads, the runs of columns
-// that read any pixel of that row that is not clear.
+// that read any pixel of that row that is not clear and the row's opaque texels.
 struct StretchScratch {
     std::vector<Run> runs;
     std::vector<int16_t> rows[2];
@@ -1276,8 +1276,7 @@ void fill(uint32_t* pixels, size_t count, uint32_t value) {
     for (; i < count; ++i) pixels[i] = value;
 }
 
-// The colour channels of premultiplied pixels times factors 0..256 (256 keeps
-// them), rounded as the quad blit's colour step: c * f + 128 >> 8. Alpha stays.
+// A tint's colour factors in a group's lanes, alpha's 256 (which keeps it).
 inline U16 tintLanesOf(QuadColor color) {
     U16 mul;
     for (int i = 0; i < kGroup * 4; i += 4) {
@@ -1294,6 +1293,8 @@ inline U16 tinted(U16 v, U16 mul) {
     return (v * mul + 128) >> 8;
 }
 
+// The colour channels of premultiplied pixels times factors 0..256 (256 keeps
+// them), rounded as the quad blit's colour step: c * f + 128 >> 8. Alpha stays.
 void tint(uint32_t* pixels, ptrdiff_t stride, int w, int h, QuadColor color) {
     for (int y = 0; y < h; ++y) {
         uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;

@@ -55,15 +55,11 @@ constexpr int kWeightOne = 1 << kWeightBits;
 #define VOYAGE_RIGHTS 1, 3
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7
 #define VOYAGE_RED_BLUE 2, 1, 0, 3, 6, 5, 4, 7
-#define VOYAGE_SPREAD(k) k, k, k + 1, k + 1
-#define VOYAGE_PAIRS(k) k, k, k, k
 #elif VOYAGE_VECTOR_BYTES == 32
 #define VOYAGE_LEFTS 0, 4, 2, 6
 #define VOYAGE_RIGHTS 1, 5, 3, 7
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15
 #define VOYAGE_RED_BLUE 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15
-#define VOYAGE_SPREAD(k) k, k, k + 1, k + 1, k + 2, k + 2, k + 3, k + 3
-#define VOYAGE_PAIRS(k) k, k, k, k, k + 2, k + 2, k + 2, k + 2
 #else
 #error "VOYAGE_VECTOR_BYTES must be 16 or 32"
 #endif
@@ -511,17 +507,28 @@ __attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t
               topOdd = widen(reinterpret_cast<Half>(to));
     const U16 bottomEven = widen(reinterpret_cast<Half>(be));
     const U16 bottomOdd = widen(reinterpret_cast<Half>(bo));
-    // Each weight twice, as one 32-bit lane, then those lanes spread: the vertical
-    // weights over each pixel's pair of texels, the horizontal ones over its lanes.
+    // The weights spread over lanes: the horizontal ones over each pixel's lanes,
+    // the vertical ones over each pixel's pair of texels.
+#if VOYAGE_VECTOR_BYTES == 32
+    // Straight from their 16-bit lanes: one copy of the weights to both halves, then
+    // a byte shuffle in each.
+    const U16 wx = __builtin_shufflevector(w, w, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const U16 wyEven =
+        __builtin_shufflevector(w, w, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 6);
+    const U16 wyOdd = __builtin_shufflevector(w, w, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7, 7);
+#else
+    // Each weight twice, as one 32-bit lane, then those lanes spread (fewer
+    // shuffles than 16-bit lanes take in 128-bit vectors).
     typedef uint32_t D4 __attribute__((vector_size(16)));
     const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3));
     const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 4, 4, 5, 5, 6, 6, 7, 7));
     const U16 wx =
-        reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
+        reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, 2 * g, 2 * g, 2 * g + 1, 2 * g + 1));
     const U16 wyEven =
-        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup)));
-    const U16 wyOdd =
-        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup + 1)));
+        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, 2 * g, 2 * g, 2 * g, 2 * g));
+    const U16 wyOdd = reinterpret_cast<U16>(
+        __builtin_shufflevector(dy, dy, 2 * g + 1, 2 * g + 1, 2 * g + 1, 2 * g + 1));
+#endif
     const U16 even = mixWeighted(topEven, bottomEven, wyEven);
     const U16 odd = mixWeighted(topOdd, bottomOdd, wyOdd);
     U16 left, right;
@@ -537,8 +544,10 @@ __attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t*
     W8 w;
     I4 index;
     weightsAndIndex(U, V, stride, w, index);
-    const uint32_t* const p[4] = {texels + index[0], texels + index[1], texels + index[2],
-                                  texels + index[3]};
+    // Indices inside the source are never negative: as unsigned words they widen to
+    // addresses without a sign extension.
+    const U4 at = reinterpret_cast<U4>(index);
+    const uint32_t* const p[4] = {texels + at[0], texels + at[1], texels + at[2], texels + at[3]};
     blitGroup<0, Plain>(d, p, below, w, mul);
     if constexpr (kGroup == 2) blitGroup<1, Plain>(d + 2, p, below, w, mul);
 }
@@ -1426,5 +1435,3 @@ extern const PixelKernels VOYAGE_KERNEL_TABLE = {
 #undef VOYAGE_RIGHTS
 #undef VOYAGE_ALPHA
 #undef VOYAGE_RED_BLUE
-#undef VOYAGE_SPREAD
-#undef VOYAGE_PAIRS

@@ -552,6 +552,45 @@ __attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t*
     if constexpr (kGroup == 2) blitGroup<1, Plain>(d + 2, p, below, w, mul);
 }
 
+#if VOYAGE_VECTOR_BYTES == 32
+// Eight pixels' coordinates, and their weights and indices: the four-pixel steps with
+// the coordinate arithmetic done once for two groups.
+constexpr bool kEightAtATime = true;
+typedef uint32_t U8 __attribute__((vector_size(32)));
+typedef uint16_t W16 __attribute__((vector_size(32)));
+
+// weightsAndIndex for eight pixels: the weights of pixels 0..3 in lanes 0..7 (x, then
+// y) and of pixels 4..7 in lanes 8..15 (per instruction set: AVX2 only).
+inline void weightsAndIndexEight(U8 u, U8 v, int stride, W16& w, U8& index) {
+    constexpr int kDown = 16 - kWeightBits - kWeightLaneShift;
+    const __m256i U = reinterpret_cast<__m256i>(u), V = reinterpret_cast<__m256i>(v);
+    const __m256i mask = _mm256_set1_epi32((kWeightOne - 1) << kWeightLaneShift);
+    w = reinterpret_cast<W16>(
+        _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(U, kDown), mask),
+                           _mm256_and_si256(_mm256_srli_epi32(V, kDown), mask)));
+    const __m256i xy =
+        _mm256_or_si256(_mm256_srli_epi32(U, 16),
+                        _mm256_and_si256(V, _mm256_set1_epi32(static_cast<int>(0xffff0000u))));
+    index = reinterpret_cast<U8>(_mm256_madd_epi16(xy, _mm256_set1_epi32(stride << 16 | 1)));
+}
+
+template <bool Plain>
+__attribute__((always_inline)) inline void blitEight(uint32_t* d, const uint32_t* texels,
+                                                     int stride, ptrdiff_t below, U8 U, U8 V,
+                                                     U16 mul) {
+    W16 w;
+    U8 at;
+    weightsAndIndexEight(U, V, stride, w, at);
+    const uint32_t* const p[8] = {texels + at[0], texels + at[1], texels + at[2], texels + at[3],
+                                  texels + at[4], texels + at[5], texels + at[6], texels + at[7]};
+    blitGroup<0, Plain>(d, p, below, __builtin_shufflevector(w, w, 0, 1, 2, 3, 4, 5, 6, 7), mul);
+    blitGroup<0, Plain>(d + 4, p + 4, below,
+                        __builtin_shufflevector(w, w, 8, 9, 10, 11, 12, 13, 14, 15), mul);
+}
+#else
+constexpr bool kEightAtATime = false;
+#endif
+
 // The steps k of [lo, hi) where 0 <= p + dp * k < limit, and for the other axis
 // where `both` says so: a sample whose texels all lie inside on those axes. One
 // interval, found by walking in from both ends: the steps walked over are the ones
@@ -602,6 +641,10 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     const U4 laneV = {0, static_cast<uint32_t>(dv), static_cast<uint32_t>(2 * dv),
                       static_cast<uint32_t>(3 * dv)};
     const uint32_t stepU = static_cast<uint32_t>(4 * du), stepV = static_cast<uint32_t>(4 * dv);
+#if VOYAGE_VECTOR_BYTES == 32
+    const U8 laneU8 = __builtin_shufflevector(laneU, laneU + stepU, 0, 1, 2, 3, 4, 5, 6, 7);
+    const U8 laneV8 = __builtin_shufflevector(laneV, laneV + stepV, 0, 1, 2, 3, 4, 5, 6, 7);
+#endif
     const int lastX = source.width - 1, lastY = source.height - 1;
 
     for (int y = y0; y < y1; ++y) {
@@ -648,9 +691,22 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         }
         for (int k = 0; k < inLo; ++k)
             blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
-        U4 U = static_cast<uint32_t>(u + inLo * du) + laneU;
-        U4 V = static_cast<uint32_t>(vInside + inLo * dv) + laneV;
         int k = inLo;
+#if VOYAGE_VECTOR_BYTES == 32
+        if (kEightAtATime && k + 8 <= inHi) {
+            U8 U8s = static_cast<uint32_t>(u + k * du) + laneU8;
+            U8 V8s = static_cast<uint32_t>(vInside + k * dv) + laneV8;
+            if (plain) {
+                for (; k + 8 <= inHi; k += 8, U8s += 2 * stepU, V8s += 2 * stepV)
+                    blitEight<true>(row + x + k, texels, stride, below, U8s, V8s, mul);
+            } else {
+                for (; k + 8 <= inHi; k += 8, U8s += 2 * stepU, V8s += 2 * stepV)
+                    blitEight<false>(row + x + k, texels, stride, below, U8s, V8s, mul);
+            }
+        }
+#endif
+        U4 U = static_cast<uint32_t>(u + k * du) + laneU;
+        U4 V = static_cast<uint32_t>(vInside + k * dv) + laneV;
         if (plain) {
             for (; k + 4 <= inHi; k += 4, U += stepU, V += stepV)
                 blitFour<true>(row + x + k, texels, stride, below, U, V, mul);

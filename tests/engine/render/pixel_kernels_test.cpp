@@ -442,6 +442,70 @@ TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
     });
 }
 
+// Spans clipped to every width from 1 to 19 pixels, so that runs of whole steps of
+// eight and of four and the last few pixels after them all occur, at flat, steep,
+// diagonal and mirrored angles, on both edges, plain and tinted.
+TEST(PixelKernels, QuadBlitOfEverySpanWidthIsTheSameOnEveryBuild) {
+    const int sw = 41, sh = 33;
+    const auto texels = picture(sw, sh, 17);
+    const auto background = picture(120, 90, 23);
+    struct Turn {
+        float angle, scale;
+    } turns[] = {{0.02f, 0.4f}, {0.785f, 0.45f}, {1.569f, 0.5f}, {2.6f, 0.7f}, {-0.3f, 1.3f}};
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.angle);
+        const float c = std::cos(turn.angle) * turn.scale, s = std::sin(turn.angle) * turn.scale;
+        // Box pixel (45, 45) on the source's centre.
+        const eng::Affine m{c, s, -s, c, sw / 2.0f - 45 * (c - s), sh / 2.0f - 45 * (s + c)};
+        for (eng::QuadEdge edge : {eng::QuadEdge::Clamp, eng::QuadEdge::Transparent}) {
+            for (eng::QuadColor color : {eng::QuadColor{}, eng::QuadColor{250, 130, 40, 190}}) {
+                expectSameAsScalar([&] {
+                    std::vector<uint32_t> target = background;
+                    for (int w = 1; w <= 19; ++w) {
+                        const int x0 = 10 + (w * 7) % 60;
+                        eng::blitQuad(eng::QuadTarget{target.data(), 120, 90},
+                                      eng::QuadSource{texels.data(), sw, sh, sw}, m, 0, 0, x0,
+                                      w * 4, x0 + w, w * 4 + 20, color, edge);
+                    }
+                    return target;
+                });
+            }
+        }
+    }
+}
+
+// Sources at the size where coordinates no longer fit the vector lanes (the builds
+// then draw pixel by pixel) and just under it.
+TEST(PixelKernels, QuadBlitOfSourcesAtTheLaneLimitIsTheSameOnEveryBuild) {
+    for (int side : {16383, 16384}) {
+        SCOPED_TRACE(side);
+        for (bool wide : {true, false}) {
+            const int sw = wide ? side : 3, sh = wide ? 3 : side;
+            const auto texels = picture(sw, sh, static_cast<uint32_t>(side));
+            const auto background = picture(64, 64, 5);
+            for (float angle : {0.01f, 1.56f}) {
+                const float c = std::cos(angle), s = std::sin(angle);
+                // Box pixel (32, 32) on the source's far corner.
+                const eng::Affine m{c,
+                                    s,
+                                    -s,
+                                    c,
+                                    static_cast<float>(sw) - 1 - 32 * (c - s),
+                                    static_cast<float>(sh) - 1 - 32 * (s + c)};
+                for (eng::QuadEdge edge : {eng::QuadEdge::Clamp, eng::QuadEdge::Transparent}) {
+                    expectSameAsScalar([&] {
+                        std::vector<uint32_t> target = background;
+                        eng::blitQuad(eng::QuadTarget{target.data(), 64, 64},
+                                      eng::QuadSource{texels.data(), sw, sh, sw}, m, 0, 0, 0, 0, 64,
+                                      64, eng::QuadColor{200, 256, 120, 230}, edge);
+                        return target;
+                    });
+                }
+            }
+        }
+    }
+}
+
 // Upright quads (each row reads the same two source rows), enlarged, shrunk and mirrored,
 // over sources down to one texel a side, on both edges, clipped at odd places.
 TEST(PixelKernels, UprightQuadBlitIsTheSameOnEveryBuild) {

@@ -459,9 +459,11 @@ inline void overLanes(uint32_t* d, uint32_t src) {
     *d = narrowOne(x);
 }
 
-// One pixel anywhere: border samples read missing texels as the edge says.
-inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
-                    const QuadColor& color, L8 mul, QuadEdge edge) {
+// One pixel anywhere: border samples read missing texels as the edge says. Built into
+// the loops over the edges, where the source stays in registers between pixels.
+__attribute__((always_inline)) inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u,
+                                                   int64_t v, const QuadColor& color, L8 mul,
+                                                   QuadEdge edge) {
     int ui = static_cast<int>(u >> 16), vi = static_cast<int>(v >> 16);
     int fx = fraction(u), fy = fraction(v);
     uint32_t tl = texel(source, ui, vi, edge), tr = texel(source, ui + 1, vi, edge);

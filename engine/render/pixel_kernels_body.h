@@ -13,8 +13,8 @@
 // the same results on every build. The few steps that compilers turn into slow
 // code from the generic form (widening and saturating narrowing of bytes, a
 // 16-bit high multiply, an "all lanes" test, the weights and texel indices of four
-// pixels) have one short branch per instruction set, each marked "per
-// instruction set", with the generic form as the scalar build's branch.
+// pixels, and of eight on AVX2) have one short branch per instruction set, each
+// marked "per instruction set", with the generic form as the scalar build's branch.
 //
 // Pixels are premultiplied ARGB words: in 16-bit lanes a pixel is four lanes, blue
 // first. Bilinear weights have 7 bits, so every product fits 16-bit lanes.
@@ -554,15 +554,14 @@ __attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t*
     if constexpr (kGroup == 2) blitGroup<1, Plain>(d + 2, p, below, w, mul);
 }
 
-#if VOYAGE_VECTOR_BYTES == 32
-// Eight pixels' coordinates, and their weights and indices: the four-pixel steps with
-// the coordinate arithmetic done once for two groups.
-constexpr bool kEightAtATime = true;
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+// Eight pixels at a time (per instruction set: AVX2 only, where a group is four): two
+// groups' coordinates, weights and indices worked out in one vector each.
 typedef uint32_t U8 __attribute__((vector_size(32)));
 typedef uint16_t W16 __attribute__((vector_size(32)));
 
 // weightsAndIndex for eight pixels: the weights of pixels 0..3 in lanes 0..7 (x, then
-// y) and of pixels 4..7 in lanes 8..15 (per instruction set: AVX2 only).
+// y) and those of pixels 4..7 in lanes 8..15.
 inline void weightsAndIndexEight(U8 u, U8 v, int stride, W16& w, U8& index) {
     constexpr int kDown = 16 - kWeightBits - kWeightLaneShift;
     const __m256i U = reinterpret_cast<__m256i>(u), V = reinterpret_cast<__m256i>(v);
@@ -589,8 +588,6 @@ __attribute__((always_inline)) inline void blitEight(uint32_t* d, const uint32_t
     blitGroup<0, Plain>(d + 4, p + 4, below,
                         __builtin_shufflevector(w, w, 8, 9, 10, 11, 12, 13, 14, 15), mul);
 }
-#else
-constexpr bool kEightAtATime = false;
 #endif
 
 // The steps k of [lo, hi) where 0 <= p + dp * k < limit, and for the other axis
@@ -643,7 +640,7 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     const U4 laneV = {0, static_cast<uint32_t>(dv), static_cast<uint32_t>(2 * dv),
                       static_cast<uint32_t>(3 * dv)};
     const uint32_t stepU = static_cast<uint32_t>(4 * du), stepV = static_cast<uint32_t>(4 * dv);
-#if VOYAGE_VECTOR_BYTES == 32
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
     const U8 laneU8 = __builtin_shufflevector(laneU, laneU + stepU, 0, 1, 2, 3, 4, 5, 6, 7);
     const U8 laneV8 = __builtin_shufflevector(laneV, laneV + stepV, 0, 1, 2, 3, 4, 5, 6, 7);
 #endif
@@ -694,8 +691,8 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         for (int k = 0; k < inLo; ++k)
             blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
         int k = inLo;
-#if VOYAGE_VECTOR_BYTES == 32
-        if (kEightAtATime && k + 8 <= inHi) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+        if (k + 8 <= inHi) {
             U8 U8s = static_cast<uint32_t>(u + k * du) + laneU8;
             U8 V8s = static_cast<uint32_t>(vInside + k * dv) + laneV8;
             if (plain) {

@@ -396,6 +396,23 @@ inline void narrowSpan(double base, double k, double limit, double& lo, double& 
     hi = dmin(hi, b);
 }
 
+// The same for base + k * x inside (low, high), unless the range holds every texel.
+inline void narrowRange(double base, double k, int low, int high, double& lo, double& hi) {
+    if (low <= -TexelBounds::kAll / 2) return;
+    if (__builtin_fabs(k) < 1e-12) {
+        if (base <= low || base >= high) hi = lo - 1;
+        return;
+    }
+    double a = (low - base) / k, b = (high - base) / k;
+    if (a > b) {
+        double t = a;
+        a = b;
+        b = t;
+    }
+    lo = dmax(lo, a);
+    hi = dmin(hi, b);
+}
+
 inline uint32_t texel(const QuadSource& s, int x, int y, QuadEdge edge) {
     if (edge == QuadEdge::Clamp) {
         x = imax(0, imin(x, s.width - 1));
@@ -657,6 +674,14 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         if (edge == QuadEdge::Transparent) {
             narrowSpan(u0, m.a, source.width, lo, hi);
             narrowSpan(v0, m.b, source.height, lo, hi);
+            // And where a sample's texels may be non-clear: within a texel of the
+            // bounds on each axis (two on the diagonals), with a texel more to spare
+            // for the fixed-point walk.
+            const TexelBounds& b = source.bounds;
+            narrowRange(u0, m.a, b.minX - 2, b.maxX + 2, lo, hi);
+            narrowRange(v0, m.b, b.minY - 2, b.maxY + 2, lo, hi);
+            narrowRange(u0 + v0, m.a + m.b, b.minSum - 3, b.maxSum + 3, lo, hi);
+            narrowRange(u0 - v0, m.a - m.b, b.minDiff - 3, b.maxDiff + 3, lo, hi);
         }
         const int xsBox = imax(x0 - boxX, static_cast<int>(__builtin_floor(lo)));
         const int xeBox = imin(x1 - boxX, static_cast<int>(__builtin_ceil(hi)) + 1);

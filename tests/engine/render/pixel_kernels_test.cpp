@@ -506,6 +506,82 @@ TEST(PixelKernels, QuadBlitOfSourcesAtTheLaneLimitIsTheSameOnEveryBuild) {
     }
 }
 
+// Turned quads drawn only where the source's non-clear texels may be give the pixels
+// of drawing every sample: discs in clear margins, lone pixels at the corners (one of
+// them clear in alpha but not in colour, which still adds light), a clear picture, and
+// parts of a picture whose bounds are the whole picture's, shifted.
+TEST(PixelKernels, QuadBlitInsideTheTexelBoundsGivesThePixelsOfTheWholeSource) {
+    const int sw = 40, sh = 30;
+    struct Source {
+        const char* name;
+        std::vector<uint32_t> texels;
+    };
+    std::vector<Source> sources;
+    std::vector<uint32_t> disc = picture(sw, sh, 9);
+    for (int y = 0; y < sh; ++y) {
+        for (int x = 0; x < sw; ++x) {
+            const int dx = 2 * x - 23, dy = 2 * y - 31;
+            if (dx * dx + dy * dy > 20 * 20) disc[static_cast<size_t>(y * sw + x)] = 0;
+        }
+    }
+    sources.push_back({"disc", disc});
+    std::vector<uint32_t> corners(static_cast<size_t>(sw * sh), 0);
+    corners[0] = 0xff102030u;
+    corners[static_cast<size_t>(sw * sh - 1)] = 0x00406080u;
+    corners[static_cast<size_t>(sw * 7 + 31)] = 0x80402010u;
+    sources.push_back({"corners", corners});
+    sources.push_back({"clear", std::vector<uint32_t>(static_cast<size_t>(sw * sh), 0)});
+    const auto background = picture(160, 120, 29);
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const eng::TexelBounds whole = eng::texelBoundsOf(source.texels.data(), sw, sh, sw);
+        struct Part {
+            int x, y, w, h;
+        } parts[] = {{0, 0, sw, sh}, {5, 3, 24, 21}, {17, 0, 23, 30}};
+        for (const Part& part : parts) {
+            const uint32_t* first = source.texels.data() + part.y * sw + part.x;
+            for (int i = 0; i < 24; ++i) {
+                const float angle = 0.29f * static_cast<float>(i);
+                const float scale = 0.35f + 0.13f * static_cast<float>(i % 9);
+                const eng::Affine m{
+                    std::cos(angle) * scale,          std::sin(angle) * scale,
+                    -std::sin(angle) * scale,         std::cos(angle) * scale,
+                    static_cast<float>(i % 5) - 9.0f, static_cast<float>(i % 4) - 6.0f};
+                const eng::QuadColor color =
+                    i % 2 ? eng::QuadColor{} : eng::QuadColor{240, 160, 90, 200};
+                for (KernelPath path : eng::availableKernelPaths()) {
+                    ASSERT_TRUE(eng::useKernelPath(path));
+                    std::vector<uint32_t> all = background, inside = background;
+                    eng::QuadSource s{first, part.w, part.h, sw};
+                    eng::blitQuad(eng::QuadTarget{all.data(), 160, 120}, s, m, 10, 8, 0, 0, 160,
+                                  120, color, eng::QuadEdge::Transparent);
+                    s.bounds = whole.shiftedBy(part.x, part.y);
+                    eng::blitQuad(eng::QuadTarget{inside.data(), 160, 120}, s, m, 10, 8, 0, 0, 160,
+                                  120, color, eng::QuadEdge::Transparent);
+                    ASSERT_EQ(inside, all) << eng::kernelPathName(path) << " part " << part.x << ","
+                                           << part.y << " turn " << i;
+                }
+            }
+        }
+    }
+    eng::useBestKernelPath();
+}
+
+TEST(PixelKernels, TexelBoundsHoldTheNonClearWordsOnEveryAxis) {
+    std::vector<uint32_t> px(6 * 4, 0);
+    EXPECT_TRUE(eng::texelBoundsOf(px.data(), 6, 4, 6).empty());
+    px[1 * 6 + 4] = 0x01000000u;  // (4, 1)
+    px[3 * 6 + 1] = 0x00000001u;  // (1, 3): clear alpha, but a colour
+    const eng::TexelBounds b = eng::texelBoundsOf(px.data(), 6, 4, 6);
+    EXPECT_FALSE(b.empty());
+    EXPECT_EQ(std::vector<int>(
+                  {b.minX, b.maxX, b.minY, b.maxY, b.minSum, b.maxSum, b.minDiff, b.maxDiff}),
+              std::vector<int>({1, 4, 1, 3, 4, 5, -2, 3}));
+    const eng::TexelBounds moved = b.shiftedBy(1, 1);
+    EXPECT_EQ(std::vector<int>({moved.minX, moved.maxY, moved.minSum, moved.maxDiff}),
+              std::vector<int>({0, 2, 2, 3}));
+}
+
 // Upright quads (each row reads the same two source rows), enlarged, shrunk and mirrored,
 // over sources down to one texel a side, on both edges, clipped at odd places.
 TEST(PixelKernels, UprightQuadBlitIsTheSameOnEveryBuild) {

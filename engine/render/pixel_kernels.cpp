@@ -121,6 +121,42 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     pixelKernels().blitQuad(target, source, boxToTexel, boxX, boxY, x0, y0, x1, y1, color, edge);
 }
 
+TexelBounds TexelBounds::shiftedBy(int x, int y) const {
+    if (minX == -kAll) return *this;  // bounds every texel anyway
+    TexelBounds b = *this;
+    b.minX -= x;
+    b.maxX -= x;
+    b.minY -= y;
+    b.maxY -= y;
+    b.minSum -= x + y;
+    b.maxSum -= x + y;
+    b.minDiff -= x - y;
+    b.maxDiff -= x - y;
+    return b;
+}
+
+TexelBounds texelBoundsOf(const uint32_t* pixels, int width, int height, ptrdiff_t stride) {
+    // Each row's first and last non-clear word bound that row's texels on every axis.
+    TexelBounds b{TexelBounds::kAll, -TexelBounds::kAll, TexelBounds::kAll, -TexelBounds::kAll,
+                  TexelBounds::kAll, -TexelBounds::kAll, TexelBounds::kAll, -TexelBounds::kAll};
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* p = pixels + y * stride;
+        int first = 0, last = width - 1;
+        while (first <= last && p[first] == 0) ++first;
+        if (first > last) continue;
+        while (p[last] == 0) --last;
+        b.minX = std::min(b.minX, first);
+        b.maxX = std::max(b.maxX, last);
+        b.minY = std::min(b.minY, y);
+        b.maxY = y;
+        b.minSum = std::min(b.minSum, first + y);
+        b.maxSum = std::max(b.maxSum, last + y);
+        b.minDiff = std::min(b.minDiff, first - y);
+        b.maxDiff = std::max(b.maxDiff, last - y);
+    }
+    return b;
+}
+
 std::vector<RowExtent> rowExtentsOf(const uint32_t* pixels, int w, int h, ptrdiff_t stride) {
     std::vector<RowExtent> rows(static_cast<size_t>(h > 0 ? h : 0));
     for (int y = 0; y < h; ++y) {

@@ -13,8 +13,8 @@
 // the same results on every build. The few steps that compilers turn into slow
 // code from the generic form (widening and saturating narrowing of bytes, a
 // 16-bit high multiply, an "all lanes" test, the weights and texel indices of four
-// pixels) have one short branch per instruction set, each marked "per
-// instruction set", with the generic form as the scalar build's branch.
+// pixels, and of eight on AVX2) have one short branch per instruction set, each
+// marked "per instruction set", with the generic form as the scalar build's branch.
 //
 // Pixels are premultiplied ARGB words: in 16-bit lanes a pixel is four lanes, blue
 // first. Bilinear weights have 7 bits, so every product fits 16-bit lanes.
@@ -55,15 +55,11 @@ constexpr int kWeightOne = 1 << kWeightBits;
 #define VOYAGE_RIGHTS 1, 3
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7
 #define VOYAGE_RED_BLUE 2, 1, 0, 3, 6, 5, 4, 7
-#define VOYAGE_SPREAD(k) k, k, k + 1, k + 1
-#define VOYAGE_PAIRS(k) k, k, k, k
 #elif VOYAGE_VECTOR_BYTES == 32
 #define VOYAGE_LEFTS 0, 4, 2, 6
 #define VOYAGE_RIGHTS 1, 5, 3, 7
 #define VOYAGE_ALPHA 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15
 #define VOYAGE_RED_BLUE 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15
-#define VOYAGE_SPREAD(k) k, k, k + 1, k + 1, k + 2, k + 2, k + 3, k + 3
-#define VOYAGE_PAIRS(k) k, k, k, k, k + 2, k + 2, k + 2, k + 2
 #else
 #error "VOYAGE_VECTOR_BYTES must be 16 or 32"
 #endif
@@ -407,6 +403,23 @@ inline void narrowSpan(double base, double k, double limit, double& lo, double& 
     hi = dmin(hi, b);
 }
 
+// The same for base + k * x inside (low, high), unless the range holds every texel.
+inline void narrowRange(double base, double k, int low, int high, double& lo, double& hi) {
+    if (low <= -TexelBounds::kAll / 2) return;
+    if (__builtin_fabs(k) < 1e-12) {
+        if (base <= low || base >= high) hi = lo - 1;
+        return;
+    }
+    double a = (low - base) / k, b = (high - base) / k;
+    if (a > b) {
+        double t = a;
+        a = b;
+        b = t;
+    }
+    lo = dmax(lo, a);
+    hi = dmin(hi, b);
+}
+
 inline uint32_t texel(const QuadSource& s, int x, int y, QuadEdge edge) {
     if (edge == QuadEdge::Clamp) {
         x = imax(0, imin(x, s.width - 1));
@@ -470,9 +483,11 @@ inline void overLanes(uint32_t* d, uint32_t src) {
     *d = narrowOne(x);
 }
 
-// One pixel anywhere: border samples read missing texels as the edge says.
-inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u, int64_t v,
-                    const QuadColor& color, L8 mul, QuadEdge edge) {
+// One pixel anywhere: border samples read missing texels as the edge says. Built into
+// the loops over the edges, where the source stays in registers between pixels.
+__attribute__((always_inline)) inline void blitOne(uint32_t* d, const QuadSource& source, int64_t u,
+                                                   int64_t v, const QuadColor& color, L8 mul,
+                                                   QuadEdge edge) {
     int ui = static_cast<int>(u >> 16), vi = static_cast<int>(v >> 16);
     int fx = fraction(u), fy = fraction(v);
     uint32_t tl = texel(source, ui, vi, edge), tr = texel(source, ui + 1, vi, edge);
@@ -518,17 +533,28 @@ __attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t
               topOdd = widen(reinterpret_cast<Half>(to));
     const U16 bottomEven = widen(reinterpret_cast<Half>(be));
     const U16 bottomOdd = widen(reinterpret_cast<Half>(bo));
-    // Each weight twice, as one 32-bit lane, then those lanes spread: the vertical
-    // weights over each pixel's pair of texels, the horizontal ones over its lanes.
+    // The weights spread over lanes: the horizontal ones over each pixel's lanes,
+    // the vertical ones over each pixel's pair of texels.
+#if VOYAGE_VECTOR_BYTES == 32
+    // Straight from their 16-bit lanes: one copy of the weights to both halves, then
+    // a byte shuffle in each.
+    const U16 wx = __builtin_shufflevector(w, w, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const U16 wyEven =
+        __builtin_shufflevector(w, w, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 6);
+    const U16 wyOdd = __builtin_shufflevector(w, w, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7, 7);
+#else
+    // Each weight twice, as one 32-bit lane, then those lanes spread (fewer
+    // shuffles than 16-bit lanes take in 128-bit vectors).
     typedef uint32_t D4 __attribute__((vector_size(16)));
     const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3));
     const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 4, 4, 5, 5, 6, 6, 7, 7));
     const U16 wx =
-        reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, VOYAGE_SPREAD(g * kGroup)));
+        reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, 2 * g, 2 * g, 2 * g + 1, 2 * g + 1));
     const U16 wyEven =
-        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup)));
-    const U16 wyOdd =
-        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, VOYAGE_PAIRS(g * kGroup + 1)));
+        reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, 2 * g, 2 * g, 2 * g, 2 * g));
+    const U16 wyOdd = reinterpret_cast<U16>(
+        __builtin_shufflevector(dy, dy, 2 * g + 1, 2 * g + 1, 2 * g + 1, 2 * g + 1));
+#endif
     const U16 even = mixWeighted(topEven, bottomEven, wyEven);
     const U16 odd = mixWeighted(topOdd, bottomOdd, wyOdd);
     U16 left, right;
@@ -544,11 +570,49 @@ __attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t*
     W8 w;
     I4 index;
     weightsAndIndex(U, V, stride, w, index);
-    const uint32_t* const p[4] = {texels + index[0], texels + index[1], texels + index[2],
-                                  texels + index[3]};
+    // Indices inside the source are never negative: as unsigned words they widen to
+    // addresses without a sign extension.
+    const U4 at = reinterpret_cast<U4>(index);
+    const uint32_t* const p[4] = {texels + at[0], texels + at[1], texels + at[2], texels + at[3]};
     blitGroup<0, Plain>(d, p, below, w, mul);
     if constexpr (kGroup == 2) blitGroup<1, Plain>(d + 2, p, below, w, mul);
 }
+
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+// Eight pixels at a time (per instruction set: AVX2 only, where a group is four): two
+// groups' coordinates, weights and indices worked out in one vector each.
+typedef uint32_t U8 __attribute__((vector_size(32)));
+typedef uint16_t W16 __attribute__((vector_size(32)));
+
+// weightsAndIndex for eight pixels: the weights of pixels 0..3 in lanes 0..7 (x, then
+// y) and those of pixels 4..7 in lanes 8..15.
+inline void weightsAndIndexEight(U8 u, U8 v, int stride, W16& w, U8& index) {
+    constexpr int kDown = 16 - kWeightBits - kWeightLaneShift;
+    const __m256i U = reinterpret_cast<__m256i>(u), V = reinterpret_cast<__m256i>(v);
+    const __m256i mask = _mm256_set1_epi32((kWeightOne - 1) << kWeightLaneShift);
+    w = reinterpret_cast<W16>(
+        _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(U, kDown), mask),
+                           _mm256_and_si256(_mm256_srli_epi32(V, kDown), mask)));
+    const __m256i xy =
+        _mm256_or_si256(_mm256_srli_epi32(U, 16),
+                        _mm256_and_si256(V, _mm256_set1_epi32(static_cast<int>(0xffff0000u))));
+    index = reinterpret_cast<U8>(_mm256_madd_epi16(xy, _mm256_set1_epi32(stride << 16 | 1)));
+}
+
+template <bool Plain>
+__attribute__((always_inline)) inline void blitEight(uint32_t* d, const uint32_t* texels,
+                                                     int stride, ptrdiff_t below, U8 U, U8 V,
+                                                     U16 mul) {
+    W16 w;
+    U8 at;
+    weightsAndIndexEight(U, V, stride, w, at);
+    const uint32_t* const p[8] = {texels + at[0], texels + at[1], texels + at[2], texels + at[3],
+                                  texels + at[4], texels + at[5], texels + at[6], texels + at[7]};
+    blitGroup<0, Plain>(d, p, below, __builtin_shufflevector(w, w, 0, 1, 2, 3, 4, 5, 6, 7), mul);
+    blitGroup<0, Plain>(d + 4, p + 4, below,
+                        __builtin_shufflevector(w, w, 8, 9, 10, 11, 12, 13, 14, 15), mul);
+}
+#endif
 
 // The steps k of [lo, hi) where 0 <= p + dp * k < limit, and for the other axis
 // where `both` says so: a sample whose texels all lie inside on those axes. One
@@ -600,6 +664,10 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     const U4 laneV = {0, static_cast<uint32_t>(dv), static_cast<uint32_t>(2 * dv),
                       static_cast<uint32_t>(3 * dv)};
     const uint32_t stepU = static_cast<uint32_t>(4 * du), stepV = static_cast<uint32_t>(4 * dv);
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    const U8 laneU8 = __builtin_shufflevector(laneU, laneU + stepU, 0, 1, 2, 3, 4, 5, 6, 7);
+    const U8 laneV8 = __builtin_shufflevector(laneV, laneV + stepV, 0, 1, 2, 3, 4, 5, 6, 7);
+#endif
     const int lastX = source.width - 1, lastY = source.height - 1;
 
     for (int y = y0; y < y1; ++y) {
@@ -613,6 +681,14 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         if (edge == QuadEdge::Transparent) {
             narrowSpan(u0, m.a, source.width, lo, hi);
             narrowSpan(v0, m.b, source.height, lo, hi);
+            // And where a sample's texels may be non-clear: within a texel of the
+            // bounds on each axis (two on the diagonals), with a texel more to spare
+            // for the fixed-point walk.
+            const TexelBounds& b = source.bounds;
+            narrowRange(u0, m.a, b.minX - 2, b.maxX + 2, lo, hi);
+            narrowRange(v0, m.b, b.minY - 2, b.maxY + 2, lo, hi);
+            narrowRange(u0 + v0, m.a + m.b, b.minSum - 3, b.maxSum + 3, lo, hi);
+            narrowRange(u0 - v0, m.a - m.b, b.minDiff - 3, b.maxDiff + 3, lo, hi);
         }
         const int xsBox = imax(x0 - boxX, static_cast<int>(__builtin_floor(lo)));
         const int xeBox = imin(x1 - boxX, static_cast<int>(__builtin_ceil(hi)) + 1);
@@ -646,9 +722,22 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         }
         for (int k = 0; k < inLo; ++k)
             blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
-        U4 U = static_cast<uint32_t>(u + inLo * du) + laneU;
-        U4 V = static_cast<uint32_t>(vInside + inLo * dv) + laneV;
         int k = inLo;
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+        if (k + 8 <= inHi) {
+            U8 U8s = static_cast<uint32_t>(u + k * du) + laneU8;
+            U8 V8s = static_cast<uint32_t>(vInside + k * dv) + laneV8;
+            if (plain) {
+                for (; k + 8 <= inHi; k += 8, U8s += 2 * stepU, V8s += 2 * stepV)
+                    blitEight<true>(row + x + k, texels, stride, below, U8s, V8s, mul);
+            } else {
+                for (; k + 8 <= inHi; k += 8, U8s += 2 * stepU, V8s += 2 * stepV)
+                    blitEight<false>(row + x + k, texels, stride, below, U8s, V8s, mul);
+            }
+        }
+#endif
+        U4 U = static_cast<uint32_t>(u + k * du) + laneU;
+        U4 V = static_cast<uint32_t>(vInside + k * dv) + laneV;
         if (plain) {
             for (; k + 4 <= inHi; k += 4, U += stepU, V += stepV)
                 blitFour<true>(row + x + k, texels, stride, below, U, V, mul);
@@ -1733,5 +1822,3 @@ extern const PixelKernels VOYAGE_KERNEL_TABLE = {
 #undef VOYAGE_RIGHTS
 #undef VOYAGE_ALPHA
 #undef VOYAGE_RED_BLUE
-#undef VOYAGE_SPREAD
-#undef VOYAGE_PAIRS

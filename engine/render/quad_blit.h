@@ -5,17 +5,35 @@
 // path costs over ten.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/geometry.h"
 
 namespace eng {
 
+// Where a source's non-clear texels (words other than 0) can lie: the octagon of
+// their least and greatest x, y, x + y and x - y, in the source's texel coordinates.
+// Outside it every texel is clear, so a sample there lays nothing. The default
+// bounds every texel of any source.
+struct TexelBounds {
+    static constexpr int kAll = 1 << 30;
+    int minX = -kAll, maxX = kAll, minY = -kAll, maxY = kAll;
+    int minSum = -kAll, maxSum = kAll, minDiff = -kAll, maxDiff = kAll;
+    bool empty() const { return minX > maxX; }
+    // The same bounds for a part of the source starting at texel (x, y).
+    TexelBounds shiftedBy(int x, int y) const;
+};
+
+// The bounds of pixels' non-clear words (an empty one when all are clear).
+TexelBounds texelBoundsOf(const uint32_t* pixels, int width, int height, ptrdiff_t stride);
+
 struct QuadSource {
     const uint32_t* pixels;  // premultiplied ARGB, top row first
     int width;
     int height;
     int stride;  // in pixels
+    TexelBounds bounds = {};
 };
 
 struct QuadTarget {

@@ -1028,7 +1028,7 @@ void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float al
     };
     const float a = std::min(alpha, 1.0f);
     QuadSource qs{texture.pixels() + static_cast<size_t>(iy0) * texture.width() + ix0, subW, subH,
-                  texture.width()};
+                  texture.width(), texture.texelBounds().shiftedBy(ix0, iy0)};
     QuadTarget qt{canvas_.data(), canvasW_, canvasH_};
     QuadColor qc{factor(tint.r / 255.0f * a), factor(tint.g / 255.0f * a),
                  factor(tint.b / 255.0f * a), factor(a)};

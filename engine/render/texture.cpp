@@ -63,6 +63,7 @@ Texture::Texture(DecodedPixels decoded)
 }
 
 void Texture::makeImage() {
+    bounds_ = texelBoundsOf(pixels_.data(), width_, height_, width_);
     if (width_ > 0 && height_ > 0) {
         image_ =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, pixels_.data(), width_ * 4);

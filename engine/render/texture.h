@@ -13,6 +13,7 @@
 #include "engine/platform/file_stamp.h"
 #include "engine/render/decode_pool.h"
 #include "engine/render/picture_decoder.h"
+#include "engine/render/quad_blit.h"
 
 struct SDL_Surface;
 union pixman_image;
@@ -59,6 +60,9 @@ class Texture {
     bool isWhite() const { return white_; }
     // Every pixel fully opaque: drawn 1:1 it simply replaces what is below.
     bool isOpaque() const { return opaque_; }
+    // Where its non-clear pixels lie: turned pictures are drawn over the rows' spans
+    // inside those bounds only.
+    const TexelBounds& texelBounds() const { return bounds_; }
     // For white textures: the alpha scaled to w x h (an a8 image), made once per size
     // and kept (a few dozen sizes at most), so particles and other small white
     // pictures draw as a colour through a ready mask.
@@ -77,6 +81,7 @@ class Texture {
     std::string path_;
     bool white_ = false;
     bool opaque_ = false;
+    TexelBounds bounds_;
     pixman_image* image_ = nullptr;
     mutable std::map<std::pair<int, int>, pixman_image*> masks_;
 };

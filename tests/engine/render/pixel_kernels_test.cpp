@@ -582,6 +582,146 @@ TEST(PixelKernels, QuadBlitIsTheSameOnEveryBuild) {
     });
 }
 
+// Spans clipped to every width from 1 to 19 pixels, so that runs of whole steps of
+// eight and of four and the last few pixels after them all occur, at flat, steep,
+// diagonal and mirrored angles, on both edges, plain and tinted.
+TEST(PixelKernels, QuadBlitOfEverySpanWidthIsTheSameOnEveryBuild) {
+    const int sw = 41, sh = 33;
+    const auto texels = picture(sw, sh, 17);
+    const auto background = picture(120, 90, 23);
+    struct Turn {
+        float angle, scale;
+    } turns[] = {{0.02f, 0.4f}, {0.785f, 0.45f}, {1.569f, 0.5f}, {2.6f, 0.7f}, {-0.3f, 1.3f}};
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.angle);
+        const float c = std::cos(turn.angle) * turn.scale, s = std::sin(turn.angle) * turn.scale;
+        // Box pixel (45, 45) on the source's centre.
+        const eng::Affine m{c, s, -s, c, sw / 2.0f - 45 * (c - s), sh / 2.0f - 45 * (s + c)};
+        for (eng::QuadEdge edge : {eng::QuadEdge::Clamp, eng::QuadEdge::Transparent}) {
+            for (eng::QuadColor color : {eng::QuadColor{}, eng::QuadColor{250, 130, 40, 190}}) {
+                expectSameAsScalar([&] {
+                    std::vector<uint32_t> target = background;
+                    for (int w = 1; w <= 19; ++w) {
+                        const int x0 = 10 + (w * 7) % 60;
+                        eng::blitQuad(eng::QuadTarget{target.data(), 120, 90},
+                                      eng::QuadSource{texels.data(), sw, sh, sw}, m, 0, 0, x0,
+                                      w * 4, x0 + w, w * 4 + 20, color, edge);
+                    }
+                    return target;
+                });
+            }
+        }
+    }
+}
+
+// Sources at the size where coordinates no longer fit the vector lanes (the builds
+// then draw pixel by pixel) and just under it.
+TEST(PixelKernels, QuadBlitOfSourcesAtTheLaneLimitIsTheSameOnEveryBuild) {
+    for (int side : {16383, 16384}) {
+        SCOPED_TRACE(side);
+        for (bool wide : {true, false}) {
+            const int sw = wide ? side : 3, sh = wide ? 3 : side;
+            const auto texels = picture(sw, sh, static_cast<uint32_t>(side));
+            const auto background = picture(64, 64, 5);
+            for (float angle : {0.01f, 1.56f}) {
+                const float c = std::cos(angle), s = std::sin(angle);
+                // Box pixel (32, 32) on the source's far corner.
+                const eng::Affine m{c,
+                                    s,
+                                    -s,
+                                    c,
+                                    static_cast<float>(sw) - 1 - 32 * (c - s),
+                                    static_cast<float>(sh) - 1 - 32 * (s + c)};
+                for (eng::QuadEdge edge : {eng::QuadEdge::Clamp, eng::QuadEdge::Transparent}) {
+                    expectSameAsScalar([&] {
+                        std::vector<uint32_t> target = background;
+                        eng::blitQuad(eng::QuadTarget{target.data(), 64, 64},
+                                      eng::QuadSource{texels.data(), sw, sh, sw}, m, 0, 0, 0, 0, 64,
+                                      64, eng::QuadColor{200, 256, 120, 230}, edge);
+                        return target;
+                    });
+                }
+            }
+        }
+    }
+}
+
+// Turned quads drawn only where the source's non-clear texels may be give the pixels
+// of drawing every sample: discs in clear margins, lone pixels at the corners (one of
+// them clear in alpha but not in colour, which still adds light), a clear picture, and
+// parts of a picture whose bounds are the whole picture's, shifted.
+TEST(PixelKernels, QuadBlitInsideTheTexelBoundsGivesThePixelsOfTheWholeSource) {
+    const int sw = 40, sh = 30;
+    struct Source {
+        const char* name;
+        std::vector<uint32_t> texels;
+    };
+    std::vector<Source> sources;
+    std::vector<uint32_t> disc = picture(sw, sh, 9);
+    for (int y = 0; y < sh; ++y) {
+        for (int x = 0; x < sw; ++x) {
+            const int dx = 2 * x - 23, dy = 2 * y - 31;
+            if (dx * dx + dy * dy > 20 * 20) disc[static_cast<size_t>(y * sw + x)] = 0;
+        }
+    }
+    sources.push_back({"disc", disc});
+    std::vector<uint32_t> corners(static_cast<size_t>(sw * sh), 0);
+    corners[0] = 0xff102030u;
+    corners[static_cast<size_t>(sw * sh - 1)] = 0x00406080u;
+    corners[static_cast<size_t>(sw * 7 + 31)] = 0x80402010u;
+    sources.push_back({"corners", corners});
+    sources.push_back({"clear", std::vector<uint32_t>(static_cast<size_t>(sw * sh), 0)});
+    const auto background = picture(160, 120, 29);
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const eng::TexelBounds whole = eng::texelBoundsOf(source.texels.data(), sw, sh, sw);
+        struct Part {
+            int x, y, w, h;
+        } parts[] = {{0, 0, sw, sh}, {5, 3, 24, 21}, {17, 0, 23, 30}};
+        for (const Part& part : parts) {
+            const uint32_t* first = source.texels.data() + part.y * sw + part.x;
+            for (int i = 0; i < 24; ++i) {
+                const float angle = 0.29f * static_cast<float>(i);
+                const float scale = 0.35f + 0.13f * static_cast<float>(i % 9);
+                const eng::Affine m{
+                    std::cos(angle) * scale,          std::sin(angle) * scale,
+                    -std::sin(angle) * scale,         std::cos(angle) * scale,
+                    static_cast<float>(i % 5) - 9.0f, static_cast<float>(i % 4) - 6.0f};
+                const eng::QuadColor color =
+                    i % 2 ? eng::QuadColor{} : eng::QuadColor{240, 160, 90, 200};
+                for (KernelPath path : eng::availableKernelPaths()) {
+                    ASSERT_TRUE(eng::useKernelPath(path));
+                    std::vector<uint32_t> all = background, inside = background;
+                    eng::QuadSource s{first, part.w, part.h, sw};
+                    eng::blitQuad(eng::QuadTarget{all.data(), 160, 120}, s, m, 10, 8, 0, 0, 160,
+                                  120, color, eng::QuadEdge::Transparent);
+                    s.bounds = whole.shiftedBy(part.x, part.y);
+                    eng::blitQuad(eng::QuadTarget{inside.data(), 160, 120}, s, m, 10, 8, 0, 0, 160,
+                                  120, color, eng::QuadEdge::Transparent);
+                    ASSERT_EQ(inside, all) << eng::kernelPathName(path) << " part " << part.x << ","
+                                           << part.y << " turn " << i;
+                }
+            }
+        }
+    }
+    eng::useBestKernelPath();
+}
+
+TEST(PixelKernels, TexelBoundsHoldTheNonClearWordsOnEveryAxis) {
+    std::vector<uint32_t> px(6 * 4, 0);
+    EXPECT_TRUE(eng::texelBoundsOf(px.data(), 6, 4, 6).empty());
+    px[1 * 6 + 4] = 0x01000000u;  // (4, 1)
+    px[3 * 6 + 1] = 0x00000001u;  // (1, 3): clear alpha, but a colour
+    const eng::TexelBounds b = eng::texelBoundsOf(px.data(), 6, 4, 6);
+    EXPECT_FALSE(b.empty());
+    EXPECT_EQ(std::vector<int>(
+                  {b.minX, b.maxX, b.minY, b.maxY, b.minSum, b.maxSum, b.minDiff, b.maxDiff}),
+              std::vector<int>({1, 4, 1, 3, 4, 5, -2, 3}));
+    const eng::TexelBounds moved = b.shiftedBy(1, 1);
+    EXPECT_EQ(std::vector<int>({moved.minX, moved.maxY, moved.minSum, moved.maxDiff}),
+              std::vector<int>({0, 2, 2, 3}));
+}
+
 // Upright quads (each row reads the same two source rows), enlarged, shrunk and mirrored,
 // over sources down to one texel a side, on both edges, clipped at odd places.
 TEST(PixelKernels, UprightQuadBlitIsTheSameOnEveryBuild) {

@@ -157,6 +157,47 @@ TexelBounds texelBoundsOf(const uint32_t* pixels, int width, int height, ptrdiff
     return b;
 }
 
+size_t pairedWords(int width, int height) {
+    return static_cast<size_t>(width + 2) * static_cast<size_t>(height + 1);
+}
+
+namespace {
+// The bytes of t at the even places of a word and those of b at the odd ones.
+uint64_t pairOf(uint32_t t, uint32_t b) {
+    auto spread = [](uint64_t x) {
+        x = (x | x << 16) & 0x0000ffff0000ffffull;
+        return (x | x << 8) & 0x00ff00ff00ff00ffull;
+    };
+    return spread(t) | spread(b) << 8;
+}
+}  // namespace
+
+void pairTexels(const uint32_t* pixels, int width, int height, ptrdiff_t stride, uint64_t* out) {
+    typedef uint8_t Bytes __attribute__((vector_size(16)));
+    const std::vector<uint32_t> clear(static_cast<size_t>(width), 0);
+    for (int r = 0; r <= height; ++r) {
+        // Row r pairs texel rows r - 1 and r; those outside the source are clear.
+        const uint32_t* top = r > 0 ? pixels + (r - 1) * stride : clear.data();
+        const uint32_t* bottom = r < height ? pixels + r * stride : clear.data();
+        uint64_t* o = out + static_cast<size_t>(r) * (width + 2);
+        o[0] = 0;
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            Bytes t, b;
+            __builtin_memcpy(&t, top + x, sizeof t);
+            __builtin_memcpy(&b, bottom + x, sizeof b);
+            const Bytes lo = __builtin_shufflevector(t, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21,
+                                                     6, 22, 7, 23);
+            const Bytes hi = __builtin_shufflevector(t, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
+                                                     29, 14, 30, 15, 31);
+            __builtin_memcpy(o + 1 + x, &lo, sizeof lo);
+            __builtin_memcpy(o + 3 + x, &hi, sizeof hi);
+        }
+        for (; x < width; ++x) o[1 + x] = pairOf(top[x], bottom[x]);
+        o[width + 1] = 0;
+    }
+}
+
 std::vector<RowExtent> rowExtentsOf(const uint32_t* pixels, int w, int h, ptrdiff_t stride) {
     std::vector<RowExtent> rows(static_cast<size_t>(h > 0 ? h : 0));
     for (int y = 0; y < h; ++y) {

@@ -71,6 +71,9 @@ struct PixelKernels {
     // opaque pixels, as long as it goes, around the first whole group of them (not
     // always the longest; empty where no group is opaque).
     void (*rowExtents)(const uint32_t* pixels, int w, int h, ptrdiff_t stride, RowExtent* rows);
+    // Whether blitQuad reads a source's pairs (QuadSource) when it has them: worth
+    // making them only for these builds.
+    bool readsPairs;
 };
 
 const char* kernelPathName(KernelPath path);

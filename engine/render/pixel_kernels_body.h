@@ -285,9 +285,10 @@ inline bool allSet(I4 mask) {
 }
 
 // Four pixels' bilinear weights (x in lanes 0..3, y in 4..7, shifted up by
-// kWeightLaneShift as mixWeighted takes them) and texel indices from their 16.16
-// coordinates, each inside the source (below 2^14) and stride below 2^15.
-inline void weightsAndIndex(U4 u, U4 v, int stride, W8& w, I4& index) {
+// kWeightLaneShift as mixWeighted takes them) and indices y * stride + x * across
+// from their 16.16 coordinates, each inside the source (below 2^14), stride below
+// 2^15 and across 1 or 2.
+inline void weightsAndIndex(U4 u, U4 v, int stride, int across, W8& w, I4& index) {
     constexpr int kDown = 16 - kWeightBits - kWeightLaneShift;
     constexpr int kMask = (kWeightOne - 1) << kWeightLaneShift;
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
@@ -298,13 +299,13 @@ inline void weightsAndIndex(U4 u, U4 v, int stride, W8& w, I4& index) {
     // y * stride + x in one multiply-add of 16-bit pairs.
     const __m128i xy = _mm_or_si128(
         _mm_srli_epi32(U, 16), _mm_and_si128(V, _mm_set1_epi32(static_cast<int>(0xffff0000u))));
-    index = reinterpret_cast<I4>(_mm_madd_epi16(xy, _mm_set1_epi32(stride << 16 | 1)));
+    index = reinterpret_cast<I4>(_mm_madd_epi16(xy, _mm_set1_epi32(stride << 16 | across)));
 #else
     const I4 fx = reinterpret_cast<I4>(u >> kDown) & kMask;
     const I4 fy = reinterpret_cast<I4>(v >> kDown) & kMask;
     w = __builtin_shufflevector(reinterpret_cast<W8>(fx), reinterpret_cast<W8>(fy), 0, 2, 4, 6, 8,
                                 10, 12, 14);
-    index = reinterpret_cast<I4>(v >> 16) * stride + reinterpret_cast<I4>(u >> 16);
+    index = reinterpret_cast<I4>(v >> 16) * stride + reinterpret_cast<I4>(u >> 16) * across;
 #endif
 }
 
@@ -519,63 +520,152 @@ __attribute__((always_inline)) inline void layGroup(uint32_t* d, U16 s, U16 mul)
     storePx(d, narrow(x + s));
 }
 
-// kGroup neighbouring pixels starting with pixel g * kGroup of four, whose samples
-// lie fully inside the source: the same arithmetic as sampleOne and overOne.
-template <int g, bool Plain>
-__attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t* const* p,
-                                                     ptrdiff_t stride, W8 w, U16 mul) {
-    Half64 te, to, be, bo;
-    loadPairBytes(p + g * kGroup, 0, te, to);
-    loadPairBytes(p + g * kGroup, stride, be, bo);
-    // Every texel clear (around a picture, and its clear corners): nothing to lay.
-    if (allZero(te | to | be | bo)) return;
-    const U16 topEven = widen(reinterpret_cast<Half>(te)),
-              topOdd = widen(reinterpret_cast<Half>(to));
-    const U16 bottomEven = widen(reinterpret_cast<Half>(be));
-    const U16 bottomOdd = widen(reinterpret_cast<Half>(bo));
-    // The weights spread over lanes: the horizontal ones over each pixel's lanes,
-    // the vertical ones over each pixel's pair of texels.
+// The horizontal weights of group g of four pixels spread over each pixel's lanes.
+template <int g>
+inline U16 spreadX(W8 w) {
 #if VOYAGE_VECTOR_BYTES == 32
     // Straight from their 16-bit lanes: one copy of the weights to both halves, then
     // a byte shuffle in each.
-    const U16 wx = __builtin_shufflevector(w, w, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    const U16 wyEven =
-        __builtin_shufflevector(w, w, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 6);
-    const U16 wyOdd = __builtin_shufflevector(w, w, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7, 7);
+    return __builtin_shufflevector(w, w, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
 #else
     // Each weight twice, as one 32-bit lane, then those lanes spread (fewer
     // shuffles than 16-bit lanes take in 128-bit vectors).
     typedef uint32_t D4 __attribute__((vector_size(16)));
     const D4 dx = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 0, 0, 1, 1, 2, 2, 3, 3));
+    return reinterpret_cast<U16>(
+        __builtin_shufflevector(dx, dx, 2 * g, 2 * g, 2 * g + 1, 2 * g + 1));
+#endif
+}
+
+// The vertical mixes of group g from its top and bottom texel pairs (loadPairBytes),
+// in loadPairs' layout: the vertical weights spread over each pixel's pair of texels.
+template <int g>
+inline void mixRows(Half64 te, Half64 to, Half64 be, Half64 bo, W8 w, U16& even, U16& odd) {
+#if VOYAGE_VECTOR_BYTES == 32
+    const U16 wyEven =
+        __builtin_shufflevector(w, w, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 6);
+    const U16 wyOdd = __builtin_shufflevector(w, w, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7, 7);
+#else
+    typedef uint32_t D4 __attribute__((vector_size(16)));
     const D4 dy = reinterpret_cast<D4>(__builtin_shufflevector(w, w, 4, 4, 5, 5, 6, 6, 7, 7));
-    const U16 wx =
-        reinterpret_cast<U16>(__builtin_shufflevector(dx, dx, 2 * g, 2 * g, 2 * g + 1, 2 * g + 1));
     const U16 wyEven =
         reinterpret_cast<U16>(__builtin_shufflevector(dy, dy, 2 * g, 2 * g, 2 * g, 2 * g));
     const U16 wyOdd = reinterpret_cast<U16>(
         __builtin_shufflevector(dy, dy, 2 * g + 1, 2 * g + 1, 2 * g + 1, 2 * g + 1));
 #endif
-    const U16 even = mixWeighted(topEven, bottomEven, wyEven);
-    const U16 odd = mixWeighted(topOdd, bottomOdd, wyOdd);
+    even =
+        mixWeighted(widen(reinterpret_cast<Half>(te)), widen(reinterpret_cast<Half>(be)), wyEven);
+    odd = mixWeighted(widen(reinterpret_cast<Half>(to)), widen(reinterpret_cast<Half>(bo)), wyOdd);
+}
+
+// Builds that read turned pictures from their pairs (pairTexels): those with a
+// multiply-add of bytes that makes a sample's vertical mixes from one load.
+constexpr bool kReadsPairs =
+    VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON;
+
+// The vertical mixes (a * (128 - w) + b * w + 64) >> 7 of the samples of group g
+// whose pairs start at p[...], in loadPairs' layout, from the bytes of each sample's
+// two pairs: false, with nothing made, when all of them are clear (per instruction set).
+template <int g>
+__attribute__((always_inline)) inline bool mixPairs(const uint32_t* const* p, W8 w, U16& even,
+                                                    U16& odd) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    const __m256i e = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p[2]),
+                                          reinterpret_cast<const __m128i*>(p[0]));
+    const __m256i o = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p[3]),
+                                          reinterpret_cast<const __m128i*>(p[1]));
+    const __m256i any = _mm256_or_si256(e, o);
+    if (_mm256_testz_si256(any, any)) return false;
+    // Weight bytes (w - 128, -w) from the lanes' w << 8: the texels are the unsigned
+    // operand, so the sum comes negated, -(t * (128 - w) + b * w) in [-32640, 0], and
+    // a rounding high multiply by -256 gives it back divided by 128, rounded.
+    const W8 pair = (w >> 8) + 128 - w;
+    const U16 wyEven =
+        __builtin_shufflevector(pair, pair, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 6);
+    const U16 wyOdd =
+        __builtin_shufflevector(pair, pair, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7, 7);
+    const __m256i down = _mm256_set1_epi16(-256);
+    even = reinterpret_cast<U16>(
+        _mm256_mulhrs_epi16(_mm256_maddubs_epi16(e, reinterpret_cast<__m256i>(wyEven)), down));
+    odd = reinterpret_cast<U16>(
+        _mm256_mulhrs_epi16(_mm256_maddubs_epi16(o, reinterpret_cast<__m256i>(wyOdd)), down));
+    return true;
+#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
+    // One interleaved load parts a sample's top texels from its bottom ones.
+    const uint8x8x2_t e = vld2_u8(reinterpret_cast<const uint8_t*>(p[2 * g]));
+    const uint8x8x2_t o = vld2_u8(reinterpret_cast<const uint8_t*>(p[2 * g + 1]));
+    const uint8x8_t any = vorr_u8(vorr_u8(e.val[0], e.val[1]), vorr_u8(o.val[0], o.val[1]));
+    if (vget_lane_u64(vreinterpret_u64_u8(any), 0) == 0) return false;
+    // The lanes' w << 8: pixel k's w is byte 2 * k + 1 of the upper half.
+    const uint8x8_t wy = vget_high_u8(vreinterpretq_u8_u16(w));
+    const uint8x8_t uy = vsub_u8(vdup_n_u8(kWeightOne), wy);
+    even = vrshrq_n_u16(vmlal_u8(vmull_u8(e.val[0], vdup_lane_u8(uy, 4 * g + 1)), e.val[1],
+                                 vdup_lane_u8(wy, 4 * g + 1)),
+                        kWeightBits);
+    odd = vrshrq_n_u16(vmlal_u8(vmull_u8(o.val[0], vdup_lane_u8(uy, 4 * g + 3)), o.val[1],
+                                vdup_lane_u8(wy, 4 * g + 3)),
+                       kWeightBits);
+    return true;
+#else
+    // Not read by these builds (kReadsPairs); the same sums in plain lanes.
+    static_assert(kGroup == 2);
+    Half e, o;
+    __builtin_memcpy(&e, p[2 * g], sizeof e);
+    __builtin_memcpy(&o, p[2 * g + 1], sizeof o);
+    if (allZero(reinterpret_cast<Half64>(e | o))) return false;
+    const Half zero = {};
+    auto mix = [&](Half h, uint16_t f) -> U16 {
+        const U16 t = reinterpret_cast<U16>(__builtin_shufflevector(
+            h, zero, 0, 16, 2, 16, 4, 16, 6, 16, 8, 16, 10, 16, 12, 16, 14, 16));
+        const U16 b = reinterpret_cast<U16>(__builtin_shufflevector(
+            h, zero, 1, 16, 3, 16, 5, 16, 7, 16, 9, 16, 11, 16, 13, 16, 15, 16));
+        const uint16_t up = static_cast<uint16_t>(kWeightOne - f), half = kWeightOne / 2;
+        return (t * up + b * f + half) >> kWeightBits;
+    };
+    even = mix(e, static_cast<uint16_t>(w[4 + 2 * g] >> kWeightLaneShift));
+    odd = mix(o, static_cast<uint16_t>(w[5 + 2 * g] >> kWeightLaneShift));
+    return true;
+#endif
+}
+
+// kGroup neighbouring pixels starting with pixel g * kGroup of four, whose samples
+// lie fully inside the source: the same arithmetic as sampleOne and overOne. p[k] is
+// pixel k's top left texel, or with `Paired` its first pair.
+template <int g, bool Plain, bool Paired>
+__attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t* const* p,
+                                                     ptrdiff_t stride, W8 w, U16 mul) {
+    U16 even, odd;
+    if constexpr (Paired) {
+        if (!mixPairs<g>(p, w, even, odd)) return;
+    } else {
+        Half64 te, to, be, bo;
+        loadPairBytes(p + g * kGroup, 0, te, to);
+        loadPairBytes(p + g * kGroup, stride, be, bo);
+        // Every texel clear (around a picture, and its clear corners): nothing to lay.
+        if (allZero(te | to | be | bo)) return;
+        mixRows<g>(te, to, be, bo, w, even, odd);
+    }
     U16 left, right;
     splitPairs(even, odd, left, right);
-    layGroup<Plain>(d, mixWeighted(left, right, wx), mul);
+    layGroup<Plain>(d, mixWeighted(left, right, spreadX<g>(w)), mul);
 }
 
 // Four neighbouring pixels whose samples lie fully inside the source, at 16.16
 // coordinates U, V; `below` is the step from a sample's top texels to its bottom ones.
-template <bool Plain>
+// With `Paired`, texels are pairs (two words each, stride in words) and U, V count
+// from the clear border.
+template <bool Plain, bool Paired>
 __attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t* texels, int stride,
                                                     ptrdiff_t below, U4 U, U4 V, U16 mul) {
     W8 w;
     I4 index;
-    weightsAndIndex(U, V, stride, w, index);
+    weightsAndIndex(U, V, stride, Paired ? 2 : 1, w, index);
     // Indices inside the source are never negative: as unsigned words they widen to
     // addresses without a sign extension.
     const U4 at = reinterpret_cast<U4>(index);
     const uint32_t* const p[4] = {texels + at[0], texels + at[1], texels + at[2], texels + at[3]};
-    blitGroup<0, Plain>(d, p, below, w, mul);
-    if constexpr (kGroup == 2) blitGroup<1, Plain>(d + 2, p, below, w, mul);
+    blitGroup<0, Plain, Paired>(d, p, below, w, mul);
+    if constexpr (kGroup == 2) blitGroup<1, Plain, Paired>(d + 2, p, below, w, mul);
 }
 
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
@@ -586,7 +676,7 @@ typedef uint16_t W16 __attribute__((vector_size(32)));
 
 // weightsAndIndex for eight pixels: the weights of pixels 0..3 in lanes 0..7 (x, then
 // y) and those of pixels 4..7 in lanes 8..15.
-inline void weightsAndIndexEight(U8 u, U8 v, int stride, W16& w, U8& index) {
+inline void weightsAndIndexEight(U8 u, U8 v, int stride, int across, W16& w, U8& index) {
     constexpr int kDown = 16 - kWeightBits - kWeightLaneShift;
     const __m256i U = reinterpret_cast<__m256i>(u), V = reinterpret_cast<__m256i>(v);
     const __m256i mask = _mm256_set1_epi32((kWeightOne - 1) << kWeightLaneShift);
@@ -596,21 +686,22 @@ inline void weightsAndIndexEight(U8 u, U8 v, int stride, W16& w, U8& index) {
     const __m256i xy =
         _mm256_or_si256(_mm256_srli_epi32(U, 16),
                         _mm256_and_si256(V, _mm256_set1_epi32(static_cast<int>(0xffff0000u))));
-    index = reinterpret_cast<U8>(_mm256_madd_epi16(xy, _mm256_set1_epi32(stride << 16 | 1)));
+    index = reinterpret_cast<U8>(_mm256_madd_epi16(xy, _mm256_set1_epi32(stride << 16 | across)));
 }
 
-template <bool Plain>
+template <bool Plain, bool Paired>
 __attribute__((always_inline)) inline void blitEight(uint32_t* d, const uint32_t* texels,
                                                      int stride, ptrdiff_t below, U8 U, U8 V,
                                                      U16 mul) {
     W16 w;
     U8 at;
-    weightsAndIndexEight(U, V, stride, w, at);
+    weightsAndIndexEight(U, V, stride, Paired ? 2 : 1, w, at);
     const uint32_t* const p[8] = {texels + at[0], texels + at[1], texels + at[2], texels + at[3],
                                   texels + at[4], texels + at[5], texels + at[6], texels + at[7]};
-    blitGroup<0, Plain>(d, p, below, __builtin_shufflevector(w, w, 0, 1, 2, 3, 4, 5, 6, 7), mul);
-    blitGroup<0, Plain>(d + 4, p + 4, below,
-                        __builtin_shufflevector(w, w, 8, 9, 10, 11, 12, 13, 14, 15), mul);
+    blitGroup<0, Plain, Paired>(d, p, below, __builtin_shufflevector(w, w, 0, 1, 2, 3, 4, 5, 6, 7),
+                                mul);
+    blitGroup<0, Plain, Paired>(d + 4, p + 4, below,
+                                __builtin_shufflevector(w, w, 8, 9, 10, 11, 12, 13, 14, 15), mul);
 }
 #endif
 
@@ -626,6 +717,75 @@ inline void insideSteps(int64_t pu, int64_t du, int64_t limitU, bool both, int64
     };
     while (lo < hi && !inside(lo)) ++lo;
     while (hi > lo && !inside(hi - 1)) --hi;
+}
+
+// A pixel's 16.16 step across a row, in the lanes of four (and eight) pixels.
+struct RowSteps {
+    int64_t du, dv;
+    U4 laneU, laneV;
+    uint32_t stepU, stepV;
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    U8 laneU8, laneV8;
+#endif
+    RowSteps(int64_t du_, int64_t dv_) : du(du_), dv(dv_) {
+        // 16.16 coordinates wrap in 32-bit lanes; only lanes found inside are used.
+        laneU = U4{0, static_cast<uint32_t>(du), static_cast<uint32_t>(2 * du),
+                   static_cast<uint32_t>(3 * du)};
+        laneV = U4{0, static_cast<uint32_t>(dv), static_cast<uint32_t>(2 * dv),
+                   static_cast<uint32_t>(3 * dv)};
+        stepU = static_cast<uint32_t>(4 * du);
+        stepV = static_cast<uint32_t>(4 * dv);
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+        laneU8 = __builtin_shufflevector(laneU, laneU + stepU, 0, 1, 2, 3, 4, 5, 6, 7);
+        laneV8 = __builtin_shufflevector(laneV, laneV + stepV, 0, 1, 2, 3, 4, 5, 6, 7);
+#endif
+    }
+};
+
+// The pixels [k, inHi) of a row starting at row, whose samples lie inside texels
+// (pixel 0 at 16.16 coordinates u, v): blitFour's at a time.
+template <bool Paired>
+__attribute__((always_inline)) inline void blitInside(uint32_t* row, const uint32_t* texels,
+                                                      int stride, ptrdiff_t below, int64_t u,
+                                                      int64_t v, const RowSteps& st, int k,
+                                                      int inHi, bool plain, U16 mul) {
+    const int64_t du = st.du, dv = st.dv;
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    if (k + 8 <= inHi) {
+        U8 U8s = static_cast<uint32_t>(u + k * du) + st.laneU8;
+        U8 V8s = static_cast<uint32_t>(v + k * dv) + st.laneV8;
+        if (plain) {
+            for (; k + 8 <= inHi; k += 8, U8s += 2 * st.stepU, V8s += 2 * st.stepV)
+                blitEight<true, Paired>(row + k, texels, stride, below, U8s, V8s, mul);
+        } else {
+            for (; k + 8 <= inHi; k += 8, U8s += 2 * st.stepU, V8s += 2 * st.stepV)
+                blitEight<false, Paired>(row + k, texels, stride, below, U8s, V8s, mul);
+        }
+    }
+#endif
+    U4 U = static_cast<uint32_t>(u + k * du) + st.laneU;
+    U4 V = static_cast<uint32_t>(v + k * dv) + st.laneV;
+    if (plain) {
+        for (; k + 4 <= inHi; k += 4, U += st.stepU, V += st.stepV)
+            blitFour<true, Paired>(row + k, texels, stride, below, U, V, mul);
+    } else {
+        for (; k + 4 <= inHi; k += 4, U += st.stepU, V += st.stepV)
+            blitFour<false, Paired>(row + k, texels, stride, below, U, V, mul);
+    }
+    if (k < inHi) {
+        // The last few: lanes past the interval repeat its last pixel, and only
+        // the interval's pixels are written back.
+        const int rest = inHi - k;
+        const I4 lane = {0, imin(1, rest - 1), imin(2, rest - 1), imin(3, rest - 1)};
+        const U4 steps = reinterpret_cast<U4>(lane);
+        uint32_t tail[4] = {};
+        copyFew<4>(tail, row + k, rest);
+        blitFour<false, Paired>(
+            tail, texels, stride, below,
+            static_cast<uint32_t>(u + k * du) + steps * static_cast<uint32_t>(du),
+            static_cast<uint32_t>(v + k * dv) + steps * static_cast<uint32_t>(dv), mul);
+        copyFew<4>(row + k, tail, rest);
+    }
 }
 
 constexpr bool kFourAtATime = VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR;
@@ -658,17 +818,16 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     const bool fast4 = kFourAtATime && source.width < 16384 && source.height < 16384 &&
                        stride < 32768 && __builtin_llabs(du) < (1ll << 24) &&
                        __builtin_llabs(dv) < (1ll << 24);
-    // 16.16 coordinates wrap in 32-bit lanes; only lanes found inside are used.
-    const U4 laneU = {0, static_cast<uint32_t>(du), static_cast<uint32_t>(2 * du),
-                      static_cast<uint32_t>(3 * du)};
-    const U4 laneV = {0, static_cast<uint32_t>(dv), static_cast<uint32_t>(2 * dv),
-                      static_cast<uint32_t>(3 * dv)};
-    const uint32_t stepU = static_cast<uint32_t>(4 * du), stepV = static_cast<uint32_t>(4 * dv);
-#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
-    const U8 laneU8 = __builtin_shufflevector(laneU, laneU + stepU, 0, 1, 2, 3, 4, 5, 6, 7);
-    const U8 laneV8 = __builtin_shufflevector(laneV, laneV + stepV, 0, 1, 2, 3, 4, 5, 6, 7);
-#endif
+    const RowSteps steps(du, dv);
     const int lastX = source.width - 1, lastY = source.height - 1;
+    // Turned pictures from their pairs where the build reads them: the clear border
+    // keeps every sample of a row inside them, so none needs the edge's rule. Their
+    // coordinates count from the border, a texel up and left.
+    const bool paired = kReadsPairs && fast4 && source.pairs && edge == QuadEdge::Transparent &&
+                        source.width + 2 < 16384;
+    const uint32_t* const pairs = reinterpret_cast<const uint32_t*>(source.pairs);
+    const int pairStride = 2 * (source.width + 2);
+    constexpr int64_t kTexelOne = 1 << 16;
 
     for (int y = y0; y < y1; ++y) {
         // Sample coordinates of this row's box pixel 0, texel centres at whole numbers.
@@ -708,8 +867,13 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         const int n = xe - x;
         const bool clampedRows = edge == QuadEdge::Clamp && dv == 0;
         int inLo = 0, inHi = n;
-        insideSteps(u, du, static_cast<int64_t>(lastX) << 16, !clampedRows, v, dv,
-                    static_cast<int64_t>(lastY) << 16, inLo, inHi);
+        if (paired) {
+            insideSteps(u + kTexelOne, du, static_cast<int64_t>(lastX + 2) << 16, true,
+                        v + kTexelOne, dv, static_cast<int64_t>(lastY + 2) << 16, inLo, inHi);
+        } else {
+            insideSteps(u, du, static_cast<int64_t>(lastX) << 16, !clampedRows, v, dv,
+                        static_cast<int64_t>(lastY) << 16, inLo, inHi);
+        }
         int64_t vInside = v;
         ptrdiff_t below = stride;
         if (clampedRows) {
@@ -722,44 +886,14 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         }
         for (int k = 0; k < inLo; ++k)
             blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
-        int k = inLo;
-#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
-        if (k + 8 <= inHi) {
-            U8 U8s = static_cast<uint32_t>(u + k * du) + laneU8;
-            U8 V8s = static_cast<uint32_t>(vInside + k * dv) + laneV8;
-            if (plain) {
-                for (; k + 8 <= inHi; k += 8, U8s += 2 * stepU, V8s += 2 * stepV)
-                    blitEight<true>(row + x + k, texels, stride, below, U8s, V8s, mul);
-            } else {
-                for (; k + 8 <= inHi; k += 8, U8s += 2 * stepU, V8s += 2 * stepV)
-                    blitEight<false>(row + x + k, texels, stride, below, U8s, V8s, mul);
-            }
-        }
-#endif
-        U4 U = static_cast<uint32_t>(u + k * du) + laneU;
-        U4 V = static_cast<uint32_t>(vInside + k * dv) + laneV;
-        if (plain) {
-            for (; k + 4 <= inHi; k += 4, U += stepU, V += stepV)
-                blitFour<true>(row + x + k, texels, stride, below, U, V, mul);
+        if (paired) {
+            blitInside<true>(row + x, pairs, pairStride, 0, u + kTexelOne, vInside + kTexelOne,
+                             steps, inLo, inHi, plain, mul);
         } else {
-            for (; k + 4 <= inHi; k += 4, U += stepU, V += stepV)
-                blitFour<false>(row + x + k, texels, stride, below, U, V, mul);
+            blitInside<false>(row + x, texels, stride, below, u, vInside, steps, inLo, inHi, plain,
+                              mul);
         }
-        if (k < inHi) {
-            // The last few: lanes past the interval repeat its last pixel, and only
-            // the interval's pixels are written back.
-            const int rest = inHi - k;
-            const I4 lane = {0, imin(1, rest - 1), imin(2, rest - 1), imin(3, rest - 1)};
-            const U4 steps = reinterpret_cast<U4>(lane);
-            uint32_t tail[4] = {};
-            copyFew<4>(tail, row + x + k, rest);
-            blitFour<false>(
-                tail, texels, stride, below,
-                static_cast<uint32_t>(u + k * du) + steps * static_cast<uint32_t>(du),
-                static_cast<uint32_t>(vInside + k * dv) + steps * static_cast<uint32_t>(dv), mul);
-            copyFew<4>(row + x + k, tail, rest);
-        }
-        for (k = inHi; k < n; ++k)
+        for (int k = inHi; k < n; ++k)
             blitOne(row + x + k, source, u + k * du, v + k * dv, color, mulOne, edge);
     }
 }
@@ -1815,7 +1949,8 @@ extern const PixelKernels VOYAGE_KERNEL_TABLE = {
     &VOYAGE_KERNEL_NS::fill,        &VOYAGE_KERNEL_NS::maskOver,
     &VOYAGE_KERNEL_NS::imageOver,   &VOYAGE_KERNEL_NS::unfilterRow,
     &VOYAGE_KERNEL_NS::classify,    &VOYAGE_KERNEL_NS::tint,
-    &VOYAGE_KERNEL_NS::stretchOver, &VOYAGE_KERNEL_NS::rowExtents};
+    &VOYAGE_KERNEL_NS::stretchOver, &VOYAGE_KERNEL_NS::rowExtents,
+    VOYAGE_KERNEL_NS::kReadsPairs};
 }  // namespace eng::kernels
 
 #undef VOYAGE_LEFTS

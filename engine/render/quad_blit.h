@@ -28,12 +28,23 @@ struct TexelBounds {
 // The bounds of pixels' non-clear words (an empty one when all are clear).
 TexelBounds texelBoundsOf(const uint32_t* pixels, int width, int height, ptrdiff_t stride);
 
+// The source's texels laid out for the vector blits of turned pictures: for every
+// texel of the source and of a clear border a texel wide all round, the texel and the
+// one below it byte by byte (top blue, bottom blue, top green, ... bottom alpha), so
+// that one 16-byte load holds a sample's four texels ready for one multiply-add.
+// height + 1 rows of width + 2 words, the first for the border row above the source.
+size_t pairedWords(int width, int height);
+void pairTexels(const uint32_t* pixels, int width, int height, ptrdiff_t stride, uint64_t* out);
+
 struct QuadSource {
     const uint32_t* pixels;  // premultiplied ARGB, top row first
     int width;
     int height;
     int stride;  // in pixels
     TexelBounds bounds = {};
+    // pairTexels of the same texels, or null. Read instead of them, with
+    // QuadEdge::Transparent, by the builds that gain by it (pixel_kernels.h).
+    const uint64_t* pairs = nullptr;
 };
 
 struct QuadTarget {

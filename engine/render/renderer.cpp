@@ -47,6 +47,8 @@ constexpr uint64_t kScaledKeepFrames = 90;
 constexpr size_t kScaledBudgetBytes = 32u << 20;
 // Pictures drawn larger than this many pixels are scaled on the fly instead.
 constexpr int kScaledMostPixels = 1 << 20;
+// The largest side of a picture drawn turned from its pairs.
+constexpr int kPairsMostSide = 2048;
 // White pictures up to this many pixels a side draw through a cached mask.
 constexpr int kMaskedSide = 256;
 // A changed frame is redrawn only over the tiles (this many pixels a side) that its
@@ -169,10 +171,29 @@ struct Renderer::Pixman {
     // The extents of the rows of the pictures drawn scaled without a copy this frame
     // (texture and texels), found at a picture's first such draw for all of its draws.
     std::map<std::tuple<uint64_t, int, int, int, int>, std::vector<RowExtent>> rowExtents;
+    // The pairs (pairTexels) of pictures drawn turned (texture and texels), made at
+    // their first turned draw and kept as copies are, their bytes in the copies' budget.
+    struct Pairs {
+        std::vector<uint64_t> words;
+        uint64_t lastFrame;
+    };
+    std::map<std::tuple<uint64_t, int, int, int, int>, Pairs> pairs;
 
     ~Pixman() {
         dropScaled([](const Scaled&) { return true; });
+        dropPairs([](const Pairs&) { return true; });
         if (canvas) pixman_image_unref(canvas);
+    }
+    template <typename Pred>
+    void dropPairs(Pred drop) {
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            if (drop(it->second)) {
+                scaledBytes -= it->second.words.size() * sizeof(uint64_t);
+                it = pairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     template <typename Pred>
     void dropScaled(Pred drop) {
@@ -192,8 +213,10 @@ struct Renderer::Pixman {
         dropScaled([&](const Scaled& s) {
             return s.image ? s.lastFrame + kScaledKeepFrames < frame : s.lastFrame != frame;
         });
+        dropPairs([&](const Pairs& p) { return p.lastFrame + kScaledKeepFrames < frame; });
         if (scaledBytes > kScaledBudgetBytes) {
             dropScaled([&](const Scaled& s) { return s.lastFrame != frame; });
+            dropPairs([&](const Pairs& p) { return p.lastFrame != frame; });
         }
     }
 };
@@ -1029,6 +1052,7 @@ void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float al
     const float a = std::min(alpha, 1.0f);
     QuadSource qs{texture.pixels() + static_cast<size_t>(iy0) * texture.width() + ix0, subW, subH,
                   texture.width(), texture.texelBounds().shiftedBy(ix0, iy0)};
+    if (!upright) qs.pairs = pairsOf(texture, ix0, iy0, subW, subH);
     QuadTarget qt{canvas_.data(), canvasW_, canvasH_};
     QuadColor qc{factor(tint.r / 255.0f * a), factor(tint.g / 255.0f * a),
                  factor(tint.b / 255.0f * a), factor(a)};
@@ -1078,6 +1102,21 @@ void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float al
             blitQuad(qt, qs, boxToTexel, bx0, by0, cx0, cy0, cx1, cy1, qc, edge);
         }
     }
+}
+
+const uint64_t* Renderer::pairsOf(const Texture& texture, int x, int y, int w, int h) {
+    // Only for the builds that read them, and for pictures of sizes the vector blit
+    // takes; a few budgets' worth of them would crowd out the copies.
+    if (!pixelKernels().readsPairs || w > kPairsMostSide || h > kPairsMostSide) return nullptr;
+    auto [it, fresh] = pix_->pairs.try_emplace({texture.id(), x, y, w, h});
+    it->second.lastFrame = framesDrawn_;
+    if (fresh) {
+        it->second.words.resize(pairedWords(w, h));
+        pairTexels(texture.pixels() + static_cast<size_t>(y) * texture.width() + x, w, h,
+                   texture.width(), it->second.words.data());
+        pix_->scaledBytes += it->second.words.size() * sizeof(uint64_t);
+    }
+    return it->second.words.data();
 }
 
 void Renderer::drawPixmanQuad(const Texture& texture, const QuadPlace& q, float alpha) {
@@ -1288,6 +1327,7 @@ const Renderer::KeptCopy* Renderer::scaledCopy(const Texture& texture, int x, in
 void Renderer::clearCaches() {
     if (gpu_) gpu_->dropCaches();
     pix_->dropScaled([](const Pixman::Scaled&) { return true; });
+    pix_->dropPairs([](const Pixman::Pairs&) { return true; });
     pix_->rowExtents.clear();
     lastValid_ = false;
 }

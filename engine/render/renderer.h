@@ -217,6 +217,9 @@ class Renderer {
     // made by pixman where our scaler cannot, tinted ones not made there (null).
     const KeptCopy* scaledCopy(const Texture& texture, int x, int y, int w, int h, int drawnW,
                                int drawnH, Color3 tint);
+    // The pairs (pairTexels) of a picture's texels x, y, w x h for the quad blit, made
+    // at their first draw and kept; null where the blit would not read them.
+    const uint64_t* pairsOf(const Texture& texture, int x, int y, int w, int h);
     struct CopyKey;
     // The copy for this key: null at its first sighting; painted (into zeroed pixels
     // of the key's drawn size) at the second; kept after.

@@ -722,6 +722,97 @@ TEST(PixelKernels, TexelBoundsHoldTheNonClearWordsOnEveryAxis) {
               std::vector<int>({0, 2, 2, 3}));
 }
 
+TEST(PixelKernels, PairsHoldEachTexelBesideTheOneBelowInAClearBorder) {
+    // 5 wide, so that both the four-at-a-time step and the last one make a row.
+    const int w = 5, h = 2;
+    std::vector<uint32_t> px(static_cast<size_t>(w * h));
+    for (int i = 0; i < w * h; ++i) px[static_cast<size_t>(i)] = 0x01020304u * (i + 1);
+    std::vector<uint64_t> pairs(eng::pairedWords(w, h), ~uint64_t{0});
+    ASSERT_EQ(pairs.size(), static_cast<size_t>((w + 2) * (h + 1)));
+    eng::pairTexels(px.data(), w, h, w, pairs.data());
+    auto texel = [&](int x, int y) -> uint64_t {
+        return x < 0 || y < 0 || x >= w || y >= h ? 0 : px[static_cast<size_t>(y * w + x)];
+    };
+    for (int r = 0; r <= h; ++r) {
+        for (int c = 0; c < w + 2; ++c) {
+            // Bytes in memory: top blue, bottom blue, top green, ... bottom alpha.
+            const uint64_t top = texel(c - 1, r - 1), bottom = texel(c - 1, r);
+            uint64_t expected = 0;
+            for (int i = 0; i < 4; ++i) {
+                expected |= (top >> (8 * i) & 0xff) << (16 * i);
+                expected |= (bottom >> (8 * i) & 0xff) << (16 * i + 8);
+            }
+            EXPECT_EQ(pairs[static_cast<size_t>(r * (w + 2) + c)], expected) << r << "," << c;
+        }
+    }
+}
+
+// Turned quads read from the pairs where a build takes them give the pixels of reading
+// the texels on the scalar build: sources from one texel a side up, parts of a larger
+// picture, flat, steep, mirrored and enlarged turns, spans of every width from 1 to 19,
+// plain and tinted, with and without texel bounds.
+TEST(PixelKernels, QuadBlitFromPairsIsTheBlitFromTexels) {
+    const int pw = 50, ph = 40;
+    const auto big = picture(pw, ph, 31);
+    struct Part {
+        int x, y, w, h;
+    } parts[] = {{0, 0, 1, 1},  {3, 2, 1, 3},   {7, 1, 3, 1},  {9, 9, 2, 2},
+                 {20, 5, 3, 3}, {0, 0, pw, ph}, {4, 6, 41, 33}};
+    struct Turn {
+        float angle, scale;
+    } turns[] = {{0.0f, 0.6f}, {0.02f, 0.3f}, {0.785f, 0.45f}, {1.571f, 1.0f},
+                 {2.6f, 0.7f}, {-0.3f, 2.5f}, {3.1f, 0.05f}};
+    const auto background = picture(120, 90, 37);
+    for (const Part& part : parts) {
+        SCOPED_TRACE(std::to_string(part.w) + "x" + std::to_string(part.h));
+        const uint32_t* first = big.data() + part.y * pw + part.x;
+        std::vector<uint64_t> pairs(eng::pairedWords(part.w, part.h));
+        eng::pairTexels(first, part.w, part.h, pw, pairs.data());
+        const eng::TexelBounds bounds = eng::texelBoundsOf(first, part.w, part.h, pw);
+        for (const Turn& turn : turns) {
+            SCOPED_TRACE(turn.angle);
+            const float c = std::cos(turn.angle) / turn.scale,
+                        s = std::sin(turn.angle) / turn.scale;
+            // Box pixel (45, 45) on the source's centre; mirrored at the last turn.
+            const float mirror = turn.angle > 3 ? -1.0f : 1.0f;
+            const eng::Affine m{c * mirror,
+                                s,
+                                -s * mirror,
+                                c,
+                                part.w / 2.0f - 45 * (c - s) * mirror,
+                                part.h / 2.0f - 45 * (s + c)};
+            for (eng::QuadColor color : {eng::QuadColor{}, eng::QuadColor{250, 130, 40, 190}}) {
+                for (bool bounded : {false, true}) {
+                    auto draw = [&](bool withPairs) {
+                        std::vector<uint32_t> target = background;
+                        eng::QuadSource src{first, part.w, part.h, pw};
+                        if (bounded) src.bounds = bounds;
+                        if (withPairs) src.pairs = pairs.data();
+                        // The whole box, then spans of every width across it.
+                        eng::blitQuad(eng::QuadTarget{target.data(), 120, 90}, src, m, 0, 0, 0, 0,
+                                      90, 90, color, eng::QuadEdge::Transparent);
+                        for (int w = 1; w <= 19; ++w) {
+                            const int x0 = 10 + (w * 7) % 60;
+                            eng::blitQuad(eng::QuadTarget{target.data(), 120, 90}, src, m, 0, 0, x0,
+                                          w * 4, x0 + w, w * 4 + 12, color,
+                                          eng::QuadEdge::Transparent);
+                        }
+                        return target;
+                    };
+                    ASSERT_TRUE(eng::useKernelPath(KernelPath::Scalar));
+                    const auto expected = draw(false);
+                    for (KernelPath path : eng::availableKernelPaths()) {
+                        ASSERT_TRUE(eng::useKernelPath(path));
+                        EXPECT_TRUE(draw(true) == expected)
+                            << eng::kernelPathName(path) << (bounded ? " bounded" : "");
+                    }
+                }
+            }
+        }
+    }
+    eng::useBestKernelPath();
+}
+
 // Upright quads (each row reads the same two source rows), enlarged, shrunk and mirrored,
 // over sources down to one texel a side, on both edges, clipped at odd places.
 TEST(PixelKernels, UprightQuadBlitIsTheSameOnEveryBuild) {

@@ -135,25 +135,25 @@ TexelBounds TexelBounds::shiftedBy(int x, int y) const {
     return b;
 }
 
+void TexelBounds::includeRow(const uint32_t* row, int width, int y) {
+    // The row's first and last non-clear words bound its texels on every axis.
+    int first = 0, last = width - 1;
+    while (first <= last && row[first] == 0) ++first;
+    if (first > last) return;
+    while (row[last] == 0) --last;
+    minX = std::min(minX, first);
+    maxX = std::max(maxX, last);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+    minSum = std::min(minSum, first + y);
+    maxSum = std::max(maxSum, last + y);
+    minDiff = std::min(minDiff, first - y);
+    maxDiff = std::max(maxDiff, last - y);
+}
+
 TexelBounds texelBoundsOf(const uint32_t* pixels, int width, int height, ptrdiff_t stride) {
-    // Each row's first and last non-clear word bound that row's texels on every axis.
-    TexelBounds b{TexelBounds::kAll, -TexelBounds::kAll, TexelBounds::kAll, -TexelBounds::kAll,
-                  TexelBounds::kAll, -TexelBounds::kAll, TexelBounds::kAll, -TexelBounds::kAll};
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* p = pixels + y * stride;
-        int first = 0, last = width - 1;
-        while (first <= last && p[first] == 0) ++first;
-        if (first > last) continue;
-        while (p[last] == 0) --last;
-        b.minX = std::min(b.minX, first);
-        b.maxX = std::max(b.maxX, last);
-        b.minY = std::min(b.minY, y);
-        b.maxY = y;
-        b.minSum = std::min(b.minSum, first + y);
-        b.maxSum = std::max(b.maxSum, last + y);
-        b.minDiff = std::min(b.minDiff, first - y);
-        b.maxDiff = std::max(b.maxDiff, last - y);
-    }
+    TexelBounds b = TexelBounds::none();
+    for (int y = 0; y < height; ++y) b.includeRow(pixels + y * stride, width, y);
     return b;
 }
 

@@ -192,6 +192,7 @@ bool unfilterRows(const PngChunks& png, std::vector<unsigned char>& filtered, De
             }
         }
         premultiplyRgbaToArgb(dst, width);
+        out.bounds.includeRow(dst, static_cast<int>(width), static_cast<int>(y));
         if (white || opaque) {
             bool w = false, o = false;
             classifyPixels(dst, width, w, o);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/quad_blit.h"
+
 namespace eng {
 
 // Pixel storage whose new elements are left as they are: every pixel of a picture is
@@ -39,9 +41,10 @@ using PixelBuffer = std::vector<uint32_t, NoInitAllocator<uint32_t>>;
 struct DecodedPixels {
     int width = 0;
     int height = 0;
-    PixelBuffer argb;     // premultiplied, top row first
-    bool white = false;   // every pixel white at its own alpha
-    bool opaque = false;  // every pixel fully opaque
+    PixelBuffer argb;                          // premultiplied, top row first
+    bool white = false;                        // every pixel white at its own alpha
+    bool opaque = false;                       // every pixel fully opaque
+    TexelBounds bounds = TexelBounds::none();  // where the non-clear pixels lie
 };
 
 // The largest picture decoded: the header is checked against these before any pixel

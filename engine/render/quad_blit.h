@@ -20,7 +20,12 @@ struct TexelBounds {
     static constexpr int kAll = 1 << 30;
     int minX = -kAll, maxX = kAll, minY = -kAll, maxY = kAll;
     int minSum = -kAll, maxSum = kAll, minDiff = -kAll, maxDiff = kAll;
+    // Bounds of no texel yet, for includeRow to widen.
+    static TexelBounds none() { return {kAll, -kAll, kAll, -kAll, kAll, -kAll, kAll, -kAll}; }
     bool empty() const { return minX > maxX; }
+    bool operator==(const TexelBounds&) const = default;
+    // Widened to the non-clear words of row y (`width` words).
+    void includeRow(const uint32_t* row, int width, int y);
     // The same bounds for a part of the source starting at texel (x, y).
     TexelBounds shiftedBy(int x, int y) const;
 };

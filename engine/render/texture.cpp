@@ -48,6 +48,7 @@ Texture::Texture(int width, int height, std::vector<uint32_t> pixels)
       pixels_(pixels.begin(), pixels.end()) {
     pixels_.resize(static_cast<size_t>(width_) * height_, 0);
     classifyPixels(pixels_.data(), pixels_.size(), white_, opaque_);
+    bounds_ = texelBoundsOf(pixels_.data(), width_, height_, width_);
     makeImage();
 }
 
@@ -57,13 +58,14 @@ Texture::Texture(DecodedPixels decoded)
       height_(std::max(decoded.height, 0)),
       pixels_(std::move(decoded.argb)),
       white_(decoded.white),
-      opaque_(decoded.opaque) {
+      opaque_(decoded.opaque),
+      bounds_(decoded.bounds) {
+    // A short buffer is padded with clear pixels, which the bounds leave out anyway.
     pixels_.resize(static_cast<size_t>(width_) * height_, 0);
     makeImage();
 }
 
 void Texture::makeImage() {
-    bounds_ = texelBoundsOf(pixels_.data(), width_, height_, width_);
     if (width_ > 0 && height_ > 0) {
         image_ =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, pixels_.data(), width_ * 4);

@@ -45,6 +45,8 @@ TEST(PictureDecoding, EveryPictureOfThePackDecodesToTheSamePixels) {
         ASSERT_EQ(after->height(), before->height()) << path;
         EXPECT_EQ(after->isWhite(), before->isWhite()) << path;
         EXPECT_EQ(after->isOpaque(), before->isOpaque()) << path;
+        EXPECT_TRUE(after->texelBounds() == before->texelBounds())
+            << path << ": the reader's bounds, found row by row, are those of the pixels";
         std::span<const uint32_t> a(after->pixels(),
                                     static_cast<size_t>(after->width()) * after->height());
         std::span<const uint32_t> b(before->pixels(), a.size());

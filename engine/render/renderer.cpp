@@ -1052,7 +1052,10 @@ void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float al
     const float a = std::min(alpha, 1.0f);
     QuadSource qs{texture.pixels() + static_cast<size_t>(iy0) * texture.width() + ix0, subW, subH,
                   texture.width(), texture.texelBounds().shiftedBy(ix0, iy0)};
-    if (!upright) qs.pairs = pairsOf(texture, ix0, iy0, subW, subH);
+    // Turned pictures read their pairs, looked up only when drawn (not for a kept copy).
+    auto readPairs = [&] {
+        if (!upright) qs.pairs = pairsOf(texture, ix0, iy0, subW, subH);
+    };
     QuadTarget qt{canvas_.data(), canvasW_, canvasH_};
     QuadColor qc{factor(tint.r / 255.0f * a), factor(tint.g / 255.0f * a),
                  factor(tint.b / 255.0f * a), factor(a)};
@@ -1082,6 +1085,7 @@ void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float al
                     qc.a,
                     static_cast<int>(edge) + 1};
         if (const KeptCopy* copy = cachedCopy(key, [&](uint32_t* pixels) {
+                readPairs();
                 blitQuad(QuadTarget{pixels, bw, bh}, qs, boxToTexel, 0, 0, 0, 0, bw, bh, qc, edge);
             })) {
             compositeCopy(*copy, x0 - bx0, y0 - by0, x0, y0, w, h, 1.0f);
@@ -1089,6 +1093,7 @@ void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float al
         }
     }
     ensureCleared();
+    readPairs();
     if (clip_.empty()) {
         blitQuad(qt, qs, boxToTexel, bx0, by0, x0, y0, x1, y1, qc, edge);
         return;

@@ -47,8 +47,9 @@ constexpr uint64_t kScaledKeepFrames = 90;
 constexpr size_t kScaledBudgetBytes = 32u << 20;
 // Pictures drawn larger than this many pixels are scaled on the fly instead.
 constexpr int kScaledMostPixels = 1 << 20;
-// The largest side of a picture drawn turned from its pairs.
-constexpr int kPairsMostSide = 2048;
+// The most bytes of one picture's pairs (twice its texels'): larger turned pictures
+// are drawn from their texels, so that pairs never crowd the copies out of the budget.
+constexpr size_t kPairsMostBytes = kScaledBudgetBytes / 8;
 // White pictures up to this many pixels a side draw through a cached mask.
 constexpr int kMaskedSide = 256;
 // A changed frame is redrawn only over the tiles (this many pixels a side) that its
@@ -1110,9 +1111,9 @@ void Renderer::drawBlitQuad(const Texture& texture, const QuadPlace& q, float al
 }
 
 const uint64_t* Renderer::pairsOf(const Texture& texture, int x, int y, int w, int h) {
-    // Only for the builds that read them, and for pictures of sizes the vector blit
-    // takes; a few budgets' worth of them would crowd out the copies.
-    if (!pixelKernels().readsPairs || w > kPairsMostSide || h > kPairsMostSide) return nullptr;
+    if (!pixelKernels().readsPairs || pairedWords(w, h) * sizeof(uint64_t) > kPairsMostBytes) {
+        return nullptr;
+    }
     auto [it, fresh] = pix_->pairs.try_emplace({texture.id(), x, y, w, h});
     it->second.lastFrame = framesDrawn_;
     if (fresh) {

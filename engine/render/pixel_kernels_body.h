@@ -563,9 +563,22 @@ inline void mixRows(Half64 te, Half64 to, Half64 be, Half64 bo, W8 w, U16& even,
 constexpr bool kReadsPairs =
     VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON;
 
+// The vertical weights as mixPairs takes them, from weightsAndIndex's lanes (per
+// instruction set). On AVX2 the bytes (w - 128, -w) from the lanes' w << 8: the texels
+// are the multiply-add's unsigned operand, so its sum comes negated.
+template <typename W>
+inline W pairWeights(W w) {
+#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
+    return (w >> 8) + 128 - w;
+#else
+    return w;
+#endif
+}
+
 // The vertical mixes (a * (128 - w) + b * w + 64) >> 7 of the samples of group g
 // whose pairs start at p[...], in loadPairs' layout, from the bytes of each sample's
-// two pairs: false, with nothing made, when all of them are clear (per instruction set).
+// two pairs and w, pairWeights' lanes: false, with nothing made, when all of them are
+// clear (per instruction set).
 template <int g>
 __attribute__((always_inline)) inline bool mixPairs(const uint32_t* const* p, W8 w, U16& even,
                                                     U16& odd) {
@@ -576,14 +589,11 @@ __attribute__((always_inline)) inline bool mixPairs(const uint32_t* const* p, W8
                                           reinterpret_cast<const __m128i*>(p[1]));
     const __m256i any = _mm256_or_si256(e, o);
     if (_mm256_testz_si256(any, any)) return false;
-    // Weight bytes (w - 128, -w) from the lanes' w << 8: the texels are the unsigned
-    // operand, so the sum comes negated, -(t * (128 - w) + b * w) in [-32640, 0], and
-    // a rounding high multiply by -256 gives it back divided by 128, rounded.
-    const W8 pair = (w >> 8) + 128 - w;
+    // The sums -(t * (128 - w) + b * w) lie in [-32640, 0]: a rounding high multiply
+    // by -256 gives them back divided by 128, rounded.
     const U16 wyEven =
-        __builtin_shufflevector(pair, pair, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 6);
-    const U16 wyOdd =
-        __builtin_shufflevector(pair, pair, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7, 7);
+        __builtin_shufflevector(w, w, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 6);
+    const U16 wyOdd = __builtin_shufflevector(w, w, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7, 7);
     const __m256i down = _mm256_set1_epi16(-256);
     even = reinterpret_cast<U16>(
         _mm256_mulhrs_epi16(_mm256_maddubs_epi16(e, reinterpret_cast<__m256i>(wyEven)), down));
@@ -630,13 +640,13 @@ __attribute__((always_inline)) inline bool mixPairs(const uint32_t* const* p, W8
 
 // kGroup neighbouring pixels starting with pixel g * kGroup of four, whose samples
 // lie fully inside the source: the same arithmetic as sampleOne and overOne. p[k] is
-// pixel k's top left texel, or with `Paired` its first pair.
+// pixel k's top left texel, or with `Paired` its first pair (and wp pairWeights(w)).
 template <int g, bool Plain, bool Paired>
 __attribute__((always_inline)) inline void blitGroup(uint32_t* d, const uint32_t* const* p,
-                                                     ptrdiff_t stride, W8 w, U16 mul) {
+                                                     ptrdiff_t stride, W8 w, W8 wp, U16 mul) {
     U16 even, odd;
     if constexpr (Paired) {
-        if (!mixPairs<g>(p, w, even, odd)) return;
+        if (!mixPairs<g>(p, wp, even, odd)) return;
     } else {
         Half64 te, to, be, bo;
         loadPairBytes(p + g * kGroup, 0, te, to);
@@ -664,8 +674,9 @@ __attribute__((always_inline)) inline void blitFour(uint32_t* d, const uint32_t*
     // addresses without a sign extension.
     const U4 at = reinterpret_cast<U4>(index);
     const uint32_t* const p[4] = {texels + at[0], texels + at[1], texels + at[2], texels + at[3]};
-    blitGroup<0, Plain, Paired>(d, p, below, w, mul);
-    if constexpr (kGroup == 2) blitGroup<1, Plain, Paired>(d + 2, p, below, w, mul);
+    const W8 wp = Paired ? pairWeights(w) : w;
+    blitGroup<0, Plain, Paired>(d, p, below, w, wp, mul);
+    if constexpr (kGroup == 2) blitGroup<1, Plain, Paired>(d + 2, p, below, w, wp, mul);
 }
 
 #if VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
@@ -698,10 +709,12 @@ __attribute__((always_inline)) inline void blitEight(uint32_t* d, const uint32_t
     weightsAndIndexEight(U, V, stride, Paired ? 2 : 1, w, at);
     const uint32_t* const p[8] = {texels + at[0], texels + at[1], texels + at[2], texels + at[3],
                                   texels + at[4], texels + at[5], texels + at[6], texels + at[7]};
+    const W16 wp = Paired ? pairWeights(w) : w;
     blitGroup<0, Plain, Paired>(d, p, below, __builtin_shufflevector(w, w, 0, 1, 2, 3, 4, 5, 6, 7),
-                                mul);
+                                __builtin_shufflevector(wp, wp, 0, 1, 2, 3, 4, 5, 6, 7), mul);
     blitGroup<0, Plain, Paired>(d + 4, p + 4, below,
-                                __builtin_shufflevector(w, w, 8, 9, 10, 11, 12, 13, 14, 15), mul);
+                                __builtin_shufflevector(w, w, 8, 9, 10, 11, 12, 13, 14, 15),
+                                __builtin_shufflevector(wp, wp, 8, 9, 10, 11, 12, 13, 14, 15), mul);
 }
 #endif
 

@@ -1199,7 +1199,7 @@ inline PxTwo blendDown(const int16_t* top, const int16_t* bottom, int w) {
 
 // A run's pixels laid where they belong: the stretch stores them, opaque or not.
 struct StoreRun {
-    static constexpr bool kCopiesOpaque = false;
+    static constexpr bool kLaysOpaque = false;
     inline void operator()(uint32_t* out, PxTwo px) const { __builtin_memcpy(out, &px, sizeof px); }
     inline void opaque(uint32_t* out, PxTwo px) const { __builtin_memcpy(out, &px, sizeof px); }
 };
@@ -1395,8 +1395,8 @@ inline void rowsOf(const StretchJob& job, int y, int& top, int& bottom, int& w) 
 
 // The job's rows, each run laid by `lay`; with SkipClear only the runs that read
 // pixels that are not clear (the others are clear: `lay` must leave what is there),
-// and where `lay` copies opaque runs and the row extents tell, those that read only
-// opaque pixels through lay.opaque, with no test of what they hold.
+// and where `lay` has a way for opaque runs and the row extents tell, those that read
+// only opaque pixels through lay.opaque, with no test of what they hold.
 template <bool SkipClear, typename Lay>
 bool stretchRows(const StretchJob& job, const Lay& lay) {
     if (!acceptsJob(job)) return false;
@@ -1429,7 +1429,7 @@ bool stretchRows(const StretchJob& job, const Lay& lay) {
             span = hull(s.rowRuns[static_cast<size_t>(top - s.rowLo)],
                         s.rowRuns[static_cast<size_t>(bottom - s.rowLo)]);
             if (span.from == span.to) continue;
-            if constexpr (Lay::kCopiesOpaque) {
+            if constexpr (Lay::kLaysOpaque) {
                 const RunSpan& ot = s.opaqueTexels[static_cast<size_t>(top - s.rowLo)];
                 const RunSpan& ob = s.opaqueTexels[static_cast<size_t>(bottom - s.rowLo)];
                 const int of = imax(ot.from, ob.from), ol = imin(ot.to, ob.to);
@@ -1583,13 +1583,17 @@ inline U16 spreadMask(uint32_t word) {
 #endif
 }
 
-// A group's mask bytes (the low bytes of `word`) in the colour over d.
-inline void maskGroup(uint32_t* d, uint32_t word, U16 colorLanes) {
+// A group's mask bytes (the low bytes of `word`) in the colour over d, in lanes.
+inline U16 maskLanes(const uint32_t* d, uint32_t word, U16 colorLanes) {
     const U16 t = colorLanes * spreadMask(word) + 128;
     const U16 s = (t + (t >> 8)) >> 8;
     U16 v = widen(loadPx(d)) * (255 - alphaOf(s)) + 128;
     v = (v + (v >> 8)) >> 8;
-    storePx(d, narrow(v + s));
+    return v + s;
+}
+
+inline void maskGroup(uint32_t* d, uint32_t word, U16 colorLanes) {
+    storePx(d, narrow(maskLanes(d, word, colorLanes)));
 }
 
 void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t maskStride, int w,
@@ -1602,10 +1606,23 @@ void maskOver(uint32_t* dst, ptrdiff_t dstStride, const uint8_t* mask, ptrdiff_t
         const uint8_t* m = mask + y * maskStride;
         int x = 0;
         if constexpr (VOYAGE_KERNEL_ISA != VOYAGE_ISA_SCALAR) {
+            // Two groups a step, then one: a clear step (the corners of a particle's
+            // box) left as it is.
+            constexpr uint64_t kLow = (uint64_t{1} << (8 * kGroup)) - 1;
+            for (; x + 2 * kGroup <= w; x += 2 * kGroup) {
+                uint64_t both = 0;
+                __builtin_memcpy(&both, m + x, 2 * kGroup);
+                if (!both) continue;
+                const PxTwo px =
+                    narrowTwo(maskLanes(d + x, static_cast<uint32_t>(both & kLow), colorLanes),
+                              maskLanes(d + x + kGroup, static_cast<uint32_t>(both >> (8 * kGroup)),
+                                        colorLanes));
+                __builtin_memcpy(d + x, &px, sizeof px);
+            }
             for (; x + kGroup <= w; x += kGroup) {
                 uint32_t word = 0;
                 __builtin_memcpy(&word, m + x, kGroup);
-                if (word) maskGroup(d + x, word, colorLanes);  // most of a particle's box is clear
+                if (word) maskGroup(d + x, word, colorLanes);
             }
             // The last few as a group through a copy (a clear mask byte leaves a
             // pixel as it is), written back in part.
@@ -1755,14 +1772,33 @@ inline bool noneOfRun(PxTwo v) {
 // an opaque one unfaded replaces it.
 template <bool Tinted, bool Faded>
 struct OverRun {
-    static constexpr bool kCopiesOpaque = !Faded;
-    U16 mul, fade;
-    // A run known to be opaque, unfaded.
+    static constexpr bool kLaysOpaque = true;
+    // The tint's factors, the fade and 255 less it in every lane.
+    U16 mul, fade, underFade;
+    // A run known to be opaque: copied, or faded, when its alpha is the fade's, over
+    // the canvas (no test, no alpha taken from the pixels).
     inline void opaque(uint32_t* d, PxTwo px) const {
+        if constexpr (Faded) {
+            U16 low = widen(groupOf(px, 0)), high = widen(groupOf(px, 1));
+            if constexpr (Tinted) {
+                low = tinted(low, mul);
+                high = tinted(high, mul);
+            }
+            const PxTwo out =
+                narrowTwo(fadedOver(low, loadPx(d)), fadedOver(high, loadPx(d + kGroup)));
+            __builtin_memcpy(d, &out, sizeof out);
+            return;
+        }
         if constexpr (Tinted) {
             px = narrowTwo(tinted(widen(groupOf(px, 0)), mul), tinted(widen(groupOf(px, 1)), mul));
         }
         __builtin_memcpy(d, &px, sizeof px);
+    }
+    // Opaque lanes faded over dst, as overLanesOf<true> gives them.
+    inline U16 fadedOver(U16 v, Half dst) const {
+        const U16 t = v * fade + 128;
+        U16 b = widen(dst) * underFade + 128;
+        return ((b + (b >> 8)) >> 8) + ((t + (t >> 8)) >> 8);
     }
     inline void operator()(uint32_t* d, PxTwo px) const {
         if (!Faded && allBitsOfRun(px, 0xff000000u)) {
@@ -1789,7 +1825,10 @@ template <bool Tinted, bool Faded>
 bool stretchOverAs(const StretchJob& job, QuadColor color, uint32_t fade) {
     OverRun<Tinted, Faded> lay;
     lay.mul = tintLanesOf(color);
-    for (int k = 0; k < kLanes; ++k) lay.fade[k] = static_cast<uint16_t>(fade);
+    for (int k = 0; k < kLanes; ++k) {
+        lay.fade[k] = static_cast<uint16_t>(fade);
+        lay.underFade[k] = static_cast<uint16_t>(255 - fade);
+    }
     return stretchRows<true>(job, lay);
 }
 

@@ -387,26 +387,9 @@ inline void overOne(uint32_t* d, uint32_t src) {
 
 // ---- The quad blit ----
 
-// The x range [lo, hi) of a row where base + k * x stays inside (-1, limit): outside
-// it, none of the four texels a sample reads is inside the source.
-inline void narrowSpan(double base, double k, double limit, double& lo, double& hi) {
-    if (__builtin_fabs(k) < 1e-12) {
-        if (base <= -1 || base >= limit) hi = lo - 1;
-        return;
-    }
-    double a = (-1 - base) / k, b = (limit - base) / k;
-    if (a > b) {
-        double t = a;
-        a = b;
-        b = t;
-    }
-    lo = dmax(lo, a);
-    hi = dmin(hi, b);
-}
-
-// The same for base + k * x inside (low, high), unless the range holds every texel.
-inline void narrowRange(double base, double k, int low, int high, double& lo, double& hi) {
-    if (low <= -TexelBounds::kAll / 2) return;
+// The x range [lo, hi) of a row narrowed to where base + k * x stays inside
+// (low, high).
+inline void narrowSpan(double base, double k, double low, double high, double& lo, double& hi) {
     if (__builtin_fabs(k) < 1e-12) {
         if (base <= low || base >= high) hi = lo - 1;
         return;
@@ -851,16 +834,17 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
         const double v0 = m.b * 0.5 + m.d * cy + m.ty - 0.5;
         double lo = x0 - boxX, hi = x1 - boxX;
         if (edge == QuadEdge::Transparent) {
-            narrowSpan(u0, m.a, source.width, lo, hi);
-            narrowSpan(v0, m.b, source.height, lo, hi);
+            // Where one of the four texels a sample reads is inside the source:
+            narrowSpan(u0, m.a, -1, source.width, lo, hi);
+            narrowSpan(v0, m.b, -1, source.height, lo, hi);
             // And where a sample's texels may be non-clear: within a texel of the
             // bounds on each axis (two on the diagonals), with a texel more to spare
             // for the fixed-point walk.
             const TexelBounds& b = source.bounds;
-            narrowRange(u0, m.a, b.minX - 2, b.maxX + 2, lo, hi);
-            narrowRange(v0, m.b, b.minY - 2, b.maxY + 2, lo, hi);
-            narrowRange(u0 + v0, m.a + m.b, b.minSum - 3, b.maxSum + 3, lo, hi);
-            narrowRange(u0 - v0, m.a - m.b, b.minDiff - 3, b.maxDiff + 3, lo, hi);
+            narrowSpan(u0, m.a, b.minX - 2, b.maxX + 2, lo, hi);
+            narrowSpan(v0, m.b, b.minY - 2, b.maxY + 2, lo, hi);
+            narrowSpan(u0 + v0, m.a + m.b, b.minSum - 3, b.maxSum + 3, lo, hi);
+            narrowSpan(u0 - v0, m.a - m.b, b.minDiff - 3, b.maxDiff + 3, lo, hi);
         }
         const int xsBox = imax(x0 - boxX, static_cast<int>(__builtin_floor(lo)));
         const int xeBox = imin(x1 - boxX, static_cast<int>(__builtin_ceil(hi)) + 1);

@@ -25,8 +25,10 @@
 // several times more than drawing it 1:1, and SDL's own software triangle path
 // (rotated or tinted quads) is both slow and unsafe on large textures in the SDL
 // this runs on. Our kernels draw particles and text through masks, rotated quads
-// by a bilinear blit, upright scaled or tinted pictures by the stretch's own
-// scaler (the tint laid on the scaled pixels), and kept copies over the canvas;
+// by a bilinear blit (over each row's span inside the picture's texel bounds, read
+// from a layout of texel pairs kept as the copies are), upright scaled or tinted
+// pictures by the stretch's own scaler in one pass (scaled, tinted and laid over
+// the canvas), and kept copies over the canvas;
 // pixman does the plain 1:1 copies, the clip regions, and the sizes and transforms
 // our kernels refuse.
 #pragma once

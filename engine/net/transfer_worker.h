@@ -31,10 +31,13 @@ class TransferWorker {
   private:
     void run();
 
-    CURLM* multi_ = nullptr;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Transfer>> incoming_;  // guarded by mutex_
-    bool stopping_ = false;                            // guarded by mutex_
+#ifndef __EMSCRIPTEN__
+    // The libcurl worker's own: in the browser the page runs the fetches.
+    CURLM* multi_ = nullptr;
+    bool stopping_ = false;  // guarded by mutex_
+#endif
     std::mutex lifeMutex_;  // held while the thread is started or stopped (never by it)
     std::thread thread_;    // guarded by lifeMutex_
 };

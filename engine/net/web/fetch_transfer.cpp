@@ -178,6 +178,11 @@ void curl_easy_cleanup(CURL* e) {
     delete e;
 }
 
+// libcurl's prototypes end their named parameters with an enum, which the language
+// promotes before va_start; the enums are int-sized and the browser's calling
+// convention passes the variable arguments apart, so va_start finds them.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
 CURLcode curl_easy_setopt(CURL* e, CURLoption option, ...) {
     va_list args;
     va_start(args, option);
@@ -239,6 +244,7 @@ CURLcode curl_easy_getinfo(CURL* e, CURLINFO info, ...) {
     va_end(args);
     return CURLE_OK;
 }
+#pragma clang diagnostic pop
 
 const char* curl_easy_strerror(CURLcode code) {
     // libcurl's own texts, so log lines read the same in both builds.

@@ -121,8 +121,18 @@ void blitQuad(const QuadTarget& target, const QuadSource& source, const Affine& 
     pixelKernels().blitQuad(target, source, boxToTexel, boxX, boxY, x0, y0, x1, y1, color, edge);
 }
 
+namespace {
+// The columns [first, last) of a row between its clear (zero) words at either end;
+// first == last for a clear row.
+void clearEnds(const uint32_t* row, int width, int& first, int& last) {
+    first = 0;
+    last = width;
+    while (first < last && row[first] == 0) ++first;
+    while (last > first && row[last - 1] == 0) --last;
+}
+}  // namespace
+
 TexelBounds TexelBounds::shiftedBy(int x, int y) const {
-    if (minX == -kAll) return *this;  // bounds every texel anyway
     TexelBounds b = *this;
     b.minX -= x;
     b.maxX -= x;
@@ -137,10 +147,10 @@ TexelBounds TexelBounds::shiftedBy(int x, int y) const {
 
 void TexelBounds::includeRow(const uint32_t* row, int width, int y) {
     // The row's first and last non-clear words bound its texels on every axis.
-    int first = 0, last = width - 1;
-    while (first <= last && row[first] == 0) ++first;
-    if (first > last) return;
-    while (row[last] == 0) --last;
+    int first, end;
+    clearEnds(row, width, first, end);
+    if (first == end) return;
+    const int last = end - 1;
     minX = std::min(minX, first);
     maxX = std::max(maxX, last);
     minY = std::min(minY, y);
@@ -203,9 +213,8 @@ std::vector<RowExtent> rowExtentsOf(const uint32_t* pixels, int w, int h, ptrdif
     for (int y = 0; y < h; ++y) {
         const uint32_t* p = pixels + y * stride;
         RowExtent& e = rows[static_cast<size_t>(y)];
-        int first = 0, last = w;
-        while (first < last && p[first] == 0) ++first;
-        while (last > first && p[last - 1] == 0) --last;
+        int first, last;
+        clearEnds(p, w, first, last);
         e.first = e.opaqueFirst = e.opaqueLast = first;
         e.last = last;
         for (int x = first; x < last;) {

@@ -44,7 +44,6 @@ typedef uint64_t Half64 __attribute__((vector_size(16)));
 typedef uint64_t U16As64 __attribute__((vector_size(kBytes)));
 typedef int32_t I4 __attribute__((vector_size(16)));  // four pixels' coordinates
 typedef uint32_t U4 __attribute__((vector_size(16)));
-typedef uint64_t U2 __attribute__((vector_size(16)));
 typedef uint16_t W8 __attribute__((vector_size(16)));  // four pixels' weights: x, then y
 
 constexpr int kWeightBits = 7;
@@ -143,16 +142,6 @@ inline void copyFew(uint32_t* to, const uint32_t* from, int n) {
 // Rows of 16-bit lanes, a vector per group of columns, kept in plain arrays
 // (standard allocators need not keep a wide vector type's alignment).
 constexpr int kLanes = kGroup * 4;
-
-inline U16 loadLanes(const uint16_t* p) {
-    U16 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void storeLanes(uint16_t* p, U16 v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
 
 // The texel pairs starting at p[0..kGroup) in 16-bit lanes, a pixel's pair to a
 // 128-bit block: the even pixels' in `even`, the odd ones' in `odd` (so that
@@ -264,24 +253,6 @@ inline U16 mixWeighted(U16 a, U16 b, U16 w) {
     const I16 m = (d * reinterpret_cast<I16>(w) + kWeightOne / 2) >> kWeightBits;
 #endif
     return a + reinterpret_cast<U16>(m);
-}
-
-// All four lanes set.
-inline bool allSet(I4 mask) {
-#if VOYAGE_KERNEL_ISA == VOYAGE_ISA_SSE2 || VOYAGE_KERNEL_ISA == VOYAGE_ISA_AVX2
-    return _mm_movemask_epi8(reinterpret_cast<__m128i>(mask)) == 0xffff;
-#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON && defined(__aarch64__)
-    return vminvq_u32(reinterpret_cast<uint32x4_t>(mask)) == 0xffffffffu;
-#elif VOYAGE_KERNEL_ISA == VOYAGE_ISA_NEON
-    // 32-bit NEON has no across-lanes minimum: two pairwise ones.
-    const uint32x4_t m = reinterpret_cast<uint32x4_t>(mask);
-    uint32x2_t low = vpmin_u32(vget_low_u32(m), vget_high_u32(m));
-    low = vpmin_u32(low, low);
-    return vget_lane_u32(low, 0) == 0xffffffffu;
-#else
-    U2 halves = reinterpret_cast<U2>(mask);
-    return (halves[0] & halves[1]) == ~uint64_t{0};
-#endif
 }
 
 // Four pixels' bilinear weights (x in lanes 0..3, y in 4..7, shifted up by

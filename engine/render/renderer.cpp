@@ -131,10 +131,8 @@ struct ImageRef {
     ImageRef& operator=(const ImageRef&) = delete;
 };
 
-}  // namespace
-
-namespace {
 constexpr int kTintedScaledKind = 3;
+
 }  // namespace
 
 struct Renderer::CopyKey {
@@ -165,59 +163,72 @@ struct Renderer::Pixman {
         uint64_t lastFrame;
         size_t bytes;
     };
+    // What is worked out from a part of a picture (texture and texels) for drawing it,
+    // kept as the copies are: made at its first use, its bytes in the copies' budget.
+    using PartKey = std::tuple<uint64_t, int, int, int, int>;
+    template <typename T>
+    struct Derived {
+        std::vector<T> items;
+        uint64_t lastFrame;
+    };
+    template <typename T>
+    using DerivedMap = std::map<PartKey, Derived<T>>;
 
     pixman_image_t* canvas = nullptr;
     std::map<ScaledKey, Scaled> scaled;
     size_t scaledBytes = 0;
-    // The extents of the rows of the pictures drawn scaled without a copy this frame
-    // (texture and texels), found at a picture's first such draw for all of its draws.
-    std::map<std::tuple<uint64_t, int, int, int, int>, std::vector<RowExtent>> rowExtents;
-    // The pairs (pairTexels) of pictures drawn turned (texture and texels), made at
-    // their first turned draw and kept as copies are, their bytes in the copies' budget.
-    struct Pairs {
-        std::vector<uint64_t> words;
-        uint64_t lastFrame;
-    };
-    std::map<std::tuple<uint64_t, int, int, int, int>, Pairs> pairs;
+    // The extents of the rows of pictures drawn scaled without a copy.
+    DerivedMap<RowExtent> rowExtents;
+    // The pairs (pairTexels) of pictures drawn turned.
+    DerivedMap<uint64_t> pairs;
 
     ~Pixman() {
-        dropScaled([](const Scaled&) { return true; });
-        dropPairs([](const Pairs&) { return true; });
+        dropAll();
         if (canvas) pixman_image_unref(canvas);
     }
-    template <typename Pred>
-    void dropPairs(Pred drop) {
-        for (auto it = pairs.begin(); it != pairs.end();) {
-            if (drop(it->second)) {
-                scaledBytes -= it->second.words.size() * sizeof(uint64_t);
-                it = pairs.erase(it);
-            } else {
-                ++it;
-            }
+    // The part's items, `make` filling `count` of them at its first use.
+    template <typename T, typename Make>
+    const T* derived(DerivedMap<T>& parts, const PartKey& key, uint64_t frame, size_t count,
+                     Make make) {
+        auto [it, fresh] = parts.try_emplace(key);
+        it->second.lastFrame = frame;
+        if (fresh) {
+            it->second.items.resize(count);
+            make(it->second.items.data());
+            scaledBytes += count * sizeof(T);
         }
+        return it->second.items.data();
     }
+    // Drops what `drop` says of each entry's last frame of use.
     template <typename Pred>
-    void dropScaled(Pred drop) {
-        for (auto it = scaled.begin(); it != scaled.end();) {
-            if (drop(it->second)) {
-                if (it->second.image) pixman_image_unref(it->second.image);
-                scaledBytes -= it->second.bytes;
-                it = scaled.erase(it);
-            } else {
-                ++it;
-            }
-        }
+    void dropUnused(Pred drop) {
+        std::erase_if(scaled, [&](const auto& entry) {
+            const Scaled& s = entry.second;
+            if (!drop(s.lastFrame, s.image != nullptr)) return false;
+            if (s.image) pixman_image_unref(s.image);
+            scaledBytes -= s.bytes;
+            return true;
+        });
+        auto dropDerived = [&](auto& parts) {
+            std::erase_if(parts, [&](const auto& entry) {
+                if (!drop(entry.second.lastFrame, true)) return false;
+                scaledBytes -= entry.second.items.size() * sizeof(entry.second.items[0]);
+                return true;
+            });
+        };
+        dropDerived(rowExtents);
+        dropDerived(pairs);
+    }
+    void dropAll() {
+        dropUnused([](uint64_t, bool) { return true; });
     }
     void endFrame(uint64_t frame) {
-        rowExtents.clear();
-        // Sightings not repeated this frame, and copies long unused.
-        dropScaled([&](const Scaled& s) {
-            return s.image ? s.lastFrame + kScaledKeepFrames < frame : s.lastFrame != frame;
+        // Sightings not repeated this frame, and what is long unused.
+        dropUnused([&](uint64_t last, bool made) {
+            return made ? last + kScaledKeepFrames < frame : last != frame;
         });
-        dropPairs([&](const Pairs& p) { return p.lastFrame + kScaledKeepFrames < frame; });
         if (scaledBytes > kScaledBudgetBytes) {
-            dropScaled([&](const Scaled& s) { return s.lastFrame != frame; });
-            dropPairs([&](const Pairs& p) { return p.lastFrame != frame; });
+            dropUnused([&](uint64_t last, bool) { return last != frame; });
         }
     }
 };
@@ -1114,15 +1125,12 @@ const uint64_t* Renderer::pairsOf(const Texture& texture, int x, int y, int w, i
     if (!pixelKernels().readsPairs || pairedWords(w, h) * sizeof(uint64_t) > kPairsMostBytes) {
         return nullptr;
     }
-    auto [it, fresh] = pix_->pairs.try_emplace({texture.id(), x, y, w, h});
-    it->second.lastFrame = framesDrawn_;
-    if (fresh) {
-        it->second.words.resize(pairedWords(w, h));
-        pairTexels(texture.pixels() + static_cast<size_t>(y) * texture.width() + x, w, h,
-                   texture.width(), it->second.words.data());
-        pix_->scaledBytes += it->second.words.size() * sizeof(uint64_t);
-    }
-    return it->second.words.data();
+    return pix_->derived(pix_->pairs, {texture.id(), x, y, w, h}, framesDrawn_, pairedWords(w, h),
+                         [&](uint64_t* words) {
+                             pairTexels(
+                                 texture.pixels() + static_cast<size_t>(y) * texture.width() + x, w,
+                                 h, texture.width(), words);
+                         });
 }
 
 void Renderer::drawPixmanQuad(const Texture& texture, const QuadPlace& q, float alpha) {
@@ -1198,12 +1206,10 @@ bool Renderer::drawScaled(const Texture& texture, const QuadPlace& q, float alph
     if (!scalerTakes(job)) return false;
     const QuadColor factors = tintFactors(tint);
     const uint32_t fade = fadeOf(alpha);
-    std::vector<RowExtent>& rows = pix_->rowExtents[{texture.id(), q.ix0, q.iy0, q.subW, q.subH}];
-    if (rows.empty()) {
-        rows.resize(static_cast<size_t>(q.subH));
-        findRowExtents(job.src, q.subW, q.subH, job.srcStride, rows.data());
-    }
-    job.rows = rows.data();
+    job.rows = pix_->derived(pix_->rowExtents, {texture.id(), q.ix0, q.iy0, q.subW, q.subH},
+                             framesDrawn_, static_cast<size_t>(q.subH), [&](RowExtent* rows) {
+                                 findRowExtents(job.src, q.subW, q.subH, job.srcStride, rows);
+                             });
     bool first = true;
     auto piece = [&](int cx0, int cy0, int cx1, int cy1) {
         job.x0 = cx0 - q.bx0;
@@ -1332,9 +1338,7 @@ const Renderer::KeptCopy* Renderer::scaledCopy(const Texture& texture, int x, in
 
 void Renderer::clearCaches() {
     if (gpu_) gpu_->dropCaches();
-    pix_->dropScaled([](const Pixman::Scaled&) { return true; });
-    pix_->dropPairs([](const Pixman::Pairs&) { return true; });
-    pix_->rowExtents.clear();
+    pix_->dropAll();
     lastValid_ = false;
 }
 
